@@ -1,0 +1,26 @@
+# Builds the VST2 interface headers the framework includes ("pluginterfaces/vst2.x/...") from
+# Debian's fst headers, plus the small bank header of our own that fst does not provide.
+#
+# fst declares the speaker arrangement's array without a size, while the framework's hosting
+# code sizes that structure for eight speakers: the copy gets [8] so both sides agree.
+
+set(KORVIDAN_FST_DIR "/usr/include/pluginterfaces/fst" CACHE PATH "Folder with Debian's fst headers")
+set(KORVIDAN_VST2_SDK_DIR "${CMAKE_BINARY_DIR}/vst2-fst")
+set(_vst2_out "${KORVIDAN_VST2_SDK_DIR}/pluginterfaces/vst2.x")
+
+if(NOT EXISTS "${KORVIDAN_FST_DIR}/fst.h")
+    message(FATAL_ERROR "fst.h not found in ${KORVIDAN_FST_DIR}: install Debian's fst-dev")
+endif()
+
+file(READ "${KORVIDAN_FST_DIR}/fst.h" _fst)
+string(REPLACE "t_fstSpeakerProperties speakers[];" "t_fstSpeakerProperties speakers[8];" _fst_patched "${_fst}")
+if(_fst_patched STREQUAL _fst)
+    message(FATAL_ERROR "fst.h no longer declares 'speakers[]': review the speaker-array patch")
+endif()
+
+file(MAKE_DIRECTORY "${_vst2_out}")
+file(CONFIGURE OUTPUT "${_vst2_out}/fst.h" CONTENT "${_fst_patched}" @ONLY)
+foreach(_h aeffect.h aeffectx.h)
+    file(CONFIGURE OUTPUT "${_vst2_out}/${_h}" CONTENT "#pragma once\n#define FST2VST 1\n#include \"fst.h\"\n")
+endforeach()
+configure_file("${CMAKE_CURRENT_LIST_DIR}/vst2/vstfxstore.h" "${_vst2_out}/vstfxstore.h" COPYONLY)

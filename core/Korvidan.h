@@ -1,0 +1,114 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include "analysis/Analyzer.h"
+#include "core/Audio.h"
+#include "core/Korvidan_PreferenceManager.h"
+#include "core/ParameterManager.h"
+#include "core/PresetPaths.h"
+#include "tracks/DiskTaskManager.h"
+#include "tracks/GainStages.h"
+#include "tracks/ListeningFilterBank.h"
+#include "tracks/LoudnessManager.h"
+#include "tracks/MeterData.h"
+#include "tracks/SampleManager.h"
+#include "tracks/SampleSlotTable.h"
+
+#include <atomic>
+#include <optional>
+
+class KorvidanAudioProcessor;
+
+namespace korvix
+{
+
+// The model: every piece of state and every processing component of one plug-in instance.
+// Members are declared in construction order; destruction runs in reverse.
+class Korvidan
+{
+public:
+    static constexpr int streamBufferFrames = 16384;
+
+    Korvidan (KorvidanAudioProcessor& processor, double sampleRate, juce::AudioProcessorValueTreeState& treeState);
+    virtual ~Korvidan();
+
+    void prepareToPlay (double sampleRate, int maximumBlockSize, int numInputChannels);
+    void processBlock (float* const* outputs, int numOutputs, const float* const* inputs, int numInputs,
+                       const juce::AudioPlayHead::PositionInfo& position, int numFrames) noexcept;
+
+    void setOffline (bool isOffline) noexcept { offline.store (isOffline, std::memory_order_release); }
+    bool isOffline() const noexcept { return offline.load (std::memory_order_acquire); }
+
+    // State document: mode 0 host state, 1 preset, 2 archive.
+    void getState (juce::XmlElement& xml, const juce::String& path, int mode);
+    void setState (const juce::XmlElement& xml, const juce::String& path, int mode);
+
+    int getLatencySamples() const;
+    void applyLatency();
+
+    ParameterManager& getParameterManager() noexcept { return parameterManager; }
+    PresetPaths& getPresetPaths() noexcept { return presetPaths; }
+    SampleManager& getSampleManager() noexcept { return sampleManager; }
+    SampleSlotTable& getSlotTable() noexcept { return slotTable; }
+    Analyzer& getAnalyzer() noexcept { return analyzer; }
+    LoudnessManager& getLoudnessManager() noexcept { return loudnessManager; }
+    MeterData& getMeterData (int stream) noexcept { return stream == 0 ? meterDataA : meterDataB; }
+    double getSampleRate() const noexcept { return sampleRate; }
+    float getEditorWidth() const noexcept { return editorWidth; }
+    float getEditorHeight() const noexcept { return editorHeight; }
+    float getEditorAspectRatio() const noexcept { return editorAspectRatio; }
+    const std::vector<std::pair<juce::String, float>>& getEditorSizePresets() const noexcept { return editorSizePresets; }
+
+    // Set at construction; the editor checks it once after opening to look for moved files.
+    std::atomic<bool> missingSampleCheckRequested { true };
+
+private:
+    struct TransportRecord
+    {
+        bool wasPlaying = false;
+        bool bPlaying = false;
+        std::optional<int64_t> hostPosition;
+        std::atomic<double> lastCallbackTime { 0.0 };
+        std::atomic<bool> useStartPosition { false };
+        std::optional<int64_t> playStartPosition;
+    };
+
+    void processChunk (float* const* outputs, int numOutputs, const float* const* inputs, int numInputs,
+                       int numFrames) noexcept;
+
+    KorvidanAudioProcessor& processor;                         // 1
+    double sampleRate;                                         // 2
+    std::atomic<bool> offline { false };                       // 3
+    ParameterManager parameterManager;                         // 4
+    DiskTaskManager diskTaskManager;                           // 5
+    PresetPaths presetPaths;                                   // 6
+    SampleManager sampleManager;                               // 7
+    SampleSlotTable slotTable;                                 // 8
+    Korvidan_PreferenceManager preferenceManager;              // 9
+    float editorWidth = 1200.0f, editorHeight = 772.0f;        // 10
+    float editorAspectRatio = 1200.0f / 772.0f;
+    std::vector<std::pair<juce::String, float>> editorSizePresets; // 11
+    TransportRecord transport;                                 // 12
+    LatencyDelay latencyDelay;                                 // 13
+    juce::SmoothedValue<float> abDelaySmoothing;               // 14
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> abDelayLine;
+    Audio streamA { 1, (int64_t) streamBufferFrames };         // 15
+    Audio streamB { 1, (int64_t) streamBufferFrames };
+    Analyzer analyzer;                                         // 16
+    LoudnessManager loudnessManager;                           // 17
+    StereoMonitorStage stereoMonitor;                          // 18
+    StreamCrossfade crossfade;                                 // 19
+    ListeningFilterBank filterBank;                            // 20
+    SmoothedGain gainA, gainB;                                 // 21
+    MeterData meterDataA, meterDataB;                          // 22
+    TransportRestartTrigger restartTrigger;                    // 23
+    int lastSelectedCue = -1;                                  // 24
+    int lastSelectedTrack = -1;                                // 25
+    std::atomic<bool> syncCaptureRequested { false };          // 26
+
+    JUCE_DECLARE_NON_COPYABLE (Korvidan)
+};
+
+} // namespace korvix

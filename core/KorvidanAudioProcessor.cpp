@@ -1,0 +1,116 @@
+#include "core/KorvidanAudioProcessor.h"
+
+#include "ui/KorvidanAudioProcessorEditor.h"
+
+#include <cmath>
+#include <limits>
+
+KorvidanAudioProcessor::KorvidanAudioProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      treeState (*this, nullptr),
+      model (*this, 44100.0, treeState)
+{
+    treeState.state = juce::ValueTree (juce::Identifier ("Korvidan"));
+
+    logger->logMessage ("Host Info: " + juce::String (juce::PluginHostType().getHostDescription()));
+    logger->logMessage ("Wrapper Type:" + juce::String (juce::AudioProcessor::getWrapperTypeDescription (wrapperType)));
+}
+
+// Members go in reverse order: the logger reference first (the last instance in the process
+// closes the file), then the model, then the tree state.
+KorvidanAudioProcessor::~KorvidanAudioProcessor() = default;
+
+const juce::String KorvidanAudioProcessor::getName() const { return "ZARVO Korvidan"; }
+
+void KorvidanAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    model.prepareToPlay (sampleRate, maximumExpectedSamplesPerBlock, getTotalNumInputChannels());
+    model.setOffline (isNonRealtime());
+}
+
+void KorvidanAudioProcessor::releaseResources() {}
+
+juce::AudioPlayHead::PositionInfo KorvidanAudioProcessor::fixPreRollPosition (juce::AudioPlayHead::PositionInfo position,
+                                                                             double sampleRate)
+{
+    const auto ppq = position.getPpqPosition();
+    if (position.getIsPlaying() && ppq.hasValue() && *ppq < 0.0)
+    {
+        auto tempo = position.getBpm();
+        const bool hasTempo = tempo.hasValue() && std::isfinite (*tempo) && *tempo > 0.0;
+        const double seconds = *ppq * 60.0 / (hasTempo ? *tempo : 60.0);
+        position.setTimeInSeconds (seconds);
+        position.setTimeInSamples ((juce::int64) (seconds * sampleRate));
+    }
+    return position;
+}
+
+void KorvidanAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    juce::AudioPlayHead::PositionInfo position;
+    if (auto* head = getPlayHead())
+        if (auto p = head->getPosition())
+            position = fixPreRollPosition (*p, getSampleRate());
+
+    auto* const* channels = buffer.getArrayOfWritePointers();
+    model.processBlock (channels, getTotalNumOutputChannels(), channels, getTotalNumInputChannels(),
+                        position, buffer.getNumSamples());
+}
+
+void KorvidanAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const int numInputs = getMainBusNumInputChannels();
+    for (int c = numInputs; c < getTotalNumOutputChannels(); ++c)
+        if (c < buffer.getNumChannels())
+            buffer.clear (c, 0, buffer.getNumSamples());
+}
+
+// The framework reports an infinite tail only for +infinity; the largest finite double would
+// become "no tail" in VST3.
+double KorvidanAudioProcessor::getTailLengthSeconds() const { return std::numeric_limits<double>::infinity(); }
+
+bool KorvidanAudioProcessor::acceptsMidi() const { return false; }
+bool KorvidanAudioProcessor::producesMidi() const { return false; }
+
+juce::AudioProcessorEditor* KorvidanAudioProcessor::createEditor() { return new KorvidanAudioProcessorEditor (*this); }
+bool KorvidanAudioProcessor::hasEditor() const { return true; }
+
+int KorvidanAudioProcessor::getNumPrograms() { return 1; }
+int KorvidanAudioProcessor::getCurrentProgram() { return 0; }
+void KorvidanAudioProcessor::setCurrentProgram (int) {}
+const juce::String KorvidanAudioProcessor::getProgramName (int) { return {}; }
+void KorvidanAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+void KorvidanAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    juce::XmlElement xml ("Korvidan");
+    model.getState (xml, {}, 0);
+    copyXmlToBinary (xml, destData);
+}
+
+void KorvidanAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    if (auto xml = getXmlFromBinary (data, sizeInBytes))
+        model.setState (*xml, {}, 0);
+}
+
+bool KorvidanAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto in = layouts.getMainInputChannelSet();
+    const auto out = layouts.getMainOutputChannelSet();
+    const auto mono = juce::AudioChannelSet::mono();
+    const auto stereo = juce::AudioChannelSet::stereo();
+    return (in == mono && out == mono) || (in == mono && out == stereo) || (in == stereo && out == stereo);
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new KorvidanAudioProcessor();
+}

@@ -1,0 +1,53 @@
+#include "core/KorvixLogger.h"
+
+#include "core/Platform.h"
+
+#include <chrono>
+
+namespace orvel
+{
+
+TimestampFileLogger::TimestampFileLogger (const juce::File& file, const juce::String& welcomeMessage,
+                                          juce::int64 maxInitialFileSizeBytes)
+    : juce::FileLogger (file, welcomeMessage, maxInitialFileSizeBytes)
+{
+}
+
+juce::String TimestampFileLogger::formatLine (juce::int64 millisecondsSinceEpoch, const juce::String& message)
+{
+    return juce::Time (millisecondsSinceEpoch).toISO8601 (true) + "  " + message;
+}
+
+void TimestampFileLogger::logMessage (const juce::String& message)
+{
+    using namespace std::chrono;
+    const auto ms = duration_cast<milliseconds> (system_clock::now().time_since_epoch()).count();
+    juce::FileLogger::logMessage (formatLine ((juce::int64) ms, message));
+}
+
+} // namespace orvel
+
+juce::File KorvixLogger::getLogFile()
+{
+    auto base = korvix::platform::getUserAppDataFolder();
+
+    // Without a per-user folder the log still has somewhere harmless to go.
+    if (base == juce::File())
+        base = juce::File::getSpecialLocation (juce::File::tempDirectory);
+
+    auto folder = base.getChildFile ("ZARVO").getChildFile ("Korvidan");
+    folder.createDirectory();
+    return folder.getChildFile ("Korvidan.log");
+}
+
+KorvixLogger::KorvixLogger()
+    : orvel::TimestampFileLogger (getLogFile(), "Korvidan log file start")
+{
+    juce::Logger::setCurrentLogger (this);
+}
+
+KorvixLogger::~KorvixLogger()
+{
+    if (juce::Logger::getCurrentLogger() == this)
+        juce::Logger::setCurrentLogger (nullptr);
+}

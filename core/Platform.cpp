@@ -1,0 +1,70 @@
+#include "core/Platform.h"
+
+#include <spawn.h>
+#include <thread>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace korvix::platform
+{
+
+juce::File getUserAppDataFolder()
+{
+    const auto xdg = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
+    if (xdg.isNotEmpty() && juce::File::isAbsolutePath (xdg))
+        return juce::File (xdg);
+
+    const auto home = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+    if (home.isNotEmpty() && juce::File::isAbsolutePath (home))
+        return juce::File (home).getChildFile (".config");
+
+    return {};
+}
+
+int64_t getPerformanceCounter() noexcept { return juce::Time::getHighResolutionTicks(); }
+int64_t getPerformanceFrequency() noexcept { return juce::Time::getHighResolutionTicksPerSecond(); }
+
+uint64_t getCurrentThreadId() noexcept
+{
+    return (uint64_t) (juce::pointer_sized_uint) juce::Thread::getCurrentThreadId();
+}
+
+FileAttributes getFileAttributes (const juce::File& file)
+{
+    FileAttributes a;
+    a.exists = file.exists();
+    a.isDirectory = file.isDirectory();
+    a.isReadOnly = a.exists && ! file.hasWriteAccess();
+    a.isHidden = a.exists && file.isHidden();
+    return a;
+}
+
+bool copyFile (const juce::File& source, const juce::File& destination, bool failIfExists)
+{
+    if (failIfExists && destination.exists())
+        return false;
+    return source.existsAsFile() && source.copyFileTo (destination);
+}
+
+bool revealInFileManager (const juce::File& fileOrFolder)
+{
+    const auto folder = fileOrFolder.isDirectory() ? fileOrFolder : fileOrFolder.getParentDirectory();
+    if (! folder.isDirectory())
+        return false;
+
+    const auto path = folder.getFullPathName().toStdString();
+    char opener[] = "xdg-open";
+    char* argv[] = { opener, const_cast<char*> (path.c_str()), nullptr };
+
+    pid_t pid = 0;
+    if (posix_spawnp (&pid, opener, nullptr, nullptr, argv, environ) != 0)
+        return false;
+
+    // xdg-open returns once the file manager is launched; reap it off the caller's thread.
+    std::thread ([pid] { int status = 0; waitpid (pid, &status, 0); }).detach();
+    return true;
+}
+
+} // namespace korvix::platform

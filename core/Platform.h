@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// The few operating-system services the plug-in needs, behind one small interface so that the
+// rest of the code never calls the operating system directly.
+namespace korvix::platform
+{
+
+using CriticalSection = juce::CriticalSection;
+using ScopedLock = juce::ScopedLock;
+
+// The per-user application-data folder ($XDG_CONFIG_HOME, else ~/.config). An empty File when
+// it cannot be determined.
+juce::File getUserAppDataFolder();
+
+// High-resolution counter and its ticks per second.
+int64_t getPerformanceCounter() noexcept;
+int64_t getPerformanceFrequency() noexcept;
+
+uint64_t getCurrentThreadId() noexcept;
+
+struct FileAttributes
+{
+    bool exists = false;
+    bool isDirectory = false;
+    bool isReadOnly = false;
+    bool isHidden = false;
+};
+
+FileAttributes getFileAttributes (const juce::File& file);
+
+// Copies source to destination; with failIfExists an existing destination is left alone and the
+// call fails. Returns true on success.
+bool copyFile (const juce::File& source, const juce::File& destination, bool failIfExists);
+
+// Shows a file (its folder, with the file selected where the file manager can) or a folder.
+// The opener is started with an argument vector, never through a shell, so no character of the
+// name can run anything. Returns false when nothing could be started.
+bool revealInFileManager (const juce::File& fileOrFolder);
+
+} // namespace korvix::platform
