@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "AllocationCounter.h"
+#include "common/Layouts.h"
 #include "core/KorvidanAudioProcessor.h"
 
 #include <cmath>
@@ -88,10 +89,7 @@ TEST (CallbackAllocation, ProcessBlockAllocatesNothingAfterPrepare)
     }
     {
         KorvidanAudioProcessor monoIn;
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (juce::AudioChannelSet::mono());
-        layout.outputBuses.add (juce::AudioChannelSet::stereo());
-        ASSERT_TRUE (monoIn.setBusesLayout (layout));
+        ASSERT_TRUE (monoIn.setBusesLayout (korvix::test::monoToStereo()));
         monoIn.prepareToPlay (44100.0, 4096);
         EXPECT_EQ (countProcessAllocations (monoIn, 2), 0);
     }

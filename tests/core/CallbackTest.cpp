@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/Layouts.h"
 #include "core/KorvidanAudioProcessor.h"
 
 #include <cmath>
@@ -77,10 +78,7 @@ TEST (Callback, OutputIsTheInputDelayedByTheReportedLatencyOnceTheGainHasSettled
 TEST (Callback, MonoInputReachesBothOutputs)
 {
     KorvidanAudioProcessor p;
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (juce::AudioChannelSet::mono());
-    layout.outputBuses.add (juce::AudioChannelSet::stereo());
-    ASSERT_TRUE (p.setBusesLayout (layout));
+    ASSERT_TRUE (p.setBusesLayout (korvix::test::monoToStereo()));
     p.prepareToPlay (48000.0, 256);
 
     const auto mono = noise (4000, 3);
