@@ -10,7 +10,7 @@ namespace korvix
 Korvidan::Korvidan (KorvidanAudioProcessor& processor_, double sampleRate_, juce::AudioProcessorValueTreeState& treeState)
     : processor (processor_),
       sampleRate (sampleRate_),
-      parameterManager (treeState),
+      parameterManager (&treeState),
       diskTaskManager(),
       presetPaths ("ZARVO", "Korvidan", "kvd"),
       sampleManager (diskTaskManager),
