@@ -9,6 +9,8 @@
 namespace korvix
 {
 
+class PreferenceManager;
+
 // "Track" followed by the decimal index: the scope of one reference track.
 std::string trackScopeName (int index);
 
@@ -22,6 +24,10 @@ class ParameterManager
 {
 public:
     explicit ParameterManager (juce::AudioProcessorValueTreeState* treeState);
+
+    // Builds the "Global", "Analysis", "Loudness" and track scopes; two defaults come from the
+    // settings file.
+    void createParameters (PreferenceManager& preferences);
 
     void addScope (const std::string& name, bool saved);
     void setSpec (const ParameterAddress& address, const ParameterSpec& spec);
@@ -57,6 +63,9 @@ public:
     const ParameterScope* findScope (const std::string& scopeName) const;
 
 private:
+    void createAnalysisParameters (PreferenceManager& preferences);
+    void installRows (const std::string& scope, const std::vector<ParameterSpec>& rows, int first, int last);
+
     juce::AudioProcessorValueTreeState* treeState;
     std::map<std::string, ParameterScope> scopes;
 

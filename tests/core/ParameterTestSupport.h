@@ -6,6 +6,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
 #include <vector>
 
@@ -91,6 +92,42 @@ struct ManagerDelegate : ParameterDelegate
     double* getValues (std::string scope) override { return manager.getValues (scope); }
 
     ParameterManager& manager;
+};
+
+// Points HOME at a fresh folder for one test, so that every test starts without a settings file.
+struct ScopedHome
+{
+    ScopedHome()
+    {
+        old = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+        folder = juce::File::createTempFile ("home");
+        folder.createDirectory();
+        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~ScopedHome()
+    {
+        setenv ("HOME", old.toRawUTF8(), 1);
+        folder.deleteRecursively();
+    }
+
+    juce::File settingsFile() const { return folder.getChildFile ("ZARVO/Korvidan/Korvidan.settings"); }
+
+    void writeSettings (const juce::StringPairArray& values) const
+    {
+        juce::XmlElement doc ("PROPERTIES");
+        for (auto& key : values.getAllKeys())
+        {
+            auto* v = doc.createNewChildElement ("VALUE");
+            v->setAttribute ("name", key);
+            v->setAttribute ("val", values[key]);
+        }
+        settingsFile().getParentDirectory().createDirectory();
+        doc.writeTo (settingsFile());
+    }
+
+    juce::String old;
+    juce::File folder;
 };
 
 } // namespace korvix::test
