@@ -46,6 +46,16 @@ std::optional<double> leadingNumber (const juce::String& text)
     const auto value = number.getDoubleValue();
     return std::isfinite (value) ? std::optional<double> (value) : std::nullopt;
 }
+
+// Whether a shown value text stands for the wanted one: the same words, or the same number
+// ("6" for "+6.0 dB").
+bool showsText (const juce::String& shown, const juce::String& wanted)
+{
+    if (sameText (shown, wanted))
+        return true;
+    const auto a = leadingNumber (shown), b = leadingNumber (wanted);
+    return a && b && std::abs (*a - *b) <= 1.0e-6 * juce::jmax (1.0, std::abs (*b));
+}
 } // namespace
 
 std::unique_ptr<HostedPlugin> HostedPlugin::load (const juce::File& file, double sampleRate, int blockSize,
@@ -234,12 +244,18 @@ juce::String HostedPlugin::textForValue (juce::AudioProcessorParameter& paramete
 
 std::optional<float> HostedPlugin::valueForText (juce::AudioProcessorParameter& parameter, const juce::String& text)
 {
+    // A text the plug-in parses itself counts when its value shows that text again; plug-ins
+    // may read unknown texts as some default instead of refusing them.
     if (isVst3())
-        return parameter.getValueForText (text);
+    {
+        const float parsed = parameter.getValueForText (text);
+        if (showsText (textForValue (parameter, parsed), text))
+            return parsed;
+    }
 
-    // VST2 has no text-to-value call in JUCE's hosting: search the plug-in's own texts.
-    // First a grid, which finds every choice of up to a few hundred entries; take the
-    // middle of the run of values showing the text.
+    // Otherwise search the plug-in's own texts (VST2 has no text-to-value call in JUCE's
+    // hosting at all). First a grid, which finds every choice of up to a few hundred entries;
+    // take the middle of the run of values showing the text.
     constexpr int gridSteps = 1024;
     int firstHit = -1, lastHit = -1;
     for (int i = 0; i <= gridSteps; ++i)
@@ -279,8 +295,7 @@ std::optional<float> HostedPlugin::valueForText (juce::AudioProcessorParameter& 
         else
             b = middle;
     }
-    const float best = sameText (textForValue (parameter, a), text) ? a : b;
-    return best;
+    return showsText (textForValue (parameter, a), text) ? a : b;
 }
 
 std::optional<float> HostedPlugin::parseValue (juce::AudioProcessorParameter& parameter,

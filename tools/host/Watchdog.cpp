@@ -20,7 +20,7 @@ Watchdog::Watchdog (double seconds, std::string what)
         if (wake.wait_until (lock, deadline, [this] { return cancelled; }))
             return;
 
-        std::fprintf (stderr, "watchdog: %s did not finish within %.0f s, giving up\n", what.c_str(), seconds);
+        std::fprintf (stderr, "watchdog: %s did not finish within %g s, giving up\n", what.c_str(), seconds);
         std::fflush (stderr);
         std::_Exit (exitCode);
     });
