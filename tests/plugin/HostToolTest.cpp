@@ -48,6 +48,7 @@ TEST (HostTool, WrongUsageExitsWithTwo)
         { "info" },
         { "info", plugin, "--paced" },
         { "info", plugin, "--colour=blue" },
+        { "info", plugin, "--rate", "0" },
         { "render", plugin, "in.wav" },
         { "render", plugin, "in.wav", "out.wav", "--block", "many" },
         { "render", plugin, "in.wav", "out.wav", "--offline", "--realtime" },

@@ -7,6 +7,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cmath>
 #include <iostream>
 #include <map>
 #include <set>
@@ -161,7 +162,10 @@ double number (const juce::String& option, const juce::String& text)
     const auto trimmed = text.trim();
     if (trimmed.isEmpty() || ! trimmed.containsOnly ("+-0123456789.eE") || ! trimmed.containsAnyOf ("0123456789"))
         throw UsageError { option + " needs a number, not \"" + text + "\"" };
-    return trimmed.getDoubleValue();
+    const auto value = trimmed.getDoubleValue();
+    if (! std::isfinite (value))
+        throw UsageError { option + " needs a finite number" };
+    return value;
 }
 
 double numberOr (const Arguments& args, const juce::String& option, double fallback)
@@ -220,8 +224,11 @@ int blockSizeOption (const Arguments& args)
 
 double rateOption (const Arguments& args, double fallback)
 {
-    const auto rate = numberOr (args, "--rate", fallback);
-    if (! (rate >= 1000.0 && rate <= 1536000.0) && rate != 0.0)
+    const auto text = args.last ("--rate");
+    if (text.isEmpty())
+        return fallback;
+    const auto rate = number ("--rate", text);
+    if (! (rate >= 1000.0 && rate <= 1536000.0))
         throw UsageError { "--rate needs a sample rate in Hz" };
     return rate;
 }
@@ -257,9 +264,10 @@ int runRender (const Arguments& args)
     settings.extraSeconds = numberOr (args, "--extra", 0.0);
     if (settings.extraSeconds < 0.0)
         throw UsageError { "--extra cannot be negative" };
-    settings.outputChannels = (int) numberOr (args, "--out-channels", 0.0);
-    if (settings.outputChannels != 0 && settings.outputChannels != 1 && settings.outputChannels != 2)
+    const auto outputChannels = numberOr (args, "--out-channels", 0.0);
+    if (outputChannels != 0.0 && outputChannels != 1.0 && outputChannels != 2.0)
         throw UsageError { "--out-channels needs 1 or 2" };
+    settings.outputChannels = (int) outputChannels;
 
     for (const auto& change : args.all ("--param-at"))
     {
