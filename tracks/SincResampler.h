@@ -22,6 +22,8 @@ public:
 
     // Taps and phases used when reading the current tables (at most the tables' own).
     void configure (int taps, int phases) noexcept;
+    int getTaps() const noexcept { return taps; }
+    int getHalf() const noexcept { return half; } // source frames read on each side of the position
 
     const SincKernelTable& getCurrentTable() const noexcept { return *table; }
     bool hasOwnTable() const noexcept { return tableIsExact; } // false: a neighbouring table stands in
