@@ -2,6 +2,7 @@
 
 #include "tracks/OfflineLoudnessStandIn.h"
 #include "tracks/SampleInfo.h"
+#include "tracks/StreamBlockGate.h"
 #include "tracks/WaveformInfo.h"
 
 #include <algorithm>
@@ -88,6 +89,8 @@ void DiskTask::assign (std::shared_ptr<SampleInfo> newSample, std::shared_ptr<Wa
     fileStart = 0;
     blockIndex = 0;
     destStart = 0;
+    gate = nullptr;
+    generation = 0;
 }
 
 void DiskTask::setLoadWhole (std::shared_ptr<SampleInfo> s, std::shared_ptr<WaveformInfo> w)
@@ -110,6 +113,17 @@ void DiskTask::setStreamBlock (std::shared_ptr<SampleInfo> s, Audio* ring, int b
     blockIndex = block;
     destStart = block * blockLength;
     fileStart = start;
+}
+
+void DiskTask::setGatedStreamBlock (std::shared_ptr<SampleInfo> s, Audio* ring, int block, juce::int64 start,
+                                    juce::int64 frames, StreamBlockGate& blockGate, std::uint32_t blockGeneration)
+{
+    assign (std::move (s), nullptr, DiskTaskType::streamBlock, ring, frames);
+    blockIndex = block;
+    destStart = ring != nullptr ? block * ring->getBlockSize() : 0;
+    fileStart = start;
+    gate = &blockGate;
+    generation = blockGeneration;
 }
 
 void DiskTask::setBuildOverview (std::shared_ptr<SampleInfo> s, std::shared_ptr<WaveformInfo> w)
@@ -180,8 +194,32 @@ void DiskTask::execute()
             break;
 
         case DiskTaskType::streamBlock:
-            if (target != nullptr)
+            if (target == nullptr)
+                break;
+
+            if (gate == nullptr)
+            {
                 target->setBlockReady (blockIndex, sample->read (*target, destStart, fileStart, length));
+                break;
+            }
+
+            // A task overtaken by a newer request (seek, loop, new file) reads nothing.
+            if (gate->beginWrite (blockIndex, generation))
+            {
+                bool ok = false;
+
+                try
+                {
+                    ok = sample->read (*target, destStart, fileStart, length);
+                }
+                catch (...)
+                {
+                    gate->endWrite (blockIndex, generation, false);
+                    throw;
+                }
+
+                gate->endWrite (blockIndex, generation, ok);
+            }
             break;
 
         case DiskTaskType::buildOverview:
