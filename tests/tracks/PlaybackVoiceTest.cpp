@@ -371,3 +371,34 @@ TEST_F (PlaybackVoice, ResampledJumpHearsNothingFromBeforeIt)
     }
 }
 
+
+TEST_F (PlaybackVoice, MemoryVoiceLoopsNegativePositionsAndTheEnd)
+{
+    const auto file = positionFile (44100, base, "index44.wav");
+    const auto sample = load (file, 0);
+
+    MemoryVoice equal (44100, *tables);
+    equal.setSample (sample);
+
+    equal.setLoop ({ 1, 1000, 2000 });
+    equal.setPosition (1500, 0.0);
+    expectFrames (play (equal, 3000, 256), base,
+                  [] (std::int64_t t) { return std::optional<std::int64_t> (1000 + (500 + t) % 1000); }, "loop");
+
+    equal.setLoop ({});
+    equal.setPosition (-300, 0.0);
+    expectFrames (play (equal, 1000, 256), base,
+                  [] (std::int64_t t) { return t < 300 ? std::nullopt : std::optional<std::int64_t> (t - 300); }, "before the start");
+
+    // Without rewind (SYNC) the end is followed by silence, also when resampling, and the
+    // position keeps moving.
+    MemoryVoice resampling (48000, *tables);
+    resampling.setSample (sample);
+    resampling.setPosition (fileFrames - 100, 0.0);
+    const auto tail = play (resampling, 2048, 512);
+    const double step = 44100.0 / 48000.0;
+    for (std::size_t n = 0; n < tail.size(); ++n)
+        if ((double) (fileFrames - 100) + (double) n * step >= (double) fileFrames)
+            ASSERT_EQ (tail[n], 0.0f) << n;
+    EXPECT_EQ (resampling.getPosition(), (std::int64_t) ((double) (fileFrames - 100) + 2048 * step));
+}
