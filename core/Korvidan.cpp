@@ -38,7 +38,7 @@ Korvidan::Korvidan (KorvidanAudioProcessor& processor_, double sampleRate_, juce
     analyzer.createStreamEngines();
     crossfade.setRampSeconds (0.05f);
     slotTable.useStreamingSources();
-    diskTaskManager.startWorkers();
+    diskTaskManager.start();
 }
 
 Korvidan::~Korvidan()
