@@ -103,7 +103,7 @@ bool FFmpegAudioReader::fillCache (juce::int64 position)
 
         cache.assign (block.data, block.data + (size_t) block.frames * channels);
         dataStart = block.start;
-        cacheStart = std::min (position, block.start);
+        cacheStart = std::min<juce::int64> (position, block.start);
         cacheEnd = blockEnd;
         return true;
     }

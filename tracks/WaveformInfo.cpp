@@ -11,7 +11,7 @@ namespace korvix
 
 WaveformInfo::WaveformInfo (const SampleInfo& sample)
     : channels (sample.getChannels() == 2 ? 2 : std::min (sample.getChannels(), 1)),
-      length (std::max<juce::int64> (0, sample.getLength())),
+      length (std::max<int64_t> (0, sample.getLength())),
       sampleRate (sample.getSampleRate())
 {
     // Known from the start, so that views can size themselves while the overview is computed.
@@ -36,18 +36,18 @@ void WaveformInfo::beginBuild()
     buildPoint = 0;
 }
 
-void WaveformInfo::addFrames (const Audio& chunk, juce::int64 fileStart, juce::int64 count)
+void WaveformInfo::addFrames (const Audio& chunk, int64_t fileStart, int64_t count)
 {
     if (detailCount <= 0 || count <= 0)
         return;
 
     const double step = (double) length / detailCount;
-    const auto framesPerPoint = (juce::int64) step;
+    const auto framesPerPoint = (int64_t) step;
     const auto chunkEnd = fileStart + count;
 
     for (; buildPoint < detailCount; ++buildPoint)
     {
-        const auto start = (juce::int64) (buildPoint * step);
+        const auto start = (int64_t) (buildPoint * step);
         if (start >= length)
             continue; // stays 0
 
@@ -99,7 +99,7 @@ void WaveformInfo::computeOverview()
 
             for (int i = 0; i < n; ++i)
             {
-                const auto p = (juce::int64) first + i;
+                const auto p = (int64_t) first + i;
                 if (p >= detailCount)
                     break;
                 sum += points[(size_t) p];
@@ -126,7 +126,7 @@ void WaveformInfo::computeView()
 
         for (int j = 0; j < numColumns; ++j)
         {
-            const auto start = (juce::int64) ((float) j * ppc + (float) first);
+            const auto start = (int64_t) ((float) j * ppc + (float) first);
             float sum = 0.0f, largest = 0.0f;
 
             for (int i = 0; i < perColumn; ++i)
