@@ -54,17 +54,6 @@ FFmpegAudioReader::~FFmpegAudioReader()
     decoder.reset(); // before the base class deletes the stream it reads
 }
 
-juce::AudioFormatReader* FFmpegAudioReader::accept (std::unique_ptr<FFmpegAudioReader> reader, bool deleteStreamIfOpeningFails)
-{
-    if (reader->sampleRate > 0)
-        return reader.release();
-
-    if (! deleteStreamIfOpeningFails)
-        reader->input = nullptr;
-
-    return nullptr;
-}
-
 void FFmpegAudioReader::invalidateCache() noexcept
 {
     // An impossible range: the next read seeks.

@@ -67,6 +67,8 @@ public:
 
 private:
     static const float* channelData (const std::vector<std::vector<float>>& arrays, int channel) noexcept;
+    void computeColumns (std::vector<std::vector<float>>& means, std::vector<std::vector<float>>& peaks,
+                         float pointsPerColumn, int count, int first);
     void computeOverview();
     void computeView();
 
