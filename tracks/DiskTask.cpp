@@ -1,7 +1,8 @@
 #include "tracks/DiskTask.h"
 
-#include "tracks/OfflineLoudnessStandIn.h"
+#include "analysis/COfflineLoudnessIntegrator.h"
 #include "tracks/SampleInfo.h"
+#include "tracks/StreamBlockGate.h"
 #include "tracks/WaveformInfo.h"
 
 #include <algorithm>
@@ -23,9 +24,6 @@ namespace
         const auto frames = sampleRate > 0.0 ? (int64_t) (seconds * sampleRate) : (int64_t) 1 << 18;
         return std::clamp<int64_t> (length, 0, std::max<int64_t> (1, frames));
     }
-
-    // The analysis engine's offline integrator takes this place once it is in the build.
-    using LoudnessIntegrator = OfflineLoudnessStandIn;
 
     class LoudnessFeed
     {
@@ -57,7 +55,7 @@ namespace
         }
 
     private:
-        LoudnessIntegrator integrator;
+        zanalysis::COfflineLoudnessIntegrator integrator;
     };
 
     bool canMeasure (double sampleRate, int64_t frames)
@@ -88,6 +86,8 @@ void DiskTask::assign (std::shared_ptr<SampleInfo> newSample, std::shared_ptr<Wa
     fileStart = 0;
     blockIndex = 0;
     destStart = 0;
+    gate = nullptr;
+    generation = 0;
 }
 
 void DiskTask::setLoadWhole (std::shared_ptr<SampleInfo> s, std::shared_ptr<WaveformInfo> w)
@@ -110,6 +110,17 @@ void DiskTask::setStreamBlock (std::shared_ptr<SampleInfo> s, Audio* ring, int b
     blockIndex = block;
     destStart = block * blockLength;
     fileStart = start;
+}
+
+void DiskTask::setGatedStreamBlock (std::shared_ptr<SampleInfo> s, Audio* ring, int block, int64_t start,
+                                    int64_t frames, StreamBlockGate& blockGate, std::uint32_t blockGeneration)
+{
+    assign (std::move (s), nullptr, DiskTaskType::streamBlock, ring, frames);
+    blockIndex = block;
+    destStart = ring != nullptr ? block * ring->getBlockSize() : 0;
+    fileStart = start;
+    gate = &blockGate;
+    generation = blockGeneration;
 }
 
 void DiskTask::setBuildOverview (std::shared_ptr<SampleInfo> s, std::shared_ptr<WaveformInfo> w)
@@ -180,8 +191,32 @@ void DiskTask::execute()
             break;
 
         case DiskTaskType::streamBlock:
-            if (target != nullptr)
+            if (target == nullptr)
+                break;
+
+            if (gate == nullptr)
+            {
                 target->setBlockReady (blockIndex, sample->read (*target, destStart, fileStart, length));
+                break;
+            }
+
+            // A task overtaken by a newer request (seek, loop, new file) reads nothing.
+            if (gate->beginWrite (blockIndex, generation))
+            {
+                bool ok = false;
+
+                try
+                {
+                    ok = sample->read (*target, destStart, fileStart, length);
+                }
+                catch (...)
+                {
+                    gate->endWrite (blockIndex, generation, false);
+                    throw;
+                }
+
+                gate->endWrite (blockIndex, generation, ok);
+            }
             break;
 
         case DiskTaskType::buildOverview:

@@ -11,6 +11,7 @@ namespace korvix
 {
 
 class SampleInfo;
+class StreamBlockGate;
 class WaveformInfo;
 
 enum class DiskTaskType : std::int32_t
@@ -40,6 +41,10 @@ public:
     void setLoadWhole (std::shared_ptr<SampleInfo> sample, std::shared_ptr<WaveformInfo> waveform);
     void setPreload (std::shared_ptr<SampleInfo> sample, int64_t count);
     void setStreamBlock (std::shared_ptr<SampleInfo> sample, Audio* ring, int block, int64_t fileStart);
+    /** A stream block of `frames` frames at block x the target's block size, read and made
+        ready only while the gate still holds the block requested under `generation`. */
+    void setGatedStreamBlock (std::shared_ptr<SampleInfo> sample, Audio* target, int block, int64_t fileStart,
+                              int64_t frames, StreamBlockGate& gate, std::uint32_t generation);
     void setBuildOverview (std::shared_ptr<SampleInfo> sample, std::shared_ptr<WaveformInfo> waveform);
     void setMeasureLoudness (std::shared_ptr<SampleInfo> sample);
 
@@ -79,6 +84,8 @@ private:
     Audio* target = nullptr;
     int blockIndex = 0;
     int64_t destStart = 0;
+    StreamBlockGate* gate = nullptr;
+    std::uint32_t generation = 0;
 };
 
 /** Integrated loudness in LUFS of the first `frames` frames of a whole buffer, or
