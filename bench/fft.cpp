@@ -4,7 +4,7 @@
 // its in-place real-to-halfcomplex transform (a packed layout like ours). The
 // ratio is taken against the faster of the two.
 
-#include "analysis/RealFFT.h"
+#include "analysis/CRealFFT.h"
 
 #include <fftw3.h>
 

@@ -1,4 +1,4 @@
-#include "analysis/RealFFT.h"
+#include "analysis/CRealFFT.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,5 +1,5 @@
 #include "analysis/FFTWindow.h"
-#include "analysis/RealFFT.h"
+#include "analysis/CRealFFT.h"
 
 #include <gtest/gtest.h>
 
