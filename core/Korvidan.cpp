@@ -1,5 +1,6 @@
 #include "core/Korvidan.h"
 
+#include "core/Constants.h"
 #include "core/KorvidanAudioProcessor.h"
 
 #include <algorithm>
@@ -10,12 +11,12 @@ namespace korvix
 Korvidan::Korvidan (KorvidanAudioProcessor& processor_, double sampleRate_, juce::AudioProcessorValueTreeState& treeState)
     : processor (processor_),
       sampleRate (sampleRate_),
-      parameterManager (treeState),
+      parameterManager (&treeState),
       diskTaskManager(),
-      presetPaths ("ZARVO", "Korvidan", "kvd"),
+      presetPaths (brandName, productName, shortCode),
       sampleManager (diskTaskManager),
       slotTable (sampleRate_, parameterManager, diskTaskManager),
-      preferenceManager (parameterManager, "Preferences", "ZARVO", "Korvidan"),
+      preferenceManager (parameterManager, preferencesSection, brandName, productName),
       editorSizePresets { { "75%", 0.75f }, { "100%", 1.0f }, { "125%", 1.25f }, { "150%", 1.5f } },
       latencyDelay (LatencyDelay::defaultMaximumDelay),
       analyzer (sampleRate_),
@@ -26,6 +27,9 @@ Korvidan::Korvidan (KorvidanAudioProcessor& processor_, double sampleRate_, juce
       meterDataA (sampleRate_),
       meterDataB (sampleRate_)
 {
+    parameterManager.createParameters (preferenceManager);
+    preferenceManager.createPreferences();
+
     analyzer.createStreamEngines();
     crossfade.setRampTime (0.05);
     slotTable.useStreamingSources();
@@ -53,7 +57,7 @@ void Korvidan::prepareToPlay (double newSampleRate, int maximumBlockSize, int nu
 
 int Korvidan::getLatencySamples() const
 {
-    if (preferenceManager.isGraphicsLatencyOn())
+    if (parameterManager.getValue ({ preferencesSection, 1 }) != 0.0) // "Graphics Latency"
         return (int) (sampleRate * (double) 0.1f);
     return 1;
 }

@@ -1,0 +1,82 @@
+#include "plugin/PluginFixture.h"
+
+#include "tools/host/X11Support.h"
+
+#include <cstring>
+
+namespace korvix::test
+{
+namespace
+{
+// Xlib must be made thread-safe and forgiving before the test main starts JUCE (which does
+// neither outside a JUCEApplication); static initialisation runs ahead of main.
+const bool x11Prepared = [] {
+    host::prepareX11();
+    return true;
+}();
+} // namespace
+
+juce::File pluginFile (PluginFormat format)
+{
+    return juce::File (format == PluginFormat::vst3 ? KORVIDAN_TEST_VST3_PATH : KORVIDAN_TEST_VST2_PATH);
+}
+
+juce::String wrapperName (PluginFormat format)
+{
+    return format == PluginFormat::vst3 ? "VST3" : "VST";
+}
+
+std::string formatLabel (const ::testing::TestParamInfo<PluginFormat>& info)
+{
+    return info.param == PluginFormat::vst3 ? "VST3" : "VST2";
+}
+
+juce::File configFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+}
+
+juce::File logFile()
+{
+    return configFolder().getChildFile ("ZARVO/Korvidan/Korvidan.log");
+}
+
+int findBytes (const juce::MemoryBlock& block, const char* bytes, int length, int from)
+{
+    const auto* data = static_cast<const char*> (block.getData());
+    for (int i = juce::jmax (0, from); i + length <= (int) block.getSize(); ++i)
+        if (std::memcmp (data + i, bytes, (size_t) length) == 0)
+            return i;
+    return -1;
+}
+
+juce::AudioBuffer<float> noise (int channels, int frames, juce::int64 seed)
+{
+    juce::Random random (seed);
+    juce::AudioBuffer<float> buffer (channels, frames);
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < frames; ++i)
+            buffer.setSample (ch, i, 0.25f * (2.0f * random.nextFloat() - 1.0f));
+    return buffer;
+}
+
+std::unique_ptr<host::HostedPlugin> PluginTest::load (double sampleRate, int blockSize)
+{
+    juce::ignoreUnused (x11Prepared);
+    juce::String error;
+    auto plugin = host::HostedPlugin::load (pluginFile (GetParam()), sampleRate, blockSize, error);
+    EXPECT_NE (plugin, nullptr) << error;
+    return plugin;
+}
+
+std::unique_ptr<host::HostedPlugin> PluginTest::loadPrepared (int inputs, int outputs, double sampleRate,
+                                                              int blockSize, bool offline)
+{
+    auto plugin = load (sampleRate, blockSize);
+    if (plugin == nullptr)
+        return nullptr;
+    EXPECT_TRUE (plugin->setLayout (inputs, outputs)) << inputs << " -> " << outputs;
+    plugin->prepare (sampleRate, blockSize, offline);
+    return plugin;
+}
+} // namespace korvix::test

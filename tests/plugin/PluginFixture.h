@@ -1,0 +1,54 @@
+#pragma once
+
+// Plug-in tests load the built VST3 and VST2 through the headless host, as a DAW does. Most
+// suites run once per format: derive a suite from PluginTest and instantiate it with
+// KORVIDAN_FOR_BOTH_FORMATS. Suites whose names contain "Editor" run under Xvfb.
+
+#include "tools/host/HostedPlugin.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace korvix::test
+{
+enum class PluginFormat
+{
+    vst3,
+    vst2
+};
+
+juce::File pluginFile (PluginFormat);
+/** The wrapper name the plug-in logs for this format ("VST3" or "VST"). */
+juce::String wrapperName (PluginFormat);
+std::string formatLabel (const ::testing::TestParamInfo<PluginFormat>&);
+
+/** The fresh per-process user folders the test main set up. */
+juce::File configFolder();
+juce::File logFile();
+
+/** Offset of the first occurrence of the bytes, or -1. */
+int findBytes (const juce::MemoryBlock& block, const char* bytes, int length, int from = 0);
+
+/** A test signal: deterministic white noise at -12 dBFS. */
+juce::AudioBuffer<float> noise (int channels, int frames, juce::int64 seed = 1);
+
+class PluginTest : public ::testing::TestWithParam<PluginFormat>
+{
+protected:
+    bool isVst3() const { return GetParam() == PluginFormat::vst3; }
+
+    /** A fresh instance; the test fails when it cannot be loaded. */
+    std::unique_ptr<host::HostedPlugin> load (double sampleRate = 48000.0, int blockSize = 512);
+
+    /** Loaded, with the given main-bus layout, prepared to play. */
+    std::unique_ptr<host::HostedPlugin> loadPrepared (int inputs = 2, int outputs = 2, double sampleRate = 48000.0,
+                                                      int blockSize = 512, bool offline = false);
+};
+} // namespace korvix::test
+
+#define KORVIDAN_FOR_BOTH_FORMATS(Suite)                                                                          \
+    INSTANTIATE_TEST_SUITE_P (Formats, Suite,                                                                     \
+                              ::testing::Values (korvix::test::PluginFormat::vst3, korvix::test::PluginFormat::vst2), \
+                              korvix::test::formatLabel)

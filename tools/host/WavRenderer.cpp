@@ -1,0 +1,168 @@
+#include "tools/host/WavRenderer.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace korvix::host
+{
+namespace
+{
+struct ResolvedChange
+{
+    juce::int64 sample;
+    juce::AudioProcessorParameter* parameter;
+    float value;
+};
+
+class RenderThread : public juce::Thread
+{
+public:
+    RenderThread (HostedPlugin& p, const juce::AudioBuffer<float>& in, juce::AudioFormatWriter& w,
+                  std::vector<ResolvedChange> c, juce::int64 total, int block, bool pace)
+        : juce::Thread ("korvidan-host audio"), plugin (p), input (in), writer (w), changes (std::move (c)),
+          totalSamples (total), blockSize (block), paced (pace)
+    {
+    }
+
+    void run() override
+    {
+        const int ins = plugin.getNumInputChannels();
+        const int outs = plugin.getNumOutputChannels();
+        juce::AudioBuffer<float> buffer (juce::jmax (ins, outs), blockSize);
+        const double rate = plugin.getSampleRate();
+        const double startMs = juce::Time::getMillisecondCounterHiRes();
+        size_t nextChange = 0;
+
+        for (juce::int64 position = 0; position < totalSamples;)
+        {
+            while (nextChange < changes.size() && changes[nextChange].sample <= position)
+            {
+                changes[nextChange].parameter->setValueNotifyingHost (changes[nextChange].value);
+                ++nextChange;
+            }
+
+            auto n = (int) std::min<juce::int64> (blockSize, totalSamples - position);
+            if (nextChange < changes.size())
+                n = (int) std::min<juce::int64> (n, changes[nextChange].sample - position);
+
+            buffer.setSize (buffer.getNumChannels(), n, false, false, true);
+            buffer.clear();
+            const auto available = std::max<juce::int64> (0, std::min<juce::int64> (n, input.getNumSamples() - position));
+            for (int ch = 0; ch < ins; ++ch)
+                if (available > 0)
+                    buffer.copyFrom (ch, 0, input, ch, (int) position, (int) available);
+
+            plugin.process (buffer);
+            writer.writeFromAudioSampleBuffer (buffer, 0, n);
+            position += n;
+
+            if (paced)
+            {
+                const double dueMs = startMs + (double) position * 1000.0 / rate;
+                const double waitMs = dueMs - juce::Time::getMillisecondCounterHiRes();
+                if (waitMs > 1.0)
+                    juce::Thread::sleep ((int) waitMs);
+            }
+        }
+    }
+
+private:
+    HostedPlugin& plugin;
+    const juce::AudioBuffer<float>& input;
+    juce::AudioFormatWriter& writer;
+    std::vector<ResolvedChange> changes;
+    juce::int64 totalSamples;
+    int blockSize;
+    bool paced;
+};
+} // namespace
+
+bool renderWav (HostedPlugin& plugin, const RenderSettings& settings, juce::String& error)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (settings.input));
+    if (reader == nullptr)
+    {
+        error = "cannot read " + settings.input.getFullPathName();
+        return false;
+    }
+
+    const int inputChannels = (int) reader->numChannels;
+    if (inputChannels < 1 || inputChannels > 2)
+    {
+        error = "the input must be mono or stereo";
+        return false;
+    }
+    if (settings.blockSize < 1)
+    {
+        error = "the block size must be at least 1";
+        return false;
+    }
+
+    const double rate = settings.sampleRate > 0.0 ? settings.sampleRate : reader->sampleRate;
+    const int outputChannels = settings.outputChannels > 0 ? settings.outputChannels : inputChannels;
+    if (plugin.isPrepared())
+        plugin.release();
+    if (! plugin.setLayout (inputChannels, outputChannels))
+    {
+        error = "the plug-in refuses " + juce::String (inputChannels) + " input and " + juce::String (outputChannels)
+                + " output channels";
+        return false;
+    }
+
+    juce::AudioBuffer<float> input (inputChannels, (int) reader->lengthInSamples);
+    reader->read (&input, 0, (int) reader->lengthInSamples, 0, true, inputChannels > 1);
+    reader.reset();
+
+    std::vector<ResolvedChange> changes;
+    for (const auto& change : settings.changes)
+    {
+        auto* parameter = plugin.findParameter (change.name);
+        if (parameter == nullptr)
+        {
+            error = "no parameter named \"" + change.name + "\"";
+            return false;
+        }
+        const auto value = plugin.parseValue (*parameter, change.value);
+        if (! value)
+        {
+            error = "\"" + change.value + "\" is neither a value from 0 to 1 nor a value text of \"" + change.name + "\"";
+            return false;
+        }
+        changes.push_back ({ std::max<juce::int64> (0, (juce::int64) std::llround (change.seconds * rate)), parameter, *value });
+    }
+    std::stable_sort (changes.begin(), changes.end(), [] (const auto& a, const auto& b) { return a.sample < b.sample; });
+
+    settings.output.deleteFile();
+    auto stream = settings.output.createOutputStream();
+    if (stream == nullptr)
+    {
+        error = "cannot write " + settings.output.getFullPathName();
+        return false;
+    }
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (stream.get(), rate, (unsigned int) outputChannels, 32, {}, 0));
+    if (writer == nullptr)
+    {
+        error = "cannot write a WAV file at this rate";
+        return false;
+    }
+    stream.release(); // the writer owns it now
+
+    const auto total = (juce::int64) input.getNumSamples() + (juce::int64) std::llround (settings.extraSeconds * rate);
+    plugin.prepare (rate, settings.blockSize, settings.offline);
+    {
+        RenderThread thread (plugin, input, *writer, std::move (changes), total, settings.blockSize, settings.paced);
+        thread.startThread (juce::Thread::Priority::high);
+        while (thread.isThreadRunning())
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
+    writer.reset();
+    plugin.release();
+    return true;
+}
+} // namespace korvix::host

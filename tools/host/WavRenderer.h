@@ -1,0 +1,35 @@
+#pragma once
+
+#include "tools/host/HostedPlugin.h"
+
+#include <vector>
+
+namespace korvix::host
+{
+/** A host parameter change at a time into the render. */
+struct TimedParameter
+{
+    double seconds = 0.0;
+    juce::String name;
+    juce::String value; // normalised or value text, see HostedPlugin::parseValue
+};
+
+struct RenderSettings
+{
+    juce::File input;
+    juce::File output;
+    double sampleRate = 0.0; // 0: the input file's rate; otherwise the samples are taken as they are
+    int blockSize = 512;
+    bool offline = false;    // tells the plug-in it is rendering offline
+    bool paced = false;      // hands out blocks no faster than real time
+    int outputChannels = 0;  // 0: as many as the input has
+    double extraSeconds = 0.0; // silence rendered after the input
+    std::vector<TimedParameter> changes;
+};
+
+/** Runs an audio file through the plug-in into a 32-bit float WAV file. The audio runs on a
+    thread of its own while this (the message) thread keeps dispatching messages, as in a DAW;
+    parameter changes land on their exact sample by splitting the block there. The transport
+    is taken as it is set on the plug-in. Leaves the plug-in unprepared. */
+bool renderWav (HostedPlugin& plugin, const RenderSettings& settings, juce::String& error);
+} // namespace korvix::host
