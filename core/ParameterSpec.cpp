@@ -115,7 +115,9 @@ juce::String ParameterSpec::normalisedValueToText (float normalised) const
 
 float ParameterSpec::textToValue (const juce::String& text) const
 {
-    return (float) text.getDoubleValue();
+    // The framework reads "nan" and "inf" as numbers; a parameter must never hold one.
+    const auto value = (float) text.getDoubleValue();
+    return std::isfinite (value) ? value : 0.0f;
 }
 
 float ParameterSpec::textToNormalisedValue (const juce::String& text) const

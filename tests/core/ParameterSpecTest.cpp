@@ -117,6 +117,11 @@ TEST (ParameterSpec, WritesAndReadsTexts)
     EXPECT_FLOAT_EQ (ab.textToValue ("B"), 0.0f); // labels are not recognised
     EXPECT_FLOAT_EQ (ab.textToValue ("  -3e1x"), -30.0f);
     EXPECT_FLOAT_EQ (fader.textToNormalisedValue ("9 dB"), 0.75f);
+    for (const char* notANumber : { "nan", "-inf dB", "inf", "1e99" }) // beyond float
+    {
+        EXPECT_EQ (ab.textToValue (notANumber), 0.0f) << notANumber;
+        EXPECT_TRUE (std::isfinite (fader.textToNormalisedValue (notANumber))) << notANumber;
+    }
 }
 
 TEST (ParameterSpec, DefaultsAndIndicesStayInRange)
