@@ -192,7 +192,7 @@ void Korvidan::processPiece (float* const* outputs, int numOutputs, const float*
     bool bPlaying = transport.bPlaying.load (std::memory_order_relaxed);
     if (const auto record = sampleManager.getSampleInfo (track); record != nullptr && mode == syncMode)
     {
-        const double r = record->sampleRate;
+        const double r = record->getSampleRate();
         slotTable.setSyncOffset (P::toInt64 (((double) cue5 / r - (double) (syncBox + pdc) / sampleRate) * r));
 
         if (hostPosition)

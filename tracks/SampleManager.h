@@ -3,6 +3,7 @@
 #include "core/EventBroadcaster.h"
 #include "tracks/DiskTaskManager.h"
 #include "tracks/SampleInfo.h"
+#include "tracks/SampleTable.h"
 
 #include <memory>
 
@@ -19,8 +20,14 @@ public:
     std::shared_ptr<SampleInfo> getSampleInfo (int track) const noexcept { (void) track; return {}; }
     void notifyAllSamples() {}
 
+    /** The track table as the audio thread and the disk workers see it: hold the reader for one
+        block. Lock-free, from any thread; records stay alive after their snapshot is replaced
+        and are released on the message thread. */
+    SampleTable::Reader readTable() const noexcept { return SampleTable::Reader (table); }
+
 private:
     DiskTaskManager& diskTasks;
+    SampleTable table;
 };
 
 } // namespace korvix

@@ -201,6 +201,7 @@ TEST (FFmpegReader, SeekedReadsEqualTheLinearDecodeAndSequentialReadsDoNotSeek)
         viaFfmpeg (source, 16, "seek.mp3", { "-c:a", "libmp3lame", "-b:a", "192k" }),
         viaFfmpeg (source, 16, "seek-vbr.mp3", { "-c:a", "libmp3lame", "-q:a", "9" }),
         viaFfmpeg (source, 16, "seek-alac.m4a", { "-c:a", "alac" }),
+        viaFfmpeg (source, 16, "seek-mpeg2.mp3", { "-c:a", "libmp3lame", "-ar", "22050", "-b:a", "64k" }),
     };
 
     for (const auto& file : files)
