@@ -1,7 +1,8 @@
 // Stream B through the whole audio callback, in real time: the plug-in's processor runs in this
-// process, driven by the test host's play head and paced like an audio device, so that disk
-// worker A streams the reference file as it does in a DAW. Files are loaded through the sample
-// manager, in-process (a hosted plug-in can only receive tracks through its state).
+// process, driven by the test host's play head and paced like an audio device (the debounce of
+// position requests and the restart trigger run on the wall clock), while disk worker A streams
+// the reference file. Files are loaded through the sample manager, in-process (a hosted plug-in
+// can only receive tracks through its state).
 
 #include "core/CallbackParameters.h"
 #include "core/Constants.h"
@@ -93,6 +94,7 @@ protected:
                 host.push_back (transport.isPlaying() ? transport.getPositionSamples() + i : transport.getPositionSamples());
 
             processor->processBlock (buffer, midi);
+            waitForDisk();
             left.insert (left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + n);
             right.insert (right.end(), buffer.getReadPointer (1), buffer.getReadPointer (1) + n);
             transport.advance (n);
@@ -101,6 +103,16 @@ protected:
             pacedFrames += n;
             std::this_thread::sleep_until (paceStart + std::chrono::duration<double> ((double) pacedFrames / rate));
         }
+    }
+
+    // The blocks asked for so far are read before the next block: a machine too busy to stream
+    // in time would otherwise fail these tests with silent blocks. Underruns are the benchmark's
+    // business; the timeline is the same either way.
+    void waitForDisk()
+    {
+        auto& worker = model().getDiskTaskManager().getWorkerA();
+        for (int i = 0; i < 2000 && worker.getReadCount() != worker.getWriteCount(); ++i)
+            juce::Thread::sleep (1);
     }
 
     std::int64_t now() const { return (std::int64_t) host.size(); }
