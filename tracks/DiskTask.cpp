@@ -1,6 +1,6 @@
 #include "tracks/DiskTask.h"
 
-#include "tracks/OfflineLoudnessStandIn.h"
+#include "analysis/COfflineLoudnessIntegrator.h"
 #include "tracks/SampleInfo.h"
 #include "tracks/StreamBlockGate.h"
 #include "tracks/WaveformInfo.h"
@@ -24,9 +24,6 @@ namespace
         const auto frames = sampleRate > 0.0 ? (int64_t) (seconds * sampleRate) : (int64_t) 1 << 18;
         return std::clamp<int64_t> (length, 0, std::max<int64_t> (1, frames));
     }
-
-    // The analysis engine's offline integrator takes this place once it is in the build.
-    using LoudnessIntegrator = OfflineLoudnessStandIn;
 
     class LoudnessFeed
     {
@@ -58,7 +55,7 @@ namespace
         }
 
     private:
-        LoudnessIntegrator integrator;
+        zanalysis::COfflineLoudnessIntegrator integrator;
     };
 
     bool canMeasure (double sampleRate, int64_t frames)

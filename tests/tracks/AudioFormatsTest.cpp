@@ -64,6 +64,8 @@ namespace
         double minimumSnrDb; // lossy only: a sanity bound; one frame of misalignment costs far more
     };
 
+    void PrintTo (const FormatCase& c, std::ostream* os) { *os << c.name; }
+
     juce::File viaFfmpeg (const fx::Signal& s, int sourceBits, const char* name, juce::StringArray arguments)
     {
         const auto source = fx::writeWav (s, sourceBits, juce::String (name) + ".source.wav");
