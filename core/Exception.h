@@ -1,0 +1,23 @@
+#pragma once
+
+#include <exception>
+#include <utility>
+#include <string>
+
+namespace korvix
+{
+
+// The model's own error: a text message, nothing else.
+class Exception : public std::exception
+{
+public:
+    explicit Exception (std::string message_) : message (std::move (message_)) {}
+    Exception (const Exception& other) = default;
+
+    const char* what() const noexcept override { return message.c_str(); }
+
+private:
+    std::string message;
+};
+
+} // namespace korvix
