@@ -2,6 +2,7 @@
 // duration (share_of_realtime_pct), for the paths the callback can take.
 #include <benchmark/benchmark.h>
 
+#include "core/Constants.h"
 #include "core/KorvidanAudioProcessor.h"
 
 #include <cmath>
@@ -17,7 +18,7 @@ struct MovingPlayHead : juce::AudioPlayHead
     PositionInfo info;
 };
 
-enum class Path { stopped, playing, monoInput, offline };
+enum class Path { stopped, playing, monoInput, offline, listenBothSync };
 
 void run (benchmark::State& state, Path path)
 {
@@ -31,6 +32,15 @@ void run (benchmark::State& state, Path path)
         p.setBusesLayout (layout);
     }
     p.setNonRealtime (path == Path::offline);
+    if (path == Path::listenBothSync)
+    {
+        // A and B summed with B through the ramped delay line, mono monitoring.
+        auto& params = p.getModel().getParameterManager();
+        params.setValue ({ korvix::globalSection, 15 }, 1.0, nullptr, korvix::changeSourceModel);
+        params.setValue ({ korvix::firstTrackSection, 0 }, 2.0, nullptr, korvix::changeSourceModel);
+        params.setValue ({ korvix::analysisSection, 60 }, 480.0, nullptr, korvix::changeSourceModel);
+        params.setValue ({ korvix::globalSection, 8 }, 1.0, nullptr, korvix::changeSourceModel);
+    }
     p.prepareToPlay (rate, block);
 
     MovingPlayHead head;
@@ -63,9 +73,11 @@ static void BM_ProcessBlock512 (benchmark::State& state) { run (state, Path::sto
 static void BM_ProcessBlock512Playing (benchmark::State& state) { run (state, Path::playing); }
 static void BM_ProcessBlock512MonoInput (benchmark::State& state) { run (state, Path::monoInput); }
 static void BM_ProcessBlock512Offline (benchmark::State& state) { run (state, Path::offline); }
+static void BM_ProcessBlock512ListenBothSync (benchmark::State& state) { run (state, Path::listenBothSync); }
 BENCHMARK (BM_ProcessBlock512)->UseRealTime();
 BENCHMARK (BM_ProcessBlock512Playing)->UseRealTime();
 BENCHMARK (BM_ProcessBlock512MonoInput)->UseRealTime();
 BENCHMARK (BM_ProcessBlock512Offline)->UseRealTime();
+BENCHMARK (BM_ProcessBlock512ListenBothSync)->UseRealTime();
 
 BENCHMARK_MAIN();

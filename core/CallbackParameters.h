@@ -1,14 +1,17 @@
 #pragma once
 
+#include "core/ParameterScope.h"
+
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
 namespace korvix
 {
+
+class ParameterManager;
 
 // The parameter values the audio callback reads, through pointers to the scopes' value arrays
 // cached once, so a block never looks a scope up by name. The arrays are written by other
@@ -59,7 +62,11 @@ public:
         graphicsLatency = 1
     };
 
+    // Reads the table defaults until bound.
     CallbackParameters() noexcept;
+
+    // Caches the scopes' value arrays. Once, after the scopes exist and before audio runs.
+    void bind (ParameterManager& manager);
 
     double global (int index) const noexcept { return read (globalValues, index); }
     double analysis (int index) const noexcept { return read (analysisValues, index); }
@@ -89,10 +96,7 @@ public:
     static int clampTrack (double value) noexcept { return std::clamp (toInt (value), 0, numTracks - 1); }
 
 private:
-    static double read (const double* values, int index) noexcept
-    {
-        return std::atomic_ref<double> (const_cast<double&> (values[index])).load (std::memory_order_relaxed);
-    }
+    static double read (const double* values, int index) noexcept { return readParameterValue (values, index); }
 
     const double* globalValues;
     const double* analysisValues;

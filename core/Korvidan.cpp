@@ -1,5 +1,6 @@
 #include "core/Korvidan.h"
 
+#include "core/Constants.h"
 #include "core/KorvidanAudioProcessor.h"
 
 #include <algorithm>
@@ -11,12 +12,12 @@ namespace korvix
 Korvidan::Korvidan (KorvidanAudioProcessor& processor_, double sampleRate_, juce::AudioProcessorValueTreeState& treeState)
     : processor (processor_),
       sampleRate (sampleRate_),
-      parameterManager (treeState),
+      parameterManager (&treeState),
       diskTaskManager(),
-      presetPaths ("ZARVO", "Korvidan", "kvd"),
+      presetPaths (brandName, productName, shortCode),
       sampleManager (diskTaskManager),
       slotTable (sampleRate_, parameterManager, diskTaskManager),
-      preferenceManager (parameterManager, "Preferences", "ZARVO", "Korvidan"),
+      preferenceManager (parameterManager, preferencesSection, brandName, productName),
       editorSizePresets { { "75%", 0.75f }, { "100%", 1.0f }, { "125%", 1.25f }, { "150%", 1.5f } },
       latencyDelay (LatencyDelay::defaultMaximumDelay),
       analyzer (sampleRate_),
@@ -27,6 +28,10 @@ Korvidan::Korvidan (KorvidanAudioProcessor& processor_, double sampleRate_, juce
       meterDataA (sampleRate_),
       meterDataB (sampleRate_)
 {
+    parameterManager.createParameters (preferenceManager);
+    preferenceManager.createPreferences();
+    params.bind (parameterManager);
+
     // A block that arrives before any prepare must still find the A-and-B delay usable.
     prepareListenDelay (sampleRate_, streamBufferFrames);
 

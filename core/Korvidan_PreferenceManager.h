@@ -1,24 +1,27 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "core/PreferenceManager.h"
 
 namespace korvix
 {
 
-class ParameterManager;
-
-// Stand-in until the preferences land.
-class Korvidan_PreferenceManager
+// The "Preferences" table: own settings, and mirrors that hold the user's defaults of parameters
+// of other scopes.
+class Korvidan_PreferenceManager : public PreferenceManager
 {
 public:
-    Korvidan_PreferenceManager (ParameterManager&, const juce::String& scopeName, const juce::String& brand,
-                                const juce::String& product)
-        : scope (scopeName), brandName (brand), productName (product) {}
+    Korvidan_PreferenceManager (ParameterManager& parameterManager, std::string scopeName, juce::String brand,
+                                juce::String product);
 
-    bool isGraphicsLatencyOn() const noexcept { return false; }
+    void createPreferences() override;
+
+    // The preference becomes a copy of the source's specification whose default is the stored
+    // user default; both take the stored value.
+    void mirrorParameter (const ParameterAddress& source, const ParameterAddress& preference);
 
 private:
-    juce::String scope, brandName, productName;
+    void mirrorTrackSync (const ParameterAddress& preference);
+    double mirrorDefaults (const ParameterAddress& source, const ParameterAddress& preference);
 };
 
 } // namespace korvix

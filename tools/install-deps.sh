@@ -13,6 +13,6 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   googletest libgtest-dev libgmock-dev libbenchmark-dev \
   ffmpeg libavformat-dev libavcodec-dev libswresample-dev libavutil-dev \
   libebur128-dev libsamplerate0-dev libfftw3-dev \
-  fonts-lato fonts-dejavu-core \
+  fonts-lato fonts-firacode fonts-dejavu-core \
   xvfb xauth x11-utils libgl1-mesa-dri \
   libclang-rt-14-dev >/dev/null

@@ -15,9 +15,9 @@ float SmoothedGain::quantiseDecibels (float decibels, int resolution_) noexcept
 
 void SmoothedGain::setGainDecibels (float decibels) noexcept
 {
-    // A non-finite value can only come from a damaged document; it must not reach the audio.
+    // A non-finite value can only come from a damaged document: it counts as the faders' default.
     if (! std::isfinite (decibels))
-        return;
+        decibels = 0.0f;
 
     const auto q = (double) quantiseDecibels (decibels, resolution);
     setTarget ((float) std::pow (10.0, q / 20.0));

@@ -16,6 +16,7 @@ public:
 
     // Quantised downward to 0.1 dB. The small bias keeps fader values that went through the host's
     // single-precision normalised form on their grid step (4.0 dB arrives as 3.9999998).
+    // A non-finite value counts as 0 dB.
     void setGainDecibels (float decibels) noexcept;
 
     // Frames 0..n-1 of every channel in use.

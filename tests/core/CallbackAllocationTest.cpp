@@ -2,6 +2,7 @@
 
 #include "AllocationCounter.h"
 #include "common/Layouts.h"
+#include "core/Constants.h"
 #include "core/KorvidanAudioProcessor.h"
 
 #include <cmath>
@@ -39,6 +40,34 @@ void scriptPosition (ScriptedPlayHead& head, int block, juce::int64 frame)
     p.setLoopPoints (juce::AudioPlayHead::LoopPoints { 4.0, block % 3 == 0 ? 2.0 : 8.0 });
 }
 
+// Varies the parameters the callback reads between blocks: every mix path, monitor mode and
+// filter position, and values a damaged document could hold.
+void scriptParameters (korvix::Korvidan& model, int block)
+{
+    auto set = [&model] (const std::string& scope, int index, double value)
+    {
+        model.getParameterManager().setValue ({ scope, index }, value, nullptr, korvix::changeSourceModel);
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const int track = block % 3;
+    set (korvix::globalSection, 4, track);                        // "Selected Track"
+    set (korvix::globalSection, 0, block % 6 < 3 ? 0.0 : 1.0);    // "AB Switch"
+    set (korvix::globalSection, 1, (block % 37) - 18.0);          // "A Stream Fader"
+    set (korvix::globalSection, 2, 18.0 - (block % 29));          // "B Stream Fader"
+    set (korvix::globalSection, 8, block % 5);                    // "Stereo Mode"
+    set (korvix::globalSection, 9, block % 2);                    // "Stereo In Place"
+    set (korvix::globalSection, 3, block % 6);                    // "Selected Tab"
+    set (korvix::globalSection, 15, block % 4 < 2 ? 1.0 : 0.0);   // "Listen A + B"
+    set (korvix::loudnessSection, 9, block % 8 < 4 ? 1.0 : 0.0);  // "Dynamics Pre Post"
+    set (korvix::analysisSection, 59, block % 3 == 0 ? 0.0 : 1.0); // "PDC Switch"
+    set (korvix::analysisSection, 60, (block * 997) % 100001);     // "PDC Value"
+    const auto scope = korvix::trackScopeName (track);
+    set (scope, 0, (block / 4) % 4);                              // "Track Sync"
+    set (scope, 3, block % 7 - 3.0);                              // "Track Gain"
+    set (scope, 14, block * 100.0);                               // "Cue 5 Frame"
+    set (scope, 30, block % 5 == 0 ? nan : block * 50.0);         // "Cue Sync Box Frame"
+}
+
 long countProcessAllocations (KorvidanAudioProcessor& p, int numChannels)
 {
     static const int sizes[] = { 512, 1, 64, 441, 4096, 33, 20000, 128, 0, 2048, 16384, 16385, 7 };
@@ -58,6 +87,7 @@ long countProcessAllocations (KorvidanAudioProcessor& p, int numChannels)
 
         juce::AudioBuffer<float> view (storage.getArrayOfWritePointers(), numChannels, n);
         scriptPosition (head, block, frame);
+        scriptParameters (p.getModel(), block);
         if (block % 7 == 0)
             p.getModel().requestSyncCapture();
 

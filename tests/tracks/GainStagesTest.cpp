@@ -86,8 +86,9 @@ TEST (SmoothedGain, UnityIsBitExactAndMonoTouchesOneChannel)
         EXPECT_EQ (at (buf, 1, i), 9.0f);
     }
 
-    g.setGainDecibels (std::numeric_limits<float>::quiet_NaN()); // ignored, never reaches the audio
-    EXPECT_EQ (g.getTarget(), 1.0f);
+    SmoothedGain damaged (48000.0, 0.012);
+    damaged.setGainDecibels (std::numeric_limits<float>::quiet_NaN()); // the default, never NaN audio
+    EXPECT_EQ (damaged.getTarget(), 1.0f);
 }
 
 TEST (LinearRamp, NewTargetStartsFromCurrentAndCurrentValueTargetIsIgnored)

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include "ParameterTestSupport.h"
+#include "core/Constants.h"
+#include "core/Korvidan_PreferenceManager.h"
+
+using namespace korvix;
+using namespace korvix::test;
+
+namespace
+{
+    struct Preferences : ::testing::Test
+    {
+        void build()
+        {
+            manager.createParameters (preferences);
+            preferences.createPreferences();
+        }
+
+        // The settings file as written now: key -> value text.
+        juce::StringPairArray saved() const
+        {
+            juce::StringPairArray values;
+            if (auto doc = juce::parseXML (home.settingsFile()))
+            {
+                EXPECT_EQ (doc->getTagName(), "PROPERTIES");
+                for (auto* v : doc->getChildWithTagNameIterator ("VALUE"))
+                    values.set (v->getStringAttribute ("name"), v->getStringAttribute ("val"));
+            }
+            return values;
+        }
+
+        double pref (int index) { return manager.getValue ({ preferencesSection, index }); }
+
+        ScopedHome home;
+        TreeHost host;
+        ParameterManager manager { &host.tree };
+        Korvidan_PreferenceManager preferences { manager, preferencesSection, brandName, productName };
+    };
+}
+
+TEST_F (Preferences, FirstStartWritesEveryPreferenceWithItsFallback)
+{
+    build();
+    ASSERT_EQ (preferences.getSettingsFile(), home.settingsFile());
+    const auto file = saved();
+    const auto& specs = *manager.getScopeInfo (preferencesSection).specs;
+    ASSERT_EQ (specs.size(), 41u);
+    EXPECT_EQ (file.size(), 41);
+
+    for (auto& spec : specs)
+    {
+        ASSERT_TRUE (file.containsKey (spec.name)) << spec.name;
+        EXPECT_EQ (file[spec.name].getDoubleValue(), spec.getDefaultValue()) << spec.name;
+        EXPECT_FALSE (spec.isHostParameter()) << spec.name;
+    }
+
+    struct Case { int index; const char* name; double value; };
+    const Case cases[] = {
+        { 0, "LoadPresetOnStartup", 0 }, { 6, "Track Sync", 0 }, { 7, "UI Scale", 1 },
+        { 9, "Loudness Match Reference", -14 }, { 12, "FFT Window Size", 4 }, { 18, "Filter Slope", 0 },
+        { 20, "Filter Sub High", 60 }, { 28, "Filter High High", 22050 }, { 31, "Spectrum Average Time", 1000 },
+        { 35, "Pan Peak Decay", 36 }, { 40, "Plot Type Spectral Pan", 0 },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (specs[(size_t) c.index].name, c.name);
+        EXPECT_EQ (pref (c.index), c.value) << c.name;
+    }
+
+    // A mirror is a copy of its source without the host flag.
+    EXPECT_EQ (specs[7].choices.size(), 4u);
+    EXPECT_EQ (specs[7].flags, ParameterSpec::metaFlag);
+}
+
+TEST_F (Preferences, StoredValuesBecomeUserDefaults)
+{
+    home.writeSettings ([] {
+        juce::StringPairArray s;
+        s.set ("UI Scale", "2");
+        s.set ("Track Sync", "2");
+        s.set ("FFT Window Size", "9");   // outside its range
+        s.set ("Tooltips", "1");
+        s.set ("Filter Slope", "3.5");
+        return s;
+    }());
+    build();
+
+    EXPECT_EQ (manager.getValue ({ globalSection, 7 }), 2.0);
+    EXPECT_EQ (manager.getSpec ({ globalSection, 7 }).getDefaultValue(), 2.0);
+    EXPECT_EQ (pref (7), 2.0);
+
+    for (int n = 0; n < 16; ++n)
+        EXPECT_EQ (manager.getValue ({ trackScopeName (n), 0 }), 2.0) << n;
+    EXPECT_EQ (manager.getSpec ({ "Track0", 0 }).getDefaultValue(), 2.0);
+    EXPECT_EQ (manager.getSpec ({ "Track1", 0 }).getDefaultValue(), 0.0);
+
+    // Values as read; defaults clamped into the range; uses that index clamp.
+    const auto& windowSize = manager.getSpec ({ analysisSection, 3 });
+    EXPECT_EQ (manager.getValue ({ analysisSection, 3 }), 9.0);
+    EXPECT_EQ (pref (12), 9.0);
+    EXPECT_EQ (windowSize.getDefaultValue(), 5.0);
+    EXPECT_EQ (manager.getSpec ({ preferencesSection, 12 }).getDefaultValue(), 5.0);
+    EXPECT_EQ (windowSize.toIndex (manager.getValue ({ analysisSection, 3 })), 5);
+
+    EXPECT_EQ (manager.getSpec ({ analysisSection, 43 }).getDefaultValue(), 3.0);
+    EXPECT_EQ (manager.getSpec ({ analysisSection, 43 }).factoryDefault, 4.0);
+    EXPECT_EQ (manager.getValue ({ analysisSection, 43 }), 3.0); // the host range snaps it
+
+    EXPECT_EQ (pref (3), 1.0);
+    EXPECT_EQ (saved()["FFT Window Size"], "5.0"); // written when registered, before the value is set
+}
+
+TEST_F (Preferences, ChangesAreSavedAtOnce)
+{
+    build();
+    ManagerDelegate editor (manager);
+
+    editor.setValue ({ preferencesSection, 3 }, 1.0, nullptr); // "Tooltips" from the editor
+    EXPECT_EQ (saved()["Tooltips"], "1.0");
+
+    // The model's own changes reach the file with the editor's next flush.
+    manager.setValue ({ preferencesSection, 9 }, -16.0, nullptr, changeSourceModel);
+    EXPECT_EQ (saved()["Loudness Match Reference"], "-14.0");
+    manager.flushPendingNotifications();
+    EXPECT_EQ (saved()["Loudness Match Reference"], "-16.0");
+
+    // Other scopes never reach the file.
+    preferences.parameterChanged ({ globalSection, 7 }, 3.0);
+    EXPECT_EQ (saved()["UI Scale"], "1.0");
+}
+
+TEST_F (Preferences, UnreadableFileCountsAsEmpty)
+{
+    home.settingsFile().getParentDirectory().createDirectory();
+    home.settingsFile().replaceWithText ("<PROPERTIES><VALUE name=\"UI Scale\" val=\"2\"");
+    build();
+
+    EXPECT_EQ (manager.getValue ({ globalSection, 7 }), 1.0);
+    EXPECT_EQ (saved().size(), 41); // replaced by a fresh document
+}
