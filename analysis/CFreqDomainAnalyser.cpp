@@ -1,0 +1,115 @@
+#include "analysis/CFreqDomainAnalyser.h"
+
+#include "analysis/ScopedFlushDenormals.h"
+
+namespace zanalysis
+{
+
+CFreqDomainAnalyser::CFreqDomainAnalyser() : juce::Thread ("fdthread") {}
+
+CFreqDomainAnalyser::~CFreqDomainAnalyser()
+{
+    stopWorker();
+}
+
+void CFreqDomainAnalyser::startWorker()
+{
+    if (! started)
+    {
+        started = true;
+        startThread (juce::Thread::Priority::high);
+    }
+}
+
+void CFreqDomainAnalyser::stopWorker()
+{
+    // Never killed: a thread ended by force can leave a lock held or a buffer half written.
+    if (started)
+        stopThread (-1);
+}
+
+void CFreqDomainAnalyser::setEnabled (bool on)
+{
+    if (on == enabled.load())
+        return;
+
+    enabled.store (on);
+    enableChanged (on);
+    if (on)
+        resetState();
+}
+
+void CFreqDomainAnalyser::setSampleRate (int rate)
+{
+    if (rate == sampleRate.load())
+        return;
+
+    sampleRate.store (rate);
+    sampleRateChanged();
+}
+
+void CFreqDomainAnalyser::reset()
+{
+    {
+        const juce::ScopedLock sl (lock);
+        inputSpectrum.fill ({});
+    }
+    resetState();
+}
+
+void CFreqDomainAnalyser::setFrozen (bool shouldBeFrozen)
+{
+    const juce::ScopedLock sl (lock);
+    frozen = shouldBeFrozen;
+}
+
+bool CFreqDomainAnalyser::isFrozen() const
+{
+    const juce::ScopedLock sl (lock);
+    return frozen;
+}
+
+void CFreqDomainAnalyser::setElapsedFrames (int n)
+{
+    if (! enabled.load())
+        return;
+
+    {
+        const juce::ScopedLock sl (lock);
+        const int rate = sampleRate.load();
+        timeStep = rate > 0 ? (double) n / rate : 0.0;
+    }
+    notify();
+}
+
+void CFreqDomainAnalyser::acceptSpectrum (const CSpectralBinsComplex& spectrum)
+{
+    const juce::ScopedLock sl (lock);
+    if (! frozen)
+        inputSpectrum.copyFrom (spectrum);
+}
+
+void CFreqDomainAnalyser::run()
+{
+    const ScopedFlushDenormals noDenormals;
+
+    for (;;)
+    {
+        wait (-1);
+        if (threadShouldExit())
+            return;
+
+        double dt;
+        {
+            const juce::ScopedLock sl (lock);
+            workSpectrum.copyFrom (inputSpectrum);
+            if (frozen)
+                timeStep = 0.0;
+            dt = timeStep;
+        }
+
+        processSpectrum (dt, workSpectrum);
+    }
+}
+
+} // namespace zanalysis

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "analysis/CArrayQueueGeneric.h"
+#include "analysis/CDelayBuffer.h"
+#include "analysis/CTokenQueueGeneric.h"
+#include "analysis/IAnalyser.h"
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+
+namespace zanalysis
+{
+
+// A time-domain analyser with its own worker ("tdthread"). The audio feed copies chunks into a
+// bounded block ring and posts one next-block command per chunk; settings reach the worker as
+// commands. Subclasses must call stopWorker() first thing in their destructor, so the worker
+// never runs a hook of a half-destroyed object.
+class CThreadedTimeDomainAnalyser : public IAnalyser, protected juce::Thread
+{
+public:
+    enum ECommandToken
+    {
+        cmdReset = 0,
+        cmdSetSampleRate = 1,
+        cmdEnable = 2,
+        cmdSetDisplayLatency = 3,
+        cmdPrepareResults = 4,
+        cmdNextBlock = 5
+    };
+
+    enum EJobState
+    {
+        jobNone = 0,
+        jobSkipped = 1,  // the request found the analyser disabled
+        jobPending = 2,  // requested or being prepared
+        jobDone = 3
+    };
+
+    // Capacities are the caller's: the block ring must hold the largest burst of chunks the feed
+    // can deliver at once, and the command ring at least that many next-block commands more.
+    explicit CThreadedTimeDomainAnalyser (int blockCapacity = 32, int blockFrames = 1024, int commandCapacity = 128);
+    ~CThreadedTimeDomainAnalyser() override;
+
+    // Each only posts a command to the worker.
+    void setEnabled (bool on) override;
+    void setSampleRate (int rate) override;
+    void reset() override;
+    void setDisplayLatency (double latencySeconds);
+
+    // Asks the worker to prepare results, unless a request is still pending. The request sits in
+    // a slot of its own, so a full command ring cannot lose it.
+    void requestResults (double timeOffsetSeconds);
+
+    // The feed's step (audio thread): stamp, copy into the block ring (dropped when full), wake.
+    void pushBlock (const CArrayGeneric<double>& chunk);
+
+    bool isEnabled() const;
+    bool isResultReady() const;
+    int getJobState() const;
+    double getFedTime() const;
+    int getDroppedBlockCount() const;
+    int getDroppedCommandCount() const { return commands.getDroppedCount(); }
+    int getBlockCapacity() const noexcept { return blockCapacity; }
+    int getCommandCapacity() const noexcept { return commands.getCapacity(); }
+
+    void startWorker();
+    // Asks the worker to exit and waits until it has, however long the step it is in takes.
+    void stopWorker();
+    bool isWorkerRunning() const { return isThreadRunning(); }
+
+protected:
+    void postCommand (ECommandToken token, double value);
+
+    // Worker side: forget queued blocks (their next-block commands then find nothing).
+    void discardPendingBlocks();
+
+    // Hooks, all called on the worker.
+    virtual void sampleRateChanged() {}
+    virtual void resetState() {}
+    virtual void prepareResults (double /*timeOffsetSeconds*/) {}
+    virtual double getLatency() const { return 0.0; }
+    virtual void processBlock (const CArrayGeneric<double>& block) = 0;
+
+    // The worker's copies.
+    int getCurrentSampleRate() const noexcept { return currentSampleRate; }
+    double getCurrentBlockTime() const noexcept { return currentBlockTime; }
+    double getDelay() const noexcept { return delaySeconds; }
+
+    bool alwaysProcess = false;
+
+private:
+    void run() override;
+    void handleCommand (ECommandToken token, double value);
+    void prepareNow (double timeOffsetSeconds);
+    void processNextBlock();
+
+    CTokenQueueGeneric<ECommandToken> commands;
+    juce::CriticalSection stateLock;
+    bool started = false;
+
+    // Worker only.
+    int currentSampleRate = 0;
+    double delaySeconds = 0.0;
+    CDelayBuffer delayBuffer;
+    double currentBlockTime = 0.0;
+
+    // Under the state lock.
+    bool enabled = false;
+    const int blockCapacity;
+    CArrayQueueGeneric<double> blocks;
+    double fedTime = 0.0;
+    int jobState = jobNone;
+
+    std::atomic<double> feedSampleRate { 0.0 };
+    std::atomic<bool> preparePending { false };
+    std::atomic<double> prepareOffset { 0.0 };
+};
+
+} // namespace zanalysis

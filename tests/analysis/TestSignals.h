@@ -1,0 +1,93 @@
+#pragma once
+
+// Generated test signals and a libebur128 reference for the loudness tests.
+
+#include <ebur128.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace testsignals
+{
+
+struct Segment
+{
+    double dbfs;    // peak amplitude of the sine in each channel
+    double seconds;
+};
+
+// Identical channels, planar.
+struct Stereo
+{
+    std::vector<float> left, right;
+    int frames() const { return (int) left.size(); }
+};
+
+// A sine of the given frequency through segments of different levels, with continuous phase.
+inline Stereo sineSegments (int rate, double hz, const std::vector<Segment>& segments)
+{
+    Stereo s;
+    long long n = 0;
+    for (const auto& seg : segments)
+    {
+        const double amplitude = std::pow (10.0, seg.dbfs / 20.0);
+        const long long frames = std::llround (seg.seconds * rate);
+        for (long long i = 0; i < frames; ++i, ++n)
+            s.left.push_back ((float) (amplitude * std::sin (2.0 * M_PI * hz * (double) n / rate)));
+    }
+    s.right = s.left;
+    return s;
+}
+
+// Programme-like material: xorshift noise, one-pole shaped, in level steps per channel pair.
+inline Stereo steppedNoise (int rate, const std::vector<Segment>& segments, std::uint32_t seed = 12345u)
+{
+    Stereo s;
+    std::uint32_t x = seed;
+    auto next = [&x] {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        return (double) x / 4294967296.0 * 2.0 - 1.0;
+    };
+    double lowL = 0.0, lowR = 0.0;
+    for (const auto& seg : segments)
+    {
+        const double amplitude = std::pow (10.0, seg.dbfs / 20.0);
+        const long long frames = std::llround (seg.seconds * rate);
+        for (long long i = 0; i < frames; ++i)
+        {
+            const double a = next(), b = next();
+            lowL = 0.9 * lowL + 0.1 * a;
+            lowR = 0.9 * lowR + 0.1 * (0.6 * a + 0.4 * b);
+            s.left.push_back ((float) (amplitude * (0.5 * a + 2.0 * lowL)));
+            s.right.push_back ((float) (amplitude * (0.5 * b + 2.0 * lowR)));
+        }
+    }
+    return s;
+}
+
+struct Ebur128Deleter
+{
+    void operator() (ebur128_state* st) const { ebur128_destroy (&st); }
+};
+
+// libebur128's integrated loudness of the signal (independent reference).
+inline double referenceIntegrated (const Stereo& s, int rate)
+{
+    std::unique_ptr<ebur128_state, Ebur128Deleter> st (ebur128_init (2, (unsigned long) rate, EBUR128_MODE_I));
+    std::vector<float> interleaved (2 * (size_t) s.frames());
+    for (int i = 0; i < s.frames(); ++i)
+    {
+        interleaved[2 * (size_t) i] = s.left[(size_t) i];
+        interleaved[2 * (size_t) i + 1] = s.right[(size_t) i];
+    }
+    ebur128_add_frames_float (st.get(), interleaved.data(), (size_t) s.frames());
+    double out = 0.0;
+    ebur128_loudness_global (st.get(), &out);
+    return out;
+}
+
+} // namespace testsignals
