@@ -8,6 +8,7 @@
 // measuring thread (our worker, or the thread running libebur128), so that other load on the
 // machine does not count; the worker's wall time is printed beside them.
 #include "analysis/CLoudnessAnalyser.h"
+#include "BenchSignals.h"
 
 #include <ebur128.h>
 
@@ -41,27 +42,15 @@ struct Signal
     int frames() const { return (int) left.size(); }
 };
 
-// Programme-like material: two detuned tones over seeded noise, with a slow level contour.
 Signal makeSignal (int rate)
 {
     Signal s { rate, {}, {}, {} };
-    const int frames = rate * seconds;
-    s.left.resize ((size_t) frames);
-    s.right.resize ((size_t) frames);
-    s.interleaved.resize (2 * (size_t) frames);
-    std::uint32_t x = 2463534242u;
-    for (int i = 0; i < frames; ++i)
+    benchsignals::makeProgramme (rate, rate * seconds, s.left, s.right);
+    s.interleaved.resize (2 * s.left.size());
+    for (size_t i = 0; i < s.left.size(); ++i)
     {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        const double noise = (double) x / 4294967296.0 - 0.5;
-        const double t = (double) i / rate;
-        const double level = 0.2 * (1.0 + 0.8 * std::sin (2.0 * M_PI * t / 37.0));
-        s.left[(size_t) i] = (float) (level * (std::sin (2.0 * M_PI * 220.0 * t) + 0.3 * noise));
-        s.right[(size_t) i] = (float) (level * (std::sin (2.0 * M_PI * 331.0 * t) + 0.3 * noise));
-        s.interleaved[2 * (size_t) i] = s.left[(size_t) i];
-        s.interleaved[2 * (size_t) i + 1] = s.right[(size_t) i];
+        s.interleaved[2 * i] = s.left[i];
+        s.interleaved[2 * i + 1] = s.right[i];
     }
     return s;
 }
