@@ -4,6 +4,7 @@
 #include "analysis/CThreadedTimeDomainAnalyser.h"
 #include "analysis/CTimeDomainAnalyser.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -186,14 +187,16 @@ TEST (CThreadedTimeDomainAnalyser, ManyBusyAnalysersStopCleanly)
                 a->requestResults (0.0);
             }
     });
-    std::this_thread::sleep_for (100ms);
+    // Stop them while they are all busy: every worker has taken blocks and the feed goes on.
+    std::this_thread::sleep_for (50ms);
+    EXPECT_TRUE (waitFor ([&] {
+        return std::all_of (analysers.begin(), analysers.end(), [] (auto& a) { return a->blocks.load() > 0; });
+    }));
+    for (auto& a : analysers)
+        a->stopWorker();
     stop = true;
     feeder.join();
-    for (auto& a : analysers)
-    {
-        EXPECT_GT (a->blocks.load(), 0);
-        a.reset();
-    }
+    analysers.clear();
 }
 
 namespace
