@@ -63,8 +63,10 @@ public:
 
     void push (const zanalysis::CArrayGeneric<double>& c)
     {
-        while (analyser.getQueuedBlockCount() >= analyser.getBlockCapacity() - 1)
-            std::this_thread::yield();
+        // A full ring: let the worker take half of it, without competing with it for a core.
+        if (analyser.getQueuedBlockCount() >= analyser.getBlockCapacity() - 1)
+            while (analyser.getQueuedBlockCount() > analyser.getBlockCapacity() / 2)
+                std::this_thread::sleep_for (std::chrono::microseconds (100));
         analyser.pushBlock (c);
         if (commandsPending)
         {
@@ -103,7 +105,7 @@ private:
                 ADD_FAILURE() << "the worker did not " << what;
                 return;
             }
-            std::this_thread::yield();
+            std::this_thread::sleep_for (std::chrono::microseconds (20));
         }
     }
 
