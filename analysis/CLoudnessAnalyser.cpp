@@ -3,10 +3,23 @@
 #include "analysis/AnalysisFeed.h"
 #include "analysis/LevelMath.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zanalysis
 {
+
+namespace
+{
+    // Loudness and true peak below this are measured but not shown.
+    constexpr double lowestShown = -64.0;
+
+    SValueValid loudnessValue (double lufs)
+    {
+        // Digital silence gives -inf; the record's missing value is the sentinel.
+        return roundToTenth (std::max (kNoValue, lufs));
+    }
+}
 
 CLoudnessAnalyser::CLoudnessAnalyser()
     : CThreadedTimeDomainAnalyser (kFeedBlockCapacity, kMaxFeedChunkFrames, kFeedCommandCapacity)
@@ -19,6 +32,9 @@ CLoudnessAnalyser::~CLoudnessAnalyser()
 {
     stopWorker();
 }
+
+//==============================================================================
+// Settings (message thread)
 
 void CLoudnessAnalyser::setHistoryView (const SHistoryViewSettings& view)
 {
@@ -56,17 +72,17 @@ SDistributionViewSettings CLoudnessAnalyser::getDynamicsDistributionView() const
     return dynamicsDistributionView;
 }
 
-void CLoudnessAnalyser::setTraceFlags (bool momentary, bool shortTerm, bool integrated, bool dynamics)
+void CLoudnessAnalyser::setTraceFlags (bool momentary, bool shortTerm, bool integrated, bool dyn)
 {
     traceMomentary.store (momentary);
     traceShortTerm.store (shortTerm);
     traceIntegrated.store (integrated);
-    traceDynamics.store (dynamics);
+    traceDynamics.store (dyn);
 }
 
 void CLoudnessAnalyser::setDynamicsRangeWindow (double seconds)
 {
-    if (std::isfinite (seconds) && (int) (30.0 * seconds) >= 1)
+    if (dynamics.setRangeWindow (seconds))
         dynamicsRangeWindow.store (seconds);
 }
 
@@ -82,10 +98,16 @@ void CLoudnessAnalyser::copyResults (SLoudnessAnalyserResults& out) const
     out.copyFrom (published);
 }
 
+//==============================================================================
+// Worker
+
 void CLoudnessAnalyser::sampleRateChanged()
 {
-    filter.setSampleRate (getCurrentSampleRate());
-    windower.setSampleRate (getCurrentSampleRate());
+    const int rate = getCurrentSampleRate();
+    filter.setSampleRate (rate);
+    windower.setSampleRate (rate);
+    truePeak.setSampleRate (rate);
+    samplePeak.setSampleRate (rate);
 }
 
 void CLoudnessAnalyser::resetState()
@@ -93,6 +115,8 @@ void CLoudnessAnalyser::resetState()
     windower.reset();
     filter.resetState();
     live = {};
+    truePeak.reset();
+    samplePeak.reset();
     blockCounter = 0;
     ownCommands.post (cmdClearAll, 0.0);
 }
@@ -103,8 +127,23 @@ void CLoudnessAnalyser::runOwnCommand (ECommandToken token)
     {
         case cmdClearAll:
             windower.reset();
-            live = {};
+            gate.reset();
+            rangeMeter.reset();
+            momentaryHistory.clear();
+            shortTermHistory.clear();
+            integratedHistory.clear();
+            dynamics.reset();
+            loudnessDistribution.reset();
+            truePeak.reset();
+            samplePeak.reset();
+            live.maxMomentary = {};
+            live.maxShortTerm = {};
             blockCounter = 0;
+            historyCounter = 0;
+            for (auto* view : { &momentaryView, &shortTermView, &integratedView, &dynamicsView })
+                view->setEmpty();
+            loudnessCurve.setEmpty();
+            dynamicsCurve.setEmpty();
             {
                 const juce::ScopedLock sl (resultsLock);
                 historyDuration = 0.0;
@@ -112,22 +151,38 @@ void CLoudnessAnalyser::runOwnCommand (ECommandToken token)
             }
             discardPendingBlocks();
             break;
+
         case cmdStartIntegration:
-            integrating = true;
+            gate.start();
+            rangeMeter.start();
+            truePeak.startPeriod();
+            samplePeak.startPeriod();
+            historiesRunning = true;
             discardPendingBlocks();
             break;
+
         case cmdStopIntegration:
-            integrating = false;
+            gate.stop();
+            rangeMeter.stop();
+            truePeak.stopPeriod();
+            samplePeak.stopPeriod();
+            historiesRunning = false;
             break;
+
         case cmdClearPeaks:
+            truePeak.clearHeldMax();
+            samplePeak.clearHeldMax();
             discardPendingBlocks();
             break;
+
         case cmdClearMaxMomentary:
             live.maxMomentary = {};
             break;
+
         case cmdClearMaxShortTerm:
             live.maxShortTerm = {};
             break;
+
         default:
             break;
     }
@@ -140,39 +195,207 @@ void CLoudnessAnalyser::processBlock (const CArrayGeneric<double>& chunk)
         runOwnCommand (e.token);
 
     filter.process (chunk);
+    truePeak.processChunk (chunk);
+    samplePeak.push (chunk);
     windower.push (filter.getOutput());
+
+    const double duration = std::max (0.0, momentaryHistory.getDuration());
+    const juce::ScopedLock sl (resultsLock);
+    historyDuration = duration;
 }
 
 void CLoudnessAnalyser::processLoudnessBlock (const SLoudnessBlock& window, int lengthIn100ms)
 {
     if (lengthIn100ms == 4)
+        processMomentaryWindow (window);
+    else
+        processShortTermWindow (window);
+}
+
+void CLoudnessAnalyser::processMomentaryWindow (const SLoudnessBlock& w)
+{
+    lastMomentaryWindow = w;
+    live.momentaryLeft = loudnessValue (lufsFromPower (w.meanSquareLeft));
+    live.momentaryRight = loudnessValue (lufsFromPower (w.meanSquareRight));
+    live.momentary = loudnessValue (w.loudness);
+    if (live.momentary.value > live.maxMomentary.value)
+        live.maxMomentary = live.momentary;
+
+    // Gating every 100 ms: 400 ms windows overlapping by 75 %.
+    if (blockCounter % 3 == 0)
     {
-        live.momentaryLeft = roundToTenth (lufsFromPower (window.meanSquareLeft));
-        live.momentaryRight = roundToTenth (lufsFromPower (window.meanSquareRight));
-        live.momentary = roundToTenth (window.loudness);
-        if (live.momentary.value > live.maxMomentary.value)
-            live.maxMomentary = live.momentary;
-        return;
+        gate.addBlock (w); // only while accumulating; the gate's histogram keeps -80..32 LUFS
+        live.integrated = gate.isValid() ? SValueValid { roundToTenth (gate.getLoudness()).value, true } : SValueValid {};
     }
 
-    if (blockCounter % 3 == 0)
-        live.shortTerm = roundToTenth (window.loudness);
-    if (integrating && window.loudness > live.maxShortTerm.value)
-        live.maxShortTerm = roundToTenth (window.loudness);
+    if (! historiesRunning)
+        return;
+
+    loudnessDistribution.addValue (w.loudness);
+    if (++historyCounter < historyStartCount)
+        return;
+
+    momentaryHistory.addValue (w.loudness);
+    if (gate.isValid())
+    {
+        integratedHistory.addValue (gate.getLoudness());
+        const auto period = truePeak.getPeriodMax();
+        live.plr = roundToTenth (std::max (period.left, period.right) - gate.getLoudness());
+    }
+    else
+    {
+        integratedHistory.addValue (kNoValue);
+        live.plr.value = kNoValue;
+    }
+}
+
+void CLoudnessAnalyser::processShortTermWindow (const SLoudnessBlock& w)
+{
+    const bool hop = blockCounter % 3 == 0;
+    if (hop)
+        live.shortTerm = loudnessValue (w.loudness);
+
+    if (historiesRunning && historyCounter >= historyStartCount)
+    {
+        shortTermHistory.addValue (w.loudness);
+        if (w.loudness > live.maxShortTerm.value)
+            live.maxShortTerm = roundToTenth (w.loudness);
+
+        const auto peak = samplePeak.getMaxOver (3.0);
+        if (! w.gap)
+            dynamics.addMeasurement (w.loudness, std::max (peak.left, peak.right));
+        else
+            dynamics.addGap (live.momentary.valid && live.momentary.value > -70.0);
+    }
+
+    if (hop)
+    {
+        // Only complete 3 s windows: the partial windows after a clear would widen the range of
+        // a steady signal by several LU.
+        if (windower.getBlockCount() >= 90)
+            rangeMeter.addBlock (w); // only while accumulating; its histogram keeps -90..32 LUFS
+
+        if (rangeMeter.isValid())
+        {
+            const auto r = rangeMeter.getRange();
+            live.loudnessRange = roundToTenth (r.high - r.low);
+            live.rangeBounds = { r.low, r.high, true };
+        }
+        else
+        {
+            live.loudnessRange = {};
+            live.rangeBounds = {};
+        }
+    }
+
     ++blockCounter;
 }
 
-void CLoudnessAnalyser::prepareResults (double)
+//==============================================================================
+// Results
+
+void CLoudnessAnalyser::updatePeakValues()
 {
-    // Loudness below -64 LUFS is measured but not shown.
-    auto values = live;
-    for (auto* v : { &values.integrated, &values.shortTerm, &values.momentary, &values.momentaryLeft, &values.momentaryRight })
-        if (! (v->value >= -64.0))
+    const auto recent = truePeak.getMaxOver (0.4);
+    live.truePeakLeft = roundToTenth (recent.left);
+    live.truePeakRight = roundToTenth (recent.right);
+    const auto held = truePeak.getHeldMax();
+    live.truePeakMaxLeft = roundToTenth (held.left);
+    live.truePeakMaxRight = roundToTenth (held.right);
+}
+
+void CLoudnessAnalyser::applyPublicationRules()
+{
+    for (auto* v : { &live.integrated, &live.shortTerm, &live.momentary, &live.momentaryLeft, &live.momentaryRight,
+                     &live.truePeakLeft, &live.truePeakRight, &live.truePeakMaxLeft, &live.truePeakMaxRight })
+        if (v->value < lowestShown)
             v->valid = false;
 
+    live.loudnessRange.value = std::max (live.loudnessRange.value, 0.0);
+
+    if (live.plr.value < 0.0 || live.plr.value > 64.0)
+        live.plr.valid = false;
+}
+
+STimeInterval CLoudnessAnalyser::viewIntervalFor (const SHistoryViewSettings& view, double now) const
+{
+    switch (view.mode)
+    {
+        case 0:  return { std::min (0.0, now - view.fitLength), now };
+        case 1:  return { now - view.scrollLength, now };
+        case 2:  return { view.fixedStart, view.fixedEnd };
+        default: return viewInterval;
+    }
+}
+
+STimeInterval CLoudnessAnalyser::nextViewInterval (double now, int& points)
+{
+    const auto view = getHistoryView();
+    viewInterval = viewIntervalFor (view, now);
+    points = view.points;
+    return viewInterval;
+}
+
+void CLoudnessAnalyser::buildHistoryView (CValueHistory& history, CArrayGeneric<SValueMinMax>& out, double timeOffset)
+{
+    int points = 0;
+    const auto interval = nextViewInterval (history.getDuration() - timeOffset, points);
+    history.setView (points, interval.start, interval.end);
+    history.buildView (out);
+}
+
+void CLoudnessAnalyser::prepareResults (double timeOffset)
+{
+    if (historiesRunning)
+        storedOffset = timeOffset;
+    else
+        timeOffset = storedOffset;
+
+    updatePeakValues();
+    applyPublicationRules();
+
+    if (traceMomentary.load())
+        buildHistoryView (momentaryHistory, momentaryView, timeOffset);
+    if (traceShortTerm.load())
+        buildHistoryView (shortTermHistory, shortTermView, timeOffset);
+    if (traceIntegrated.load())
+        buildHistoryView (integratedHistory, integratedView, timeOffset);
+    if (traceDynamics.load())
+    {
+        int points = 0;
+        const auto interval = nextViewInterval (dynamics.getHistoryDuration() - timeOffset, points);
+        dynamics.setHistoryView (points, interval);
+        dynamics.buildHistoryView (dynamicsView);
+    }
+
+    const auto loudnessView = getLoudnessDistributionView();
+    const auto dynamicsDistView = getDynamicsDistributionView();
+    if (loudnessView.on)
+        loudnessDistribution.getSmoothedCurve (loudnessCurve, loudnessView.points, { loudnessView.from, loudnessView.to }, 1.5);
+    if (dynamicsDistView.on)
+        dynamics.getDistribution (dynamicsCurve, dynamicsDistView.points, { dynamicsDistView.from, dynamicsDistView.to });
+
+    const auto share = dynamics.getShareAtTarget();
+    const auto mean = dynamics.getMean();
+    const auto range = dynamics.getRange();
+    const auto percentiles = dynamics.getPercentiles();
+
     const juce::ScopedLock sl (resultsLock);
-    published.values = values;
-    published.dynamicsTarget = dynamicsTarget.load();
+    published.viewInterval = viewInterval;
+    published.dynamicsDistributionRange = { dynamicsDistributionView.from, dynamicsDistributionView.to };
+    published.loudnessDistributionRange = { loudnessDistributionView.from, loudnessDistributionView.to };
+    published.values = live;
+    published.momentaryHistory.copyFrom (momentaryView);
+    published.shortTermHistory.copyFrom (shortTermView);
+    published.integratedHistory.copyFrom (integratedView);
+    published.dynamicsHistory.copyFrom (dynamicsView);
+    published.loudnessDistribution.copyFrom (loudnessCurve);
+    published.dynamicsDistribution.copyFrom (dynamicsCurve);
+    published.dynamicsTarget = dynamics.getTarget();
+    published.psrShareAtTarget = share;
+    published.psrMean = mean;
+    published.psrRange = range;
+    published.psrPercentiles = percentiles;
     published.valid = true;
 }
 

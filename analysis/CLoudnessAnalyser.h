@@ -1,9 +1,16 @@
 #pragma once
 
+#include "analysis/CDynamicsMeter.h"
+#include "analysis/CIntegratedLoudnessGate.h"
 #include "analysis/CKWeightingFilter.h"
 #include "analysis/CLoudnessBlockWindower.h"
+#include "analysis/CLoudnessRangeMeter.h"
+#include "analysis/CLoudnessSamplePeakAnalyser.h"
+#include "analysis/CLoudnessTruePeakAnalyser.h"
+#include "analysis/CStatisticalHistogram.h"
 #include "analysis/CThreadedTimeDomainAnalyser.h"
 #include "analysis/CTokenQueueGeneric.h"
+#include "analysis/CValueHistory.h"
 #include "analysis/ILoudnessBlockProcessor.h"
 #include "analysis/SLoudnessAnalyserResults.h"
 
@@ -14,13 +21,10 @@
 namespace zanalysis
 {
 
-// The loudness meter of one stream, on its own worker: momentary, short-term and integrated
-// loudness, loudness range, true peak, PLR and PSR, their histories and distributions.
-//
-// Stand-in: it measures momentary (also per channel) and short-term loudness and publishes them
-// with the full record; integration, range, peaks, histories and distributions are not measured
-// yet, and their commands and settings are only stored. The full analyser replaces this file and
-// keeps the operations.
+// The loudness meter of one stream, on its own worker: momentary (also per channel), short-term
+// and integrated loudness, loudness range, true peak, peak-to-loudness ratio and the dynamics
+// meter, with their histories and distributions. Results are prepared on request and copied out
+// under the results lock.
 class CLoudnessAnalyser : public ILoudnessBlockProcessor, public CThreadedTimeDomainAnalyser
 {
 public:
@@ -37,7 +41,8 @@ public:
     CLoudnessAnalyser();
     ~CLoudnessAnalyser() override;
 
-    // Posted to the own command ring; they run at the worker's next chunk.
+    // Posted to the own command ring (a full ring drops them) without waking the worker; they
+    // run at the start of its next chunk.
     void clearAll() { ownCommands.post (cmdClearAll, 0.0); }
     void startIntegration() { ownCommands.post (cmdStartIntegration, 0.0); }
     void stopIntegration() { ownCommands.post (cmdStopIntegration, 0.0); }
@@ -45,6 +50,7 @@ public:
     void clearMaxMomentary() { ownCommands.post (cmdClearMaxMomentary, 0.0); }
     void clearMaxShortTerm() { ownCommands.post (cmdClearMaxShortTerm, 0.0); }
 
+    // Under the results lock.
     void setHistoryView (const SHistoryViewSettings& view);
     SHistoryViewSettings getHistoryView() const;
     void setLoudnessDistributionView (const SDistributionViewSettings& view);
@@ -52,14 +58,16 @@ public:
     SDistributionViewSettings getLoudnessDistributionView() const;
     SDistributionViewSettings getDynamicsDistributionView() const;
 
-    // Read by the worker without a lock.
+    // Any thread, no lock.
     void setTraceFlags (bool momentary, bool shortTerm, bool integrated, bool dynamics);
-    void setDynamicsTarget (double decibels) { dynamicsTarget.store (decibels); }
-    double getDynamicsTarget() const noexcept { return dynamicsTarget.load(); }
-    // A window shorter than one value (1/30 s) is refused.
+    void setDynamicsTarget (double decibels) { dynamics.setTarget (decibels); }
+    double getDynamicsTarget() const noexcept { return dynamics.getTarget(); }
+    // Reaches the worker at its next PSR value; a window shorter than one value or longer than
+    // 15 s is refused.
     void setDynamicsRangeWindow (double seconds);
     double getDynamicsRangeWindow() const noexcept { return dynamicsRangeWindow.load(); }
 
+    // Seconds of momentary history since the last clear all.
     double getHistoryDuration() const;
     void copyResults (SLoudnessAnalyserResults& out) const;
 
@@ -74,24 +82,54 @@ protected:
 
 private:
     void runOwnCommand (ECommandToken token);
+    void processMomentaryWindow (const SLoudnessBlock& w);
+    void processShortTermWindow (const SLoudnessBlock& w);
+    void updatePeakValues();
+    void applyPublicationRules();
+    // The interval of the next history view (it also becomes the published one) and its points.
+    STimeInterval nextViewInterval (double now, int& points);
+    STimeInterval viewIntervalFor (const SHistoryViewSettings& view, double now) const;
+    void buildHistoryView (CValueHistory& history, CArrayGeneric<SValueMinMax>& out, double timeOffset);
 
+    // 1
     CTokenQueueGeneric<ECommandToken> ownCommands { 128 };
 
-    mutable juce::CriticalSection resultsLock; // view settings, history duration, published record
+    // 2, 3: under the results lock
+    mutable juce::CriticalSection resultsLock;
     SHistoryViewSettings historyView;
     SDistributionViewSettings loudnessDistributionView, dynamicsDistributionView;
     double historyDuration = 0.0;
     SLoudnessAnalyserResults published;
 
-    // Worker only.
+    // 4-21: worker only, apart from the atomics
     CKWeightingFilter filter;
     CLoudnessBlockWindower windower;
+    CIntegratedLoudnessGate gate;
+    CLoudnessRangeMeter rangeMeter;
+    CLoudnessTruePeakAnalyser truePeak;
+    CLoudnessSamplePeakAnalyser samplePeak;
+    SLoudnessBlock lastMomentaryWindow;
     SLoudnessMeterValues live;
-    bool integrating = false;
-    int blockCounter = 0;
-
     std::atomic<bool> traceMomentary { true }, traceShortTerm { true }, traceIntegrated { true }, traceDynamics { true };
-    std::atomic<double> dynamicsTarget { 10.0 };
+    CValueHistory momentaryHistory { 30.0, 3, { kNoValue, kNoValue } };
+    CValueHistory shortTermHistory { 30.0, 3, { kNoValue, kNoValue } };
+    CValueHistory integratedHistory { 30.0, 3, { kNoValue, kNoValue } };
+    CDynamicsMeter dynamics;
+    CStatisticalHistogram loudnessDistribution { { -70.0, 0.0 }, 0.05 };
+    bool historiesRunning = false;
+    int blockCounter = 0;
+    int historyCounter = 0;
+    static constexpr double historyInputRate = 30.0;
+    static constexpr int historyStartCount = (int) (historyInputRate * 0.4); // 400 ms of windows
+    STimeInterval viewInterval;
+    CArrayGeneric<SValueMinMax> momentaryView { { kNoValue, kNoValue }, 1, 10 };
+    CArrayGeneric<SValueMinMax> shortTermView { { kNoValue, kNoValue }, 1, 10 };
+    CArrayGeneric<SValueMinMax> integratedView { { kNoValue, kNoValue }, 1, 10 };
+    CArrayGeneric<SValueMinMax> dynamicsView { { kNoValue, kNoValue }, 1, 10 };
+    CArrayGeneric<double> loudnessCurve { 0.0, 1, 10 };
+    CArrayGeneric<double> dynamicsCurve { 0.0, 1, 10 };
+    double storedOffset = 0.0;
+
     std::atomic<double> dynamicsRangeWindow { 10.0 };
 };
 

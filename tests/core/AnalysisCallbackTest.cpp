@@ -24,8 +24,9 @@ struct MatchListener : zanalysis::ILoudnessMatchingMeasurementListener
     std::atomic<double> loudness { 0.0 };
 };
 
-// Drives the model's callback with a tone on the input, in host blocks, paced a little so the
-// analysis workers keep up as they do between a host's blocks.
+// Drives the model's callback with a tone on the input, in host blocks. Whenever the loudness
+// workers are half a ring behind it waits for them, as the blocks' real-time length would let
+// them catch up on a busy machine.
 void play (korvix::Korvidan& model, enginetest::Tone& tone, double seconds, double rate, int block)
 {
     std::vector<float> left ((size_t) block), right ((size_t) block);
@@ -36,8 +37,12 @@ void play (korvix::Korvidan& model, enginetest::Tone& tone, double seconds, doub
         right = left;
         float* io[] = { left.data(), right.data() };
         model.processBlock (io, 2, io, 2, {}, block);
-        if (block >= 4096)
-            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        waitFor ([&] {
+            for (auto* e : model.getAnalyzer().getStreamEngines())
+                if (e->getLoudnessAnalyser().getQueuedBlockCount() > e->getLoudnessAnalyser().getBlockCapacity() / 2)
+                    return false;
+            return true;
+        });
     }
 }
 } // namespace
