@@ -1,16 +1,18 @@
 #pragma once
 
 #include <exception>
+#include <utility>
 #include <string>
 
 namespace korvix
 {
 
-// The model's own error: a text message and nothing else.
+// The model's own error: a text message, nothing else.
 class Exception : public std::exception
 {
 public:
-    explicit Exception (std::string text) : message (std::move (text)) {}
+    explicit Exception (std::string message_) : message (std::move (message_)) {}
+    Exception (const Exception& other) = default;
 
     const char* what() const noexcept override { return message.c_str(); }
 
