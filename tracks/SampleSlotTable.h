@@ -24,6 +24,7 @@ public:
     void syncToHost (bool, int64_t) noexcept {}
     void setHostLoop (bool, int64_t, int64_t) noexcept {}
     void process (Audio&, bool, int) noexcept {}
+    bool requestRestart() noexcept { return false; }
 
 private:
     double rate;
