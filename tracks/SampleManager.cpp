@@ -501,17 +501,79 @@ SampleManager::TrackList SampleManager::readTrackList (const juce::XmlElement& r
 
 void SampleManager::replaceTracks (TrackList list)
 {
-    runRestore ([this, list = std::move (list)]
+    const auto apply = [this] (const TrackList& tracksToLoad)
     {
         clear();
-        for (const auto& [track, path] : list)
+        for (const auto& [track, path] : tracksToLoad)
             addSample (track, path);
+    };
+
+    if (isMessageThread())
+    {
+        {
+            // Supersedes any restore still queued from another thread.
+            const juce::ScopedLock scope (restoreQueueLock);
+            pendingTracks.reset();
+            ++pendingGeneration;
+        }
+        runRestore ([&] { apply (list); });
+        return;
+    }
+
+    // What the table will hold once the restore has run, as far as can be told without
+    // opening the files: the last entry of a track wins, tracks and extensions are checked.
+    TrackList expected;
+    for (const auto& [track, path] : list)
+    {
+        if (! isTrack (track) || ! isReferenceFile (path))
+            continue;
+        std::erase_if (expected, [t = track] (const auto& entry) { return entry.first == t; });
+        expected.emplace_back (track, path);
+    }
+    std::sort (expected.begin(), expected.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+
+    uint64_t generation = 0;
+    {
+        const juce::ScopedLock scope (restoreQueueLock);
+        pendingTracks = std::move (expected);
+        generation = ++pendingGeneration;
+    }
+
+    runRestore ([this, apply, generation, list = std::move (list)]
+    {
+        {
+            const juce::ScopedLock scope (restoreQueueLock);
+            if (pendingGeneration != generation)
+                return; // a later restore replaced this one
+        }
+
+        apply (list);
+
+        const juce::ScopedLock scope (restoreQueueLock);
+        if (pendingGeneration == generation)
+            pendingTracks.reset();
     });
 }
 
 void SampleManager::saveState (juce::XmlElement& root) const
 {
     auto element = std::make_unique<juce::XmlElement> ("SampleManager");
+
+    {
+        const juce::ScopedLock scope (restoreQueueLock);
+        if (pendingTracks.has_value())
+        {
+            for (const auto& [track, path] : *pendingTracks)
+            {
+                auto* entry = element->createNewChildElement ("Sample");
+                entry->setAttribute ("index", track);
+                entry->setAttribute ("path", path);
+            }
+            root.addChildElement (element.release());
+            return;
+        }
+    }
+
     const auto view = readTable();
     for (int t = 0; t < numTracks; ++t)
     {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace korvix
@@ -185,6 +186,11 @@ private:
     void replaceTracks (TrackList list);
 
     MissingFileDialog missingFileDialog;
+
+    // A restore queued for the message thread and not yet run: what a save made meanwhile
+    // must list, or a host saving right after restoring would drop every track.
+    std::optional<TrackList> pendingTracks; // guarded by restoreQueueLock
+    uint64_t pendingGeneration = 0;         // guarded by restoreQueueLock
 
     juce::CriticalSection restoreQueueLock;
     std::vector<std::function<void()>> restoreQueue;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <map>
+#include <thread>
 #include <vector>
 
 using namespace korvix;
@@ -251,4 +252,38 @@ TEST_F (TrackListTest, MissingFilesAreRemovedOrLocatedAsTheUserChooses)
         EXPECT_FALSE (manager.locateMissingInState (*doc));
         EXPECT_TRUE (asked.empty()) << "no dialog without missing files";
     }
+}
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+TEST_F (TrackListTest, ARestoreFromAnotherThreadIsListedUntilItHasRun)
+{
+    const auto a = wavAt (root.getChildFile ("a.wav"), 1).getFullPathName();
+    const auto b = wavAt (root.getChildFile ("b.wav"), 2).getFullPathName();
+    const auto restoreElsewhere = [this] (const juce::String& text)
+    {
+        const auto doc = document (text);
+        std::thread ([&] { manager.restoreState (*doc); }).join();
+    };
+
+    // A host that saves right after restoring on its own thread must not lose the tracks.
+    restoreElsewhere ("<Korvidan><SampleManager><Sample index=\"9\" path=\"" + a + "\"/><Sample index=\"2\" path=\"x.txt\"/>"
+                      "<Sample index=\"1\" path=\"" + a + "\"/><Sample index=\"1\" path=\"" + b + "\"/>"
+                      "<Sample index=\"20\" path=\"" + a + "\"/></SampleManager></Korvidan>");
+    EXPECT_EQ (manager.getNumSamples(), 0);
+    const TrackList expected { { 1, b }, { 9, a } };
+    EXPECT_EQ (saved (manager), expected);
+
+    while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+    EXPECT_EQ (manager.getNumSamples(), 2);
+    EXPECT_EQ (saved (manager), expected);
+
+    // A restore on the message thread supersedes one still queued from elsewhere.
+    restoreElsewhere ("<Korvidan><SampleManager><Sample index=\"4\" path=\"" + a + "\"/></SampleManager></Korvidan>");
+    manager.restoreState (*document ("<Korvidan><SampleManager><Sample index=\"5\" path=\"" + b + "\"/></SampleManager></Korvidan>"));
+    while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+    EXPECT_EQ (saved (manager), (TrackList { { 5, b } }));
 }
