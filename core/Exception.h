@@ -7,12 +7,11 @@
 namespace korvix
 {
 
-// The model's own error: a text message, nothing else.
+// The model's own error: a text message and nothing else.
 class Exception : public std::exception
 {
 public:
-    explicit Exception (std::string message_) : message (std::move (message_)) {}
-    Exception (const Exception& other) = default;
+    explicit Exception (std::string text) : message (std::move (text)) {}
 
     const char* what() const noexcept override { return message.c_str(); }
 
