@@ -1,8 +1,8 @@
 #pragma once
 
 #include <exception>
-#include <utility>
 #include <string>
+#include <utility>
 
 namespace korvix
 {

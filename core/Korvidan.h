@@ -18,6 +18,7 @@
 #include "tracks/SmoothedGain.h"
 #include "tracks/StereoMonitorStage.h"
 #include "tracks/StreamCrossfade.h"
+#include "tracks/TransportRestartTrigger.h"
 
 #include <algorithm>
 #include <atomic>
