@@ -53,6 +53,10 @@ public:
     void getState (juce::XmlElement& xml, const juce::String& path, int mode);
     void setState (const juce::XmlElement& xml, const juce::String& path, int mode);
 
+    /** True while setState applies a document (parameters included), on the thread that
+        applies it: parameter listeners use it to tell a restore from a user's change. */
+    bool isApplyingDocument() const noexcept { return applyingDocument.load (std::memory_order_acquire) > 0; }
+
     int getLatencySamples() const;
     void applyLatency();
 
@@ -152,6 +156,7 @@ private:
     int lastSelectedCue = -1;                                  // 24
     int lastSelectedTrack = -1;                                // 25
     std::atomic<bool> syncCaptureRequested { false };          // 26
+    std::atomic<int> applyingDocument { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (Korvidan)
 };
