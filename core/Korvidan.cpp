@@ -162,6 +162,9 @@ Korvidan::Korvidan (KorvidanAudioProcessor& processor_, double sampleRate_, juce
     crossfade.setRampSeconds (0.05f);
     slotTable.useStreamingSources();
     diskTaskManager.start();
+
+    if (preferenceManager.getValue ("LoadPresetOnStartup", 0.0) != 0.0)
+        loadPresetFile();
 }
 
 Korvidan::~Korvidan()
@@ -867,14 +870,187 @@ void Korvidan::writeSyncBurst (float* const* outputs, int numOutputs, int n) noe
     }
 }
 
-void Korvidan::getState (juce::XmlElement& xml, const juce::String& path, int mode)
+namespace
 {
-    juce::ignoreUnused (xml, path, mode);
+    bool isTag (const juce::XmlElement& element, const char* tag)
+    {
+        return element.getTagName().equalsIgnoreCase (tag);
+    }
+
+    // A document write: the framework writes to a temporary file and renames it over the
+    // target, so a failed write leaves the previous file whole.
+    bool writeDocument (const juce::XmlElement& root, const juce::File& file)
+    {
+        return file != juce::File() && root.writeTo (file, juce::XmlElement::TextFormat());
+    }
+
+    // Relative paths would resolve against the host's working folder.
+    juce::File fileAt (const juce::String& path)
+    {
+        return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+    }
+} // namespace
+
+Korvidan::Version Korvidan::readVersion (const juce::XmlElement& root)
+{
+    const juce::XmlElement* last = nullptr;
+    for (auto* child : root.getChildIterator())
+        if (isTag (*child, "Version"))
+            last = child;
+
+    if (last == nullptr)
+        return {};
+
+    const auto number = [last] (const char* name) { return last->hasAttribute (name) ? last->getIntAttribute (name) : -1; };
+    return { number ("Major"), number ("Minor"), number ("Revision") };
 }
 
-void Korvidan::setState (const juce::XmlElement& xml, const juce::String& path, int mode)
+void Korvidan::upgradeState (juce::XmlElement& root, const juce::String& path)
 {
-    juce::ignoreUnused (xml, path, mode);
+    for (auto* manager : root.getChildIterator())
+    {
+        if (! isTag (*manager, "ParameterManager"))
+            continue;
+
+        for (auto* scope : manager->getChildIterator())
+            for (int n = 1; n <= 16; ++n)
+                if (scope->getTagName() == juce::String (trackScopeName (n)))
+                {
+                    scope->setTagName (juce::String (trackScopeName (n - 1)));
+                    break;
+                }
+    }
+
+    for (auto* child : root.getChildIterator())
+    {
+        if (isTag (*child, "Version"))
+        {
+            child->setAttribute ("Major", stateVersion[0]);
+            child->setAttribute ("Minor", stateVersion[1]);
+            child->setAttribute ("Revision", stateVersion[2]);
+        }
+    }
+
+    if (path.isNotEmpty())
+        writeDocument (root, fileAt (path));
+}
+
+void Korvidan::getState (juce::XmlElement& root, const juce::String& path, int mode)
+{
+    auto* version = root.createNewChildElement ("Version");
+    version->setAttribute ("Major", stateVersion[0]);
+    version->setAttribute ("Minor", stateVersion[1]);
+    version->setAttribute ("Revision", stateVersion[2]);
+
+    if (mode == hostState)
+    {
+        sampleManager.saveState (root);
+        parameterManager.writeXml (root);
+        root.setAttribute ("pathtopreset", presetPaths.getCurrentPreset());
+        return;
+    }
+
+    if (mode != presetFile && mode != presetArchive)
+        return;
+
+    const auto chosen = fileAt (path);
+    const auto file = chosen == juce::File() ? juce::File() : chosen.withFileExtension (shortCode);
+
+    if (mode == presetFile)
+    {
+        sampleManager.saveState (root);
+        parameterManager.writeXml (root);
+        if (writeDocument (root, file))
+            presetPaths.setCurrentPreset (file.getFullPathName());
+        return;
+    }
+
+    // The archive: a folder beside the chosen path, named like it, with the preset and copies
+    // of the audio files.
+    const auto folder = chosen == juce::File() ? juce::File()
+                                              : chosen.getParentDirectory().getChildFile (chosen.getFileNameWithoutExtension());
+    if (folder != juce::File() && folder.createDirectory().failed())
+        juce::Logger::writeToLog ("Korvidan: could not create the archive folder " + folder.getFullPathName());
+
+    sampleManager.writeArchive (root, folder);
+    parameterManager.writeXml (root);
+
+    const auto target = folder == juce::File() ? juce::File() : folder.getChildFile (file.getFileName());
+    if (writeDocument (root, target))
+        presetPaths.setCurrentPreset (target.getFullPathName());
+}
+
+void Korvidan::setState (const juce::XmlElement& root, const juce::String& path, int mode)
+{
+    // Another plug-in's block, or anything else that happens to be XML: applying it would
+    // reset every parameter to its default.
+    if (! isTag (root, "Korvidan"))
+        return;
+
+    struct Applying
+    {
+        std::atomic<int>& count;
+        explicit Applying (std::atomic<int>& c) : count (c) { count.fetch_add (1, std::memory_order_acq_rel); }
+        ~Applying() { count.fetch_sub (1, std::memory_order_acq_rel); }
+    } applying (applyingDocument);
+
+    juce::XmlElement document (root);
+
+    if (readVersion (document) == Version { 1, 1, 0 })
+        upgradeState (document, path);
+
+    switch (mode)
+    {
+        case hostState:
+            sampleManager.restoreState (document);
+            parameterManager.readXml (document);
+            presetPaths.setCurrentPreset (document.hasAttribute ("pathtopreset") ? document.getStringAttribute ("pathtopreset")
+                                                                                 : path);
+            break;
+
+        case presetFile:
+        {
+            const bool changed = sampleManager.locateMissingInState (document);
+            sampleManager.restoreState (document);
+            parameterManager.readXml (document);
+            if (changed)
+                writeDocument (document, fileAt (path));
+            presetPaths.setCurrentPreset (path);
+            break;
+        }
+
+        case presetArchive:
+        {
+            const auto file = fileAt (path);
+            sampleManager.readArchive (document, file == juce::File() ? juce::File() : file.getParentDirectory());
+            parameterManager.readXml (document);
+            presetPaths.setCurrentPreset (path);
+            break;
+        }
+
+        default:
+            break;
+    }
+
+    // The audio thread re-reads every track's position after a restore.
+    slotTable.requestRestart();
+}
+
+void Korvidan::loadPresetFile()
+{
+    const auto file = fileAt (presetPaths.getDefaultPreset());
+    if (! file.existsAsFile())
+        return;
+
+    const auto document = juce::parseXML (file);
+    if (document == nullptr)
+        return;
+
+    bool isArchive = false;
+    for (auto* child : document->getChildIterator())
+        isArchive = isArchive || isTag (*child, "IsArchive");
+
+    setState (*document, file.getFullPathName(), isArchive ? presetArchive : presetFile);
 }
 
 } // namespace korvix

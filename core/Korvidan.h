@@ -55,9 +55,35 @@ public:
     void setOffline (bool isOffline) noexcept { offline.store (isOffline, std::memory_order_release); }
     bool isOffline() const noexcept { return offline.load (std::memory_order_acquire); }
 
-    // State document: mode 0 host state, 1 preset, 2 archive.
-    void getState (juce::XmlElement& xml, const juce::String& path, int mode);
-    void setState (const juce::XmlElement& xml, const juce::String& path, int mode);
+    // State document: mode 0 host state, 1 preset file, 2 preset archive.
+    enum StateMode
+    {
+        hostState = 0,
+        presetFile = 1,
+        presetArchive = 2
+    };
+    static constexpr int stateVersion[3] { 1, 4, 1 };
+
+    /** Fills root (made by the caller) with the version, the track list and the parameters; a
+        preset or archive is also written to path (with the extension "kvd"). */
+    void getState (juce::XmlElement& root, const juce::String& path, int mode);
+    /** Applies a document; path is the file it came from (empty for host state). A document
+        whose root is not "Korvidan" is not ours and changes nothing. */
+    void setState (const juce::XmlElement& root, const juce::String& path, int mode);
+
+    struct Version
+    {
+        int major = -1, minor = -1, revision = -1;
+        bool operator== (const Version&) const = default;
+    };
+    /** The last "Version" child's numbers, -1 for each one missing. */
+    static Version readVersion (const juce::XmlElement& root);
+    /** 1.1.0 to the current layout: "Track1".."Track16" become "Track0".."Track15". Written
+        back to path when there is one. */
+    static void upgradeState (juce::XmlElement& root, const juce::String& path);
+
+    /** Loads the default preset when it is a readable document; otherwise changes nothing. */
+    void loadPresetFile();
 
     /** True while setState applies a document (parameters included), on the thread that
         applies it: parameter listeners use it to tell a restore from a user's change. */

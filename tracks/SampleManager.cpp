@@ -463,4 +463,295 @@ void SampleManager::handleAsyncUpdate()
     }
 }
 
+//==============================================================================
+namespace
+{
+    bool isTag (const juce::XmlElement& element, const char* tag)
+    {
+        return element.getTagName().equalsIgnoreCase (tag);
+    }
+
+    // Joined by hand: the framework's child-file lookup would treat a name beginning with '~'
+    // as a home folder and ".." as the parent.
+    juce::String childPath (const juce::File& folder, const juce::String& name)
+    {
+        if (folder == juce::File())
+            return name;
+        return juce::File::addTrailingSeparator (folder.getFullPathName()) + name;
+    }
+
+    // The file name an archive may use: a bare name that stays inside the archive folder.
+    juce::String archiveFileName (const juce::String& path)
+    {
+        const auto name = getPathFileName (path);
+        return name == "." || name == ".." ? juce::String() : name;
+    }
+} // namespace
+
+SampleManager::TrackList SampleManager::readTrackList (const juce::XmlElement& root, const char* elementName)
+{
+    TrackList list;
+    for (auto* element : root.getChildIterator())
+        if (isTag (*element, elementName))
+            for (auto* sample : element->getChildIterator())
+                if (isTag (*sample, "Sample"))
+                    list.emplace_back (sample->getIntAttribute ("index", 0), sample->getStringAttribute ("path"));
+    return list;
+}
+
+void SampleManager::replaceTracks (TrackList list)
+{
+    const auto apply = [this] (const TrackList& tracksToLoad)
+    {
+        clear();
+        for (const auto& [track, path] : tracksToLoad)
+            addSample (track, path);
+    };
+
+    if (isMessageThread())
+    {
+        {
+            // Supersedes any restore still queued from another thread.
+            const juce::ScopedLock scope (restoreQueueLock);
+            pendingTracks.reset();
+            ++pendingGeneration;
+        }
+        runRestore ([&] { apply (list); });
+        return;
+    }
+
+    // What the table will hold once the restore has run, as far as can be told without
+    // opening the files: the last entry of a track wins, tracks and extensions are checked.
+    TrackList expected;
+    for (const auto& [track, path] : list)
+    {
+        if (! isTrack (track) || ! isReferenceFile (path))
+            continue;
+        std::erase_if (expected, [t = track] (const auto& entry) { return entry.first == t; });
+        expected.emplace_back (track, path);
+    }
+    std::sort (expected.begin(), expected.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+
+    uint64_t generation = 0;
+    {
+        const juce::ScopedLock scope (restoreQueueLock);
+        pendingTracks = std::move (expected);
+        generation = ++pendingGeneration;
+    }
+
+    runRestore ([this, apply, generation, list = std::move (list)]
+    {
+        {
+            const juce::ScopedLock scope (restoreQueueLock);
+            if (pendingGeneration != generation)
+                return; // a later restore replaced this one
+        }
+
+        apply (list);
+
+        const juce::ScopedLock scope (restoreQueueLock);
+        if (pendingGeneration == generation)
+            pendingTracks.reset();
+    });
+}
+
+void SampleManager::saveState (juce::XmlElement& root) const
+{
+    auto element = std::make_unique<juce::XmlElement> ("SampleManager");
+
+    {
+        const juce::ScopedLock scope (restoreQueueLock);
+        if (pendingTracks.has_value())
+        {
+            for (const auto& [track, path] : *pendingTracks)
+            {
+                auto* entry = element->createNewChildElement ("Sample");
+                entry->setAttribute ("index", track);
+                entry->setAttribute ("path", path);
+            }
+            root.addChildElement (element.release());
+            return;
+        }
+    }
+
+    const auto view = readTable();
+    for (int t = 0; t < numTracks; ++t)
+    {
+        if (const auto& sample = view->getSample (t))
+        {
+            auto* entry = element->createNewChildElement ("Sample");
+            entry->setAttribute ("index", t);
+            entry->setAttribute ("path", sample->getPath());
+        }
+    }
+    root.addChildElement (element.release());
+}
+
+void SampleManager::restoreState (const juce::XmlElement& root)
+{
+    replaceTracks (readTrackList (root, "SampleManager"));
+}
+
+void SampleManager::readArchive (const juce::XmlElement& root, const juce::File& folder)
+{
+    TrackList list;
+    for (auto& [track, path] : readTrackList (root, "SampleManagerArchive"))
+        if (const auto name = archiveFileName (path); name.isNotEmpty())
+            list.emplace_back (track, childPath (folder, name));
+
+    replaceTracks (std::move (list));
+}
+
+std::array<juce::String, SampleTableSnapshot::numTracks> SampleManager::copySamplesTo (const juce::File& folder)
+{
+    std::array<juce::String, numTracks> names;
+    const auto view = readTable();
+
+    // Every track's own file: no copy may land on one of them.
+    std::vector<juce::File> sources;
+    for (int t = 0; t < numTracks; ++t)
+        if (const auto& sample = view->getSample (t); sample != nullptr && SampleInfo::fileIsThere (sample->getPath()))
+            sources.emplace_back (sample->getPath());
+
+    struct Claim
+    {
+        juce::String name, sourcePath;
+    };
+    std::vector<Claim> claims;
+
+    const auto isSameSource = [] (const juce::String& a, const juce::String& b)
+    {
+        return a == b || (SampleInfo::fileIsThere (a) && platform::isSameFile (juce::File (a), juce::File (b)));
+    };
+
+    for (int t = 0; t < numTracks; ++t)
+    {
+        const auto& sample = view->getSample (t);
+        if (sample == nullptr)
+            continue;
+
+        const auto path = sample->getPath();
+        const auto base = archiveFileName (path);
+        if (base.isEmpty() || folder == juce::File())
+        {
+            names[(size_t) t] = base;
+            continue;
+        }
+
+        const bool present = SampleInfo::fileIsThere (path);
+        const auto source = present ? juce::File (path) : juce::File();
+        const auto extension = getPathExtension (base);
+        const auto stem = base.dropLastCharacters (extension.length());
+
+        bool alreadyCopied = false;
+        juce::String name;
+        for (int n = 1;; ++n)
+        {
+            const auto candidate = n == 1 ? base : stem + " (" + juce::String (n) + ")" + extension;
+            const auto claim = std::find_if (claims.begin(), claims.end(),
+                                             [&] (const Claim& c) { return c.name.equalsIgnoreCase (candidate); });
+            if (claim != claims.end())
+            {
+                if (! isSameSource (claim->sourcePath, path))
+                    continue;
+                alreadyCopied = true;
+                name = candidate;
+                break;
+            }
+
+            const juce::File destination (childPath (folder, candidate));
+            if (destination.isDirectory())
+                continue;
+            const bool holdsAnotherTrack = destination.exists()
+                && std::any_of (sources.begin(), sources.end(), [&] (const juce::File& other)
+                                {
+                                    return platform::isSameFile (other, destination)
+                                        && ! (present && platform::isSameFile (other, source));
+                                });
+            if (holdsAnotherTrack)
+                continue;
+
+            claims.push_back ({ candidate, path });
+            name = candidate;
+            break;
+        }
+
+        names[(size_t) t] = name;
+
+        const juce::File destination (childPath (folder, name));
+        if (alreadyCopied || ! present || platform::isSameFile (source, destination))
+            continue;
+
+        if (! platform::copyFile (source, destination, false))
+            log ("SampleManager: archive copy failed: " + path + " -> " + destination.getFullPathName());
+    }
+
+    return names;
+}
+
+void SampleManager::writeArchive (juce::XmlElement& root, const juce::File& folder)
+{
+    const auto names = copySamplesTo (folder);
+
+    auto element = std::make_unique<juce::XmlElement> ("SampleManagerArchive");
+    const auto view = readTable();
+    for (int t = 0; t < numTracks; ++t)
+    {
+        if (view->getSample (t) != nullptr)
+        {
+            auto* entry = element->createNewChildElement ("Sample");
+            entry->setAttribute ("index", t);
+            entry->setAttribute ("path", names[(size_t) t]);
+        }
+    }
+    root.addChildElement (element.release());
+}
+
+bool SampleManager::locateMissingInState (juce::XmlElement& root)
+{
+    std::map<int, juce::String> missing;
+    for (const auto& [track, path] : readTrackList (root, "SampleManager"))
+        if (! SampleInfo::fileIsThere (path))
+            missing.emplace (track, path); // the first element of a track wins
+
+    if (missing.empty() || missingFileDialog == nullptr)
+        return false;
+
+    const auto choice = missingFileDialog (missing);
+
+    if (choice.removeMissing)
+    {
+        for (auto* element : root.getChildIterator())
+        {
+            if (! isTag (*element, "SampleManager"))
+                continue;
+
+            for (const auto& entry : missing)
+            {
+                const auto text = juce::String (entry.first);
+                for (auto* sample : element->getChildIterator())
+                {
+                    if (sample->hasAttribute ("index") && sample->getStringAttribute ("index") == text)
+                    {
+                        element->removeChildElement (sample, true);
+                        break;
+                    }
+                }
+            }
+        }
+        return true;
+    }
+
+    if (choice.located.empty())
+        return false;
+
+    for (auto* element : root.getChildIterator())
+        if (isTag (*element, "SampleManager"))
+            for (auto* sample : element->getChildIterator())
+                if (isTag (*sample, "Sample"))
+                    if (const auto found = choice.located.find (sample->getIntAttribute ("index", 0)); found != choice.located.end())
+                        sample->setAttribute ("path", found->second);
+    return true;
+}
+
 } // namespace korvix

@@ -13,7 +13,9 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace korvix
@@ -97,6 +99,44 @@ public:
         restoring its state there), the restore is queued and runs on the message thread later. */
     void runRestore (std::function<void()> restore);
 
+    //==============================================================================
+    // The track list in state documents, presets and preset archives.
+
+    /** Appends "SampleManager" with one "Sample" ("index", "path") per track that holds a
+        record, missing files included. Any thread: it reads the published table. */
+    void saveState (juce::XmlElement& root) const;
+    /** Replaces every track by those of the document's "SampleManager" elements. Paths are
+        opened as written; a relative one names no file and is kept as a missing-file record. */
+    void restoreState (const juce::XmlElement& root);
+
+    /** Copies the tracks' files into folder (`copySamplesTo`), then appends
+        "SampleManagerArchive" naming each copy by its file name in the folder. Message thread. */
+    void writeArchive (juce::XmlElement& root, const juce::File& folder);
+    /** Replaces every track by the files the document's "SampleManagerArchive" elements name
+        inside folder. Only the last component of each "path" is used, so nothing outside the
+        folder is ever opened. */
+    void readArchive (const juce::XmlElement& root, const juce::File& folder);
+
+    /** Copies every track's file into folder and returns, per track, the name its copy has
+        there (empty for a track without a record). Never deletes or overwrites a track's own
+        file: a destination that is the source is left as it is, and two different files of one
+        name get distinct names ("mix.wav", "mix (2).wav"). Failed copies are logged. */
+    std::array<juce::String, SampleTableSnapshot::numTracks> copySamplesTo (const juce::File& folder);
+
+    /** What the user chose in the missing-files dialog. */
+    struct MissingFileChoice
+    {
+        bool removeMissing = false;
+        std::map<int, juce::String> located; // track -> the file found for it
+    };
+    /** Shows the missing-files dialog for the tracks whose file is gone (track -> path). */
+    using MissingFileDialog = std::function<MissingFileChoice (const std::map<int, juce::String>& missing)>;
+    void setMissingFileDialog (MissingFileDialog dialog) { missingFileDialog = std::move (dialog); }
+
+    /** Asks the user about the document's missing files and rewrites its "SampleManager"
+        elements as chosen. Returns whether the document changed. Message thread. */
+    bool locateMissingInState (juce::XmlElement& root);
+
     /** Message thread (the manager's timer calls it too): frees replaced snapshots that no
         reader holds, releases records that only this manager still holds, and carries out the
         loudness requests made on other threads. */
@@ -140,6 +180,17 @@ private:
     SampleTable table;
     std::vector<std::shared_ptr<SampleInfo>> keptRecords; // message thread only
     std::atomic<uint32_t> loudnessRequests { 0 };         // one bit per track
+
+    using TrackList = std::vector<std::pair<int, juce::String>>;
+    static TrackList readTrackList (const juce::XmlElement& root, const char* elementName);
+    void replaceTracks (TrackList list);
+
+    MissingFileDialog missingFileDialog;
+
+    // A restore queued for the message thread and not yet run: what a save made meanwhile
+    // must list, or a host saving right after restoring would drop every track.
+    std::optional<TrackList> pendingTracks; // guarded by restoreQueueLock
+    uint64_t pendingGeneration = 0;         // guarded by restoreQueueLock
 
     juce::CriticalSection restoreQueueLock;
     std::vector<std::function<void()>> restoreQueue;
