@@ -242,13 +242,15 @@ TEST_P (PluginModel, LoudnessMatchBringsTheReferenceToTheMixsLoudness)
 
 TEST_P (PluginModel, LoudnessMatchModesMoveTheirGains)
 {
+    // The offsets each mode gives for the loudness of A and B as an independent meter reads
+    // them; the plug-in measures to 0.1 LU.
+    const double a = integratedLoudness (sine (4.0, -20.0), 0), b = integratedLoudness (sine (4.0, -26.0), 0);
     struct Case { const char* mode; const char* reference; double fader, trackGain; };
-    // A 997 Hz sine on both channels reads its peak level in LUFS: A -20, B -26.
     const Case cases[] = {
-        { "1", "-14", -6.0, 0.0 },  // A to B
-        { "2", "-14", -6.0, 0.0 },  // both to the quieter one, here B
-        { "3", "-14", 6.0, 12.0 },  // both to the target
-        { "3", "-30", -4.0, 2.0 },  // a target below -24 is taken as -24
+        { "1", "-14", b - a, 0.0 },                  // A to B
+        { "2", "-14", std::min (a, b) - a, 0.0 },    // both to the quieter one, here B
+        { "3", "-14", -14.0 - a, -14.0 - b },        // both to the target
+        { "3", "-30", -24.0 - a, -24.0 - b },        // a target below -24 is taken as -24
     };
 
     for (const auto& c : cases)
@@ -260,8 +262,8 @@ TEST_P (PluginModel, LoudnessMatchModesMoveTheirGains)
 
         setParameter (*plugin, "Loudness Match", "On");
         render (*plugin, sine (4.5, -20.0));
-        EXPECT_NEAR (stateValue (*plugin, "Global", "A Stream Fader"), c.fader, 1.0e-4) << "mode " << c.mode << " " << c.reference;
-        EXPECT_NEAR (stateValue (*plugin, "Track0", "Track Gain"), c.trackGain, 1.0e-4) << "mode " << c.mode << " " << c.reference;
+        EXPECT_NEAR (stateValue (*plugin, "Global", "A Stream Fader"), c.fader, 0.1 + 1.0e-4) << "mode " << c.mode << " " << c.reference;
+        EXPECT_NEAR (stateValue (*plugin, "Track0", "Track Gain"), c.trackGain, 0.1 + 1.0e-4) << "mode " << c.mode << " " << c.reference;
     }
 }
 } // namespace korvix::test
