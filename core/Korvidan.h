@@ -127,6 +127,7 @@ public:
     ParameterManager& getParameterManager() noexcept { return parameterManager; }
     PresetPaths& getPresetPaths() noexcept { return presetPaths; }
     SampleManager& getSampleManager() noexcept { return sampleManager; }
+    DiskTaskManager& getDiskTaskManager() noexcept { return diskTaskManager; }
     SampleSlotTable& getSlotTable() noexcept { return slotTable; }
     Analyzer& getAnalyzer() noexcept { return analyzer; }
     LoudnessManager& getLoudnessManager() noexcept { return loudnessManager; }

@@ -1,4 +1,5 @@
 #include "core/Audio.h"
+#include "core/CallbackParameters.h"
 #include "core/Constants.h"
 #include "core/Korvidan_PreferenceManager.h"
 #include "core/ParameterManager.h"
@@ -23,17 +24,8 @@ constexpr double hostRate = 48000.0;
 constexpr std::int64_t positionFrames = 200000;
 constexpr std::int64_t base = 1; // frame 0 is not silence
 
-// Tracks index of the per-track parameters the table reads.
-enum
-{
-    trackSync = 0,
-    trackTransport = 1,
-    selectedCue = 4,
-    cue1Active = 5,
-    cue1Frame = 10,
-    cue1Loop = 15,
-    cue1LoopFrame = 25
-};
+// Indices of the per-track parameters ("Track Sync", "Selected Cue", "Cue 1 Frame" ...).
+using T = CallbackParameters;
 
 // A table over real parameter scopes, its slots playing from memory so that every block is
 // deterministic (no disk worker in the path).
@@ -224,7 +216,7 @@ TEST_F (SlotTable, ASyncTrackSelectedWhilePlayingJumpsToTheHostAndFadesIn)
 {
     samples[0] = load (positionFile (hostRate, "slot48000.wav"));
     samples[1] = load (positionFile (hostRate, "slot48000.wav"));
-    setTrack (1, trackSync, 2);
+    setTrack (1, T::trackSync, 2);
     select (0);
 
     std::int64_t host = 30000;
@@ -240,8 +232,8 @@ TEST_F (SlotTable, ASyncTrackSelectedWhilePlayingJumpsToTheHostAndFadesIn)
 
 TEST_F (SlotTable, OnlyJumpsOfMoreThanOneHostFrameResyncSyncSlots)
 {
-    setTrack (2, trackSync, 2);
-    setTrack (3, trackSync, 2);
+    setTrack (2, T::trackSync, 2);
+    setTrack (3, T::trackSync, 2);
     select (5);
     auto& a = *table->getSlot (2);
     auto& b = *table->getSlot (3);
@@ -269,9 +261,9 @@ TEST_F (SlotTable, RestartsSendEachModeWhereItBelongs)
     select (15);
     for (int t = 0; t < 15; ++t)
     {
-        setTrack (t, selectedCue, 1);
-        setTrack (t, cue1Active + 1, 1);
-        setTrack (t, cue1Frame + 1, 5000);
+        setTrack (t, T::selectedCue, 1);
+        setTrack (t, T::cue1Active + 1, 1);
+        setTrack (t, T::cue1Frame + 1, 5000);
     }
 
     struct Case { int track; int mode; double cue; bool active; std::int64_t afterRestart; };
@@ -287,9 +279,9 @@ TEST_F (SlotTable, RestartsSendEachModeWhereItBelongs)
     };
     for (const auto& c : cases)
     {
-        setTrack (c.track, trackSync, c.mode);
-        setTrack (c.track, selectedCue, c.cue);
-        setTrack (c.track, cue1Active + 1, c.active ? 1 : 0);
+        setTrack (c.track, T::trackSync, c.mode);
+        setTrack (c.track, T::selectedCue, c.cue);
+        setTrack (c.track, T::cue1Active + 1, c.active ? 1 : 0);
     }
 
     block (64, false, 0);
@@ -360,7 +352,7 @@ TEST_F (SlotTable, SyncLoopsAreTheHostLoopInFileFrames)
 {
     // A 96 kHz file in a 48 kHz host: the host loop 48000..96000 is 96000..192000 in the file.
     samples[0] = load (positionFile (96000, "slot96000.wav"));
-    setTrack (0, trackSync, 2);
+    setTrack (0, T::trackSync, 2);
     select (0);
     table->setSyncOffset (0);
     table->setHostLoop (true, 48000, 96000);

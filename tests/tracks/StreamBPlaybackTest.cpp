@@ -1,8 +1,10 @@
 // Stream B through the whole audio callback, in real time: the plug-in's processor runs in this
-// process, driven by the test host's play head and paced like an audio device, so that disk
-// worker A streams the reference file as it does in a DAW. Files are loaded through the sample
-// manager, in-process (a hosted plug-in can only receive tracks through its state).
+// process, driven by the test host's play head and paced like an audio device (the debounce of
+// position requests and the restart trigger run on the wall clock), while disk worker A streams
+// the reference file. Files are loaded through the sample manager, in-process (a hosted plug-in
+// can only receive tracks through its state).
 
+#include "core/CallbackParameters.h"
 #include "core/Constants.h"
 #include "core/KorvidanAudioProcessor.h"
 #include "tools/host/HostTransport.h"
@@ -24,16 +26,8 @@ namespace
 {
 constexpr std::int64_t base = 1; // frame 0 of a position file is not silence
 
-enum Track
-{
-    trackSync = 0,
-    trackTransport = 1,
-    selectedCue = 4,
-    cue1Active = 5,
-    cue1Frame = 10,
-    cue5Frame = 14,
-    cueSyncBoxFrame = 30
-};
+// Indices of the per-track parameters ("Track Sync", "Selected Cue", "Cue 1 Frame" ...).
+using T = CallbackParameters;
 
 class StreamB : public testing::Test
 {
@@ -100,6 +94,7 @@ protected:
                 host.push_back (transport.isPlaying() ? transport.getPositionSamples() + i : transport.getPositionSamples());
 
             processor->processBlock (buffer, midi);
+            waitForDisk();
             left.insert (left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + n);
             right.insert (right.end(), buffer.getReadPointer (1), buffer.getReadPointer (1) + n);
             transport.advance (n);
@@ -108,6 +103,16 @@ protected:
             pacedFrames += n;
             std::this_thread::sleep_until (paceStart + std::chrono::duration<double> ((double) pacedFrames / rate));
         }
+    }
+
+    // The blocks asked for so far are read before the next block: a machine too busy to stream
+    // in time would otherwise fail these tests with silent blocks. Underruns are the benchmark's
+    // business; the timeline is the same either way.
+    void waitForDisk()
+    {
+        auto& worker = model().getDiskTaskManager().getWorkerA();
+        for (int i = 0; i < 2000 && worker.getReadCount() != worker.getWriteCount(); ++i)
+            juce::Thread::sleep (1);
     }
 
     std::int64_t now() const { return (std::int64_t) host.size(); }
@@ -192,10 +197,10 @@ TEST_F (StreamB, CueStartsAtItsSelectedCueOnEveryStart)
 
         prepare (48000.0, 512);
         set (globalSection, 0, 1.0);
-        setTrack (trackSync, 1);
-        setTrack (selectedCue, 1);
-        setTrack (cue1Active + 1, c.cueActive ? 1.0 : 0.0);
-        setTrack (cue1Frame + 1, 30000);
+        setTrack (T::trackSync, 1);
+        setTrack (T::selectedCue, 1);
+        setTrack (T::cue1Active + 1, c.cueActive ? 1.0 : 0.0);
+        setTrack (T::cue1Frame + 1, 30000);
         load (positionFile (48000.0, 100000, "cue48.wav"));
 
         run (0.25, 512);
@@ -228,9 +233,9 @@ TEST_F (StreamB, SyncFollowsTheHostThroughTheSyncOffsetAndRelocations)
         set (globalSection, 0, 1.0);
         set (analysisSection, 59, 1.0);          // "PDC Switch"
         set (analysisSection, 60, (double) pdc); // "PDC Value"
-        setTrack (trackSync, 2);
-        setTrack (cueSyncBoxFrame, 96000); // host frame of the sync point
-        setTrack (cue5Frame, 24000);       // the file frame that lands on it
+        setTrack (T::trackSync, 2);
+        setTrack (T::cueSyncBoxFrame, 96000); // host frame of the sync point
+        setTrack (T::cue5Frame, 24000);       // the file frame that lands on it
         load (positionFile (48000.0, 300000, "sync48.wav"));
 
         // File frame = host frame - 96000 - pdc + 24000; B starts with the first block at or
@@ -263,12 +268,12 @@ TEST_F (StreamB, ManualFollowsPositionRequestsWhateverTheHost)
 {
     prepare (48000.0, 256);
     set (globalSection, 0, 1.0);
-    setTrack (trackSync, 3);
+    setTrack (T::trackSync, 3);
     load (positionFile (48000.0, 150000, "manual48.wav"));
 
     run (0.2, 256); // the ramps settle; the host never plays
     const auto start = now();
-    setTrack (trackTransport, 1);
+    setTrack (T::trackTransport, 1);
     run (0.3, 256);
     const auto far = now();
     model().getSlotTable().setPosition (0, 100000);
@@ -277,7 +282,7 @@ TEST_F (StreamB, ManualFollowsPositionRequestsWhateverTheHost)
     model().getSlotTable().setPosition (0, 2000);
     run (0.3, 256);
     const auto off = now();
-    setTrack (trackTransport, 0);
+    setTrack (T::trackTransport, 0);
     run (0.2, 256);
 
     expectFrames (0, start, [] (std::int64_t) { return std::nullopt; }, "transport off");
@@ -294,9 +299,9 @@ TEST_F (StreamB, A44kFileInA48kHostPlaysResampledAndAligned)
     constexpr double peak = 0.5, frequency = 1000.0, step = 44100.0 / 48000.0;
     prepare (48000.0, 512);
     set (globalSection, 0, 1.0);
-    setTrack (trackSync, 2);
-    setTrack (cueSyncBoxFrame, 48000); // one second into the host's timeline ...
-    setTrack (cue5Frame, 0);           // ... is the file's start
+    setTrack (T::trackSync, 2);
+    setTrack (T::cueSyncBoxFrame, 48000); // one second into the host's timeline ...
+    setTrack (T::cue5Frame, 0);           // ... is the file's start
     load (fixtures::writeWav (fixtures::sine (44100.0, 2, 6.0, frequency, peak), 32, "sine44.wav"));
 
     transport.setPosition (48000);
@@ -364,7 +369,7 @@ TEST_F (StreamB, ListenAPlusBSumsBothWithBDelayedByPdcValue)
     set (globalSection, 15, 1.0); // "Listen A + B"
     set (analysisSection, 59, 1.0);
     set (analysisSection, 60, pdc);
-    setTrack (trackSync, 2); // sync point at host 0 = file 0
+    setTrack (T::trackSync, 2); // sync point at host 0 = file 0
     load (positionFile (48000.0, 100000, "listen48.wav"));
 
     run (0.2, 512, a); // the delay glides to its value while B does not play
