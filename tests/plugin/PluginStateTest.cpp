@@ -420,4 +420,36 @@ TEST_P (PluginState, DefaultPresetLoadsAtStartWhenTheSettingsSaySo)
     }
     EXPECT_TRUE (file.deleteFile());
 }
+
+TEST_P (PluginState, RestoredTrackPlaysAsB)
+{
+    const auto wav = writeReferenceFile (configFolder().getChildFile ("refs/b.wav")).getFullPathName();
+
+    auto plugin = loadPrepared (2, 2, 48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    auto document = documentOf (plugin->getState());
+    ASSERT_NE (document, nullptr);
+    auto* sample = document->getChildByName ("SampleManager")->createNewChildElement ("Sample");
+    sample->setAttribute ("index", 0);
+    sample->setAttribute ("path", wav);
+    parameterOf (*document, "Global", "AB Switch")->setAttribute ("mapped", 1.0);
+    plugin->setState (withDocument (plugin->getState(), *document));
+
+    // Real time, so that the disk worker streams the file as it would for a host.
+    plugin->getTransport().setPlaying (true);
+    juce::AudioBuffer<float> buffer (2, 512);
+    float peak = 0.0f;
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    for (int block = 0; block < 150; ++block)
+    {
+        buffer.clear();
+        plugin->process (buffer);
+        if (block >= 100)
+            peak = juce::jmax (peak, buffer.getMagnitude (0, 0, 512));
+        const auto due = start + (block + 1) * 512 * 1000.0 / 48000.0;
+        while (juce::Time::getMillisecondCounterHiRes() < due)
+            juce::Thread::sleep (1);
+    }
+    EXPECT_GT (peak, 0.4f) << "B is silent after the restore";
+}
 } // namespace korvix::test
