@@ -206,6 +206,56 @@ TEST_F (ModelOperations, FrequencyZoomFollowsTheFilterOnlyWhileLocked)
     EXPECT_EQ (get (analysisSection, frequencyZoomHigh), 300.0);
 }
 
+TEST_F (ModelOperations, AnalysisUpdatePassesTheSettingsOn)
+{
+    auto& analyzer = model().getAnalyzer();
+    auto& s = analyzer.getSettings();
+    const auto& environment = analyzer.getEnvironment();
+
+    set (analysisSection, 2, 3);        // "FFT Window Type": Bartlett
+    set (analysisSection, 3, 2);        // "FFT Window Size": 2048
+    set (analysisSection, 4, 5);        // "FFT Weighting": A
+    set (analysisSection, 9, 0);        // "Plot Type"
+    set (analysisSection, frequencyZoomSwitch, 0);
+    set (analysisSection, 14, 0);       // "Spectrum Peak Hold Toggle"
+    set (analysisSection, 21, 2.5);     // "Pan Hold Time"
+    set (analysisSection, 17, 250);     // "Spectrum Average Time", ms
+    set (globalSection, 3, 1);          // "Selected Tab": Spectrum
+    set (korvix::loudnessSection, 8, 30); // "Loudness Time Window"
+    model().updateAnalysis();
+
+    EXPECT_EQ (environment.getFFTWindow(), 3);
+    EXPECT_EQ (environment.getFFTSizeIndex(), 2);
+    EXPECT_EQ (s.spectrumWeighting, 5);
+    EXPECT_EQ (s.lowestFrequency, 10);
+    EXPECT_EQ (s.highestFrequency, 22050);
+    EXPECT_EQ (s.spectrumHoldTime, 0.0f) << "hold off";
+    EXPECT_EQ (s.panHoldTime, 2.5f);
+    EXPECT_FLOAT_EQ (s.spectrumAveragingTime, 0.25f);
+    EXPECT_EQ (s.loudnessHistoryWindow, 30.0f);
+    EXPECT_TRUE (s.spectrumEnabled);
+    EXPECT_FALSE (s.loudnessEnabled || s.spectralPanEnabled || s.meterEnabled || s.spectralCorrelationEnabled);
+    EXPECT_TRUE (analyzer.isActive());
+
+    // Weighting only for the plain plot; the zoom range only while zoomed; the loudness page and
+    // "Analysis Transport" switch loudness on, the latter also ties the analysis to B playing.
+    set (analysisSection, 9, 2);
+    set (analysisSection, frequencyZoomSwitch, 1);
+    set (analysisSection, frequencyZoomLow, 100);
+    set (analysisSection, frequencyZoomHigh, 5000);
+    set (globalSection, 3, 0);
+    set (analysisSection, 10, 1); // "Analysis Transport"
+    model().updateAnalysis();
+    EXPECT_EQ (s.spectrumWeighting, 0);
+    EXPECT_EQ (s.lowestFrequency, 100);
+    EXPECT_EQ (s.highestFrequency, 5000);
+    EXPECT_TRUE (s.loudnessEnabled);
+    EXPECT_FALSE (analyzer.isActive()) << "B does not play";
+    process (0, true);
+    model().updateAnalysis();
+    EXPECT_TRUE (analyzer.isActive());
+}
+
 TEST_F (ModelOperations, CueButtonsSetCuesAtThePlayPositionOrJumpToThem)
 {
     const auto sample = load (2);
@@ -423,6 +473,7 @@ TEST_F (ModelListener, ReactionsOffTheMessageThreadDoNotAllocate)
     ASSERT_NE (load (0), nullptr);
     ASSERT_NE (load (1), nullptr);
     set (preferencesSection, 10, 0.0);
+    set (preferencesSection, 4, 1.0); // "B Track Reset": the loudness analysers are reset at once
 
     long allocations = -1;
     std::thread automation ([&]
