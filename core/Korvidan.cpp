@@ -31,6 +31,7 @@ Korvidan::Korvidan (KorvidanAudioProcessor& processor_, double sampleRate_, juce
     parameterManager.createParameters (preferenceManager);
     preferenceManager.createPreferences();
     params.bind (parameterManager);
+    slotTable.bindParameters();
 
     // A block that arrives before any prepare must still find the A-and-B delay usable.
     prepareListenDelay (sampleRate_, streamBufferFrames);
@@ -179,7 +180,8 @@ void Korvidan::processPiece (float* const* outputs, int numOutputs, const float*
         transport.playStartPosition.store (hostPosition);
     transport.wasPlaying.store (playing, std::memory_order_release);
 
-    const int track = P::clampTrack (params.global (P::selectedTrack));
+    // A selection outside 0..15 (a damaged document) reads as a track without a record: B stays silent.
+    const int track = P::toInt (params.global (P::selectedTrack));
     const int64_t cue5 = P::toInt64 (params.track (track, P::cue5Frame));
     const int64_t syncBox = P::toInt64 (params.track (track, P::cueSyncBoxFrame));
 
@@ -187,13 +189,17 @@ void Korvidan::processPiece (float* const* outputs, int numOutputs, const float*
     const int64_t pdc = params.analysis (P::pdcSwitch) != 0.0 && ! listenBoth ? P::toInt64 (params.analysis (P::pdcValue)) : 0;
 
     const int mode = P::toInt (params.track (track, P::trackSync));
-    constexpr int cueMode = 1, syncMode = 2;
+
+    // One snapshot of the track table for the whole block.
+    const auto table = sampleManager.readTable();
 
     bool bPlaying = transport.bPlaying.load (std::memory_order_relaxed);
-    if (const auto record = sampleManager.getSampleInfo (track); record != nullptr && mode == syncMode)
+    if (const auto& record = table->getLoadedSample (track); record != nullptr && mode == syncMode)
     {
+        // File frame = host frame x r / R + offset, with the sync box's host frame (plus the delay
+        // compensation) landing on "Cue 5 Frame". Multiplying before dividing keeps equal rates exact.
         const double r = record->getSampleRate();
-        slotTable.setSyncOffset (P::toInt64 (((double) cue5 / r - (double) (syncBox + pdc) / sampleRate) * r));
+        slotTable.setSyncOffset (P::toInt64 ((double) cue5 - (double) (syncBox + pdc) * r / sampleRate));
 
         if (hostPosition)
         {
@@ -222,7 +228,7 @@ void Korvidan::processPiece (float* const* outputs, int numOutputs, const float*
     }
 
     for (int t = 0; t < P::numTracks; ++t)
-        slotTable.setSample (t, sampleManager.getSampleInfo (t));
+        slotTable.setSample (t, table->getLoadedSample (t));
 
     const bool restart = restartTrigger.consume();
     slotTable.syncToHost (bPlaying, hostPosition.value_or (transport.lastKnownHostPosition));

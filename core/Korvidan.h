@@ -18,6 +18,7 @@
 #include "tracks/SmoothedGain.h"
 #include "tracks/StereoMonitorStage.h"
 #include "tracks/StreamCrossfade.h"
+#include "tracks/TransportRestartTrigger.h"
 
 #include <algorithm>
 #include <atomic>
@@ -62,6 +63,7 @@ public:
     ParameterManager& getParameterManager() noexcept { return parameterManager; }
     PresetPaths& getPresetPaths() noexcept { return presetPaths; }
     SampleManager& getSampleManager() noexcept { return sampleManager; }
+    DiskTaskManager& getDiskTaskManager() noexcept { return diskTaskManager; }
     SampleSlotTable& getSlotTable() noexcept { return slotTable; }
     Analyzer& getAnalyzer() noexcept { return analyzer; }
     LoudnessManager& getLoudnessManager() noexcept { return loudnessManager; }
