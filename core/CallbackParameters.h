@@ -52,10 +52,19 @@ public:
     enum Track
     {
         trackSync = 0,
+        trackTransport = 1,
+        trackTimelineOffset = 2,
         trackGain = 3,
+        selectedCue = 4,
+        cue1Active = 5,  // to "Cue 5 Active" at 9
+        cue1Frame = 10,  // to "Cue 5 Frame" at 14
         cue5Frame = 14,
+        cue1Loop = 15,   // to "Cue 5 Loop" at 19
+        cue1LoopFrame = 25, // to "Cue 5 Loop Frame" at 29
         cueSyncBoxFrame = 30
     };
+
+    static constexpr int numCues = 5;
 
     enum Preferences
     {
@@ -72,8 +81,13 @@ public:
     double analysis (int index) const noexcept { return read (analysisValues, index); }
     double loudness (int index) const noexcept { return read (loudnessValues, index); }
     double preference (int index) const noexcept { return read (preferenceValues, index); }
-    // The track must be a valid index (see clampTrack).
-    double track (int trackIndex, int index) const noexcept { return read (trackValues[(size_t) trackIndex], index); }
+    // A track outside 0..15 (a damaged document's selection) reads the table defaults.
+    double track (int trackIndex, int index) const noexcept
+    {
+        return read (isTrack (trackIndex) ? trackValues[(size_t) trackIndex] : trackDefaults.data(), index);
+    }
+
+    static bool isTrack (int trackIndex) noexcept { return trackIndex >= 0 && trackIndex < numTracks; }
 
     // Integer readings truncate toward zero. Stored values are not clamped (documents keep what they
     // hold), so non-finite and out-of-range values map to something a cast can represent.
@@ -92,8 +106,6 @@ public:
         return (int64_t) std::clamp (value, -limit, limit);
     }
 
-    // A selected track outside 0..15 would address a scope that does not exist.
-    static int clampTrack (double value) noexcept { return std::clamp (toInt (value), 0, numTracks - 1); }
 
 private:
     static double read (const double* values, int index) noexcept { return readParameterValue (values, index); }

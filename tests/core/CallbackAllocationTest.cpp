@@ -66,9 +66,13 @@ void scriptParameters (korvix::Korvidan& model, int block)
     set (scope, 3, block % 7 - 3.0);                              // "Track Gain"
     set (scope, 14, block * 100.0);                               // "Cue 5 Frame"
     set (scope, 30, block % 5 == 0 ? nan : block * 50.0);         // "Cue Sync Box Frame"
+    set (scope, 4, block % 8 - 1.0);                              // "Selected Cue", also outside 0..4
+    if (block % 23 == 0)
+        model.getSlotTable().setPosition (track, block * 1000);   // a position request from the editor
 }
 
-long countProcessAllocations (KorvidanAudioProcessor& p, int numChannels)
+// Pause after each block lets disk worker A fill the voices' rings, so B streams while counted.
+long countProcessAllocations (KorvidanAudioProcessor& p, int numChannels, int pauseMs = 0)
 {
     static const int sizes[] = { 512, 1, 64, 441, 4096, 33, 20000, 128, 0, 2048, 16384, 16385, 7 };
     ScriptedPlayHead head;
@@ -95,11 +99,67 @@ long countProcessAllocations (KorvidanAudioProcessor& p, int numChannels)
         p.processBlock (view, midi);
         total += AllocationCounter::stop();
         frame += block % 10 == 0 ? 5000 : n;
+
+        if (pauseMs > 0)
+            juce::Thread::sleep (pauseMs);
     }
     p.setPlayHead (nullptr);
     return total;
 }
+// A 3 s stereo sine as a 32-bit float WAV in the test's own home folder.
+juce::File writeSine (double rate, const juce::String& name)
+{
+    auto file = juce::File ("~").getChildFile (name);
+    juce::AudioBuffer<float> sine (2, (int) (3.0 * rate));
+    for (int i = 0; i < sine.getNumSamples(); ++i)
+        for (int c = 0; c < 2; ++c)
+            sine.setSample (c, i, 0.5f * (float) std::sin (0.05 * i + c));
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (file.createOutputStream().release(), rate, 2, 32, {}, 0));
+    EXPECT_TRUE (writer != nullptr && writer->writeFromAudioSampleBuffer (sine, 0, sine.getNumSamples()));
+    return file;
+}
 } // namespace
+
+TEST (CallbackAllocation, ProcessBlockAllocatesNothingWhileBPlaysStreamsLoopsAndChangesTracks)
+{
+    if (! AllocationCounter::isAvailable())
+        GTEST_SKIP() << "sanitizer build";
+
+    KorvidanAudioProcessor p;
+    p.prepareToPlay (48000.0, 20000);
+    auto& model = p.getModel();
+
+    // Tracks 0 and 2 are resampled, track 1 plays at the host's rate; every cue loops somewhere.
+    const auto resampled = writeSine (44100.0, "alloc44.wav"), equal = writeSine (48000.0, "alloc48.wav");
+    for (int t = 0; t < 3; ++t)
+    {
+        ASSERT_EQ (model.getSampleManager().loadSample (t, (t == 1 ? equal : resampled).getFullPathName()), 0);
+        const auto scope = korvix::trackScopeName (t);
+        for (int cue = 0; cue < 5; ++cue)
+        {
+            auto set = [&] (int index, double value)
+            { model.getParameterManager().setValue ({ scope, index }, value, nullptr, korvix::changeSourceModel); };
+            set (5 + cue, cue % 2);                       // "Cue n Active"
+            set (10 + cue, 20000.0 * cue + 777);          // "Cue n Frame"
+            set (15 + cue, 1);                            // "Cue n Loop"
+            set (25 + cue, 20000.0 * cue + 777 + (cue == 3 ? -5 : 9000)); // "Cue n Loop Frame", one before its start
+        }
+        model.getParameterManager().setValue ({ scope, 1 }, 1, nullptr, korvix::changeSourceModel); // "Track Transport"
+    }
+    for (int i = 0; i < 5000 && model.getSampleManager().getSampleInfo (2) == nullptr; ++i)
+        juce::Thread::sleep (1);
+    ASSERT_NE (model.getSampleManager().getSampleInfo (2), nullptr);
+
+    EXPECT_EQ (countProcessAllocations (p, 2, 3), 0);
+
+    juce::int64 played = 0;
+    for (int t = 0; t < 3; ++t)
+        played += std::abs (model.getSlotTable().getSourcePosition (t));
+    EXPECT_GT (played, 0) << "B never played";
+}
 
 TEST (CallbackAllocation, ProcessBlockAllocatesNothingAfterPrepare)
 {
