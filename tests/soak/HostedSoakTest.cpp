@@ -6,6 +6,21 @@ namespace korvix::test
 {
 namespace
 {
+constexpr char magic[] = "VC2!";
+
+// The document inside a state block as the plug-in writes it (also inside the VST3 wrapper's).
+std::unique_ptr<juce::XmlElement> stateDocument (const juce::MemoryBlock& block)
+{
+    const int at = findBytes (block, magic, 4);
+    if (at < 0 || at + 8 > (int) block.getSize())
+        return {};
+    const auto* data = static_cast<const char*> (block.getData());
+    const auto count = (int) juce::ByteOrder::littleEndianInt (data + at + 4);
+    if (at + 8 + count > (int) block.getSize())
+        return {};
+    return juce::parseXML (juce::String::fromUTF8 (data + at + 8, count));
+}
+
 class HostedTarget : public SoakTarget
 {
 public:
@@ -19,6 +34,11 @@ public:
     void restoreState (const juce::MemoryBlock& block) override { plugin->setState (block); }
     juce::String textFor (juce::AudioProcessorParameter& p, float value) override { return plugin->textForValue (p, value); }
 
+    // A host reaches the tracks only through the state: the current one with the track's entry
+    // replaced or removed.
+    bool loadTrack (int track, const juce::File& file) override { return restoreWithTrack (track, file.getFullPathName()); }
+    bool removeTrack (int track) override { return restoreWithTrack (track, {}); }
+
     std::optional<float> valueFor (juce::AudioProcessorParameter& p, const juce::String& text) override
     {
         // VST3 has the plug-in's own text-to-value call; JUCE's VST2 hosting has none, so the
@@ -29,6 +49,33 @@ public:
     }
 
 private:
+    bool restoreWithTrack (int track, const juce::String& path)
+    {
+        auto document = stateDocument (plugin->getState());
+        if (document == nullptr)
+            return false;
+        auto* list = document->getChildByName ("SampleManager");
+        if (list == nullptr)
+            list = document->createNewChildElement ("SampleManager");
+        for (auto* entry = list->getFirstChildElement(); entry != nullptr;)
+        {
+            auto* next = entry->getNextElement();
+            if (entry->getIntAttribute ("index", -1) == track)
+                list->removeChildElement (entry, true);
+            entry = next;
+        }
+        if (path.isNotEmpty())
+        {
+            auto* entry = list->createNewChildElement ("Sample");
+            entry->setAttribute ("index", track);
+            entry->setAttribute ("path", path);
+        }
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (*document, block);
+        plugin->setState (block);
+        return true;
+    }
+
     std::unique_ptr<host::HostedPlugin> plugin;
 };
 
@@ -45,12 +92,14 @@ protected:
         SoakOptions options;
         options.seed = seed;
         options.inputChannels = inputChannels;
+        options.referenceFiles = writeReferenceFiles (juce::File ("~/references"), 6);
         const auto report = runSoak (target, options);
         SCOPED_TRACE (report.summary().toStdString());
         std::cout << report.summary() << std::endl;
 
         EXPECT_GE (report.secondsRendered, 60.0);
         EXPECT_EQ (report.sampleRates.size(), 4u);
+        EXPECT_GT (report.trackLoads, 0);
         EXPECT_EQ (report.badSamples, 0) << report.firstBadSample;
         EXPECT_TRUE (report.badTextValues.isEmpty()) << report.badTextValues.joinIntoString ("; ");
     }

@@ -49,6 +49,18 @@ public:
         instance.setStateInformation (block.getData(), (int) block.getSize());
     }
 
+    bool loadTrack (int track, const juce::File& file) override
+    {
+        instance.getModel().getSampleManager().loadSample (track, file.getFullPathName());
+        return true;
+    }
+
+    bool removeTrack (int track) override
+    {
+        instance.getModel().getSampleManager().removeSample (track);
+        return true;
+    }
+
     juce::String textFor (juce::AudioProcessorParameter& p, float value) override { return p.getText (value, 1024); }
     std::optional<float> valueFor (juce::AudioProcessorParameter& p, const juce::String& text) override
     {
@@ -89,6 +101,7 @@ TEST_P (InProcessSoak, SixtySecondsOfRandomUseStayFiniteBoundedAndAllocationFree
     SoakOptions options;
     options.seed = GetParam().seed;
     options.inputChannels = GetParam().inputChannels;
+    options.referenceFiles = writeReferenceFiles (juce::File ("~/references"), 6);
 
     const auto report = runSoak (target, options);
     SCOPED_TRACE (report.summary().toStdString());
@@ -96,6 +109,7 @@ TEST_P (InProcessSoak, SixtySecondsOfRandomUseStayFiniteBoundedAndAllocationFree
 
     EXPECT_GE (report.secondsRendered, 60.0);
     EXPECT_EQ (report.sampleRates.size(), 4u);
+    EXPECT_GT (report.trackLoads, 0);
     EXPECT_EQ (report.badSamples, 0) << report.firstBadSample;
     EXPECT_TRUE (report.badTextValues.isEmpty()) << report.badTextValues.joinIntoString ("; ");
     if (AllocationCounter::isAvailable())

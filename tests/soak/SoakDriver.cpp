@@ -14,7 +14,7 @@ namespace korvix::test
 namespace
 {
 constexpr int largestBlock = 16384;
-// Above any legitimate gain: A at +18 dB alone gives x7.94 on a full-scale input.
+// Above any legitimate gain: A at +18 dB alone gives x7.94.
 constexpr float outputBound = 16.0f;
 
 // Texts a user might type or a damaged project might hold.
@@ -33,11 +33,15 @@ int randomBlockSize (juce::Random& random)
     }
 }
 
-// Input never above full scale: noise, sines, square waves, impulses, silence and DC.
-void fillInput (juce::AudioBuffer<float>& buffer, int channels, int frames, juce::Random& random, double& phase)
+// Noise, sines, square waves, impulses, silence and DC, never above -6 dBFS: a high-pass edge
+// passes a jump of a full-scale square wave (2.0) whole and Butterworth sections overshoot it,
+// which at +18 dB would legitimately reach beyond the bound.
+constexpr float inputPeak = 0.5f;
+
+int fillInput (juce::AudioBuffer<float>& buffer, int channels, int frames, juce::Random& random, double& phase)
 {
     const int kind = random.nextInt (7);
-    const float level = kind == 6 ? 1.0f : random.nextFloat();
+    const float level = kind == 6 ? inputPeak : inputPeak * random.nextFloat();
     for (int c = 0; c < channels; ++c)
     {
         auto* x = buffer.getWritePointer (c);
@@ -49,13 +53,14 @@ void fillInput (juce::AudioBuffer<float>& buffer, int channels, int frames, juce
                 case 0: case 1: x[i] = level * (2.0f * random.nextFloat() - 1.0f); break;
                 case 2: x[i] = level * (float) std::sin (p); break;
                 case 3: x[i] = std::sin (p) >= 0.0 ? level : -level; break;
-                case 4: x[i] = random.nextInt (64) == 0 ? (random.nextBool() ? 1.0f : -1.0f) : 0.0f; break;
+                case 4: x[i] = random.nextInt (64) == 0 ? (random.nextBool() ? inputPeak : -inputPeak) : 0.0f; break;
                 case 5: x[i] = 0.0f; break;
                 default: x[i] = c == 0 ? level : -level; break;
             }
         }
     }
     phase += frames * 0.0731;
+    return kind;
 }
 
 float randomValue (juce::Random& random)
@@ -133,7 +138,7 @@ private:
             if (random.nextInt (bypassed ? 30 : 300) == 0)
                 bypassed = ! bypassed;
 
-            fillInput (buffer, inputChannels, n, random, phase);
+            lastInputKind = fillInput (buffer, inputChannels, n, random, phase);
             for (int c = inputChannels; c < buffer.getNumChannels(); ++c)
                 buffer.clear (c, 0, n);
             juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), n);
@@ -177,9 +182,19 @@ private:
                     continue;
                 if (report.badSamples++ == 0)
                     report.firstBadSample = describe (n) + ", channel " + juce::String (c) + ", frame " + juce::String (i)
-                                          + ": " + juce::String (y[i]);
+                                          + ": " + juce::String (y[i]) + "; input kind " + juce::String (lastInputKind)
+                                          + "; parameters " + parameterTexts();
             }
         }
+    }
+
+    // Once, for the report.
+    juce::String parameterTexts() const
+    {
+        juce::StringArray texts;
+        for (auto* p : target.processor().getParameters())
+            texts.add (p->getName (64) + "=" + p->getCurrentValueAsText());
+        return texts.joinIntoString (", ");
     }
 
     juce::String describe (int n) const
@@ -196,6 +211,7 @@ private:
     juce::MidiBuffer midi;
     double sampleRate = 48000.0, phase = 0.0;
     bool bypassed = false;
+    int lastInputKind = 0;
     juce::int64 framesToRender = 0;
     std::atomic<juce::int64> framesRendered { 0 };
     std::atomic<bool> stop { false };
@@ -415,8 +431,8 @@ juce::Array<juce::File> writeReferenceFiles (const juce::File& folder, int count
         juce::Random random (i + 100);
         for (int c = 0; c < channels; ++c)
             for (int f = 0; f < frames; ++f)
-                signal.setSample (c, f, 0.1f * (float) std::sin (f * (0.02 + 0.003 * (i + c)))
-                                          + 0.1f * (2.0f * random.nextFloat() - 1.0f));
+                signal.setSample (c, f, 0.04f * (float) std::sin (f * (0.02 + 0.003 * (i + c)))
+                                          + 0.04f * (2.0f * random.nextFloat() - 1.0f));
 
         file.deleteFile();
         std::unique_ptr<juce::OutputStream> stream (file.createOutputStream());
@@ -429,6 +445,20 @@ juce::Array<juce::File> writeReferenceFiles (const juce::File& folder, int count
         writer->writeFromAudioSampleBuffer (signal, 0, frames);
         writer.reset();
         files.add (file);
+    }
+
+    // The two formats read through FFmpeg, encoded by its command when it is there.
+    for (const auto* extension : { ".mp3", ".m4a" })
+    {
+        if (files.isEmpty())
+            break;
+        const auto source = files.getFirst();
+        const auto file = folder.getChildFile ("encoded" + juce::String (extension));
+        juce::ChildProcess ffmpeg;
+        if (ffmpeg.start (juce::StringArray { "ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i",
+                                              source.getFullPathName(), file.getFullPathName() })
+            && ffmpeg.waitForProcessToFinish (60000) && ffmpeg.getExitCode() == 0 && file.existsAsFile())
+            files.add (file);
     }
     return files;
 }

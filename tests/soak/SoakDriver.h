@@ -79,7 +79,8 @@ struct SoakReport
 
 SoakReport runSoak (SoakTarget&, const SoakOptions&);
 
-/** Short reference files for the tracks: the given count, mixed formats, rates and lengths,
-    peaks at 0.2 so that the largest track and stream gains stay within the output bound. */
+/** Short reference files for the tracks: the given count, mixed formats, rates and lengths.
+    Peaks at 0.08, so that B at the largest stream and track gains (+36 dB), through the
+    listening filters' overshoot, stays within the output bound. */
 juce::Array<juce::File> writeReferenceFiles (const juce::File& folder, int count);
 } // namespace korvix::test
