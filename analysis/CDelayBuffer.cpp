@@ -36,6 +36,11 @@ void CDelayBuffer::rebuild (int rows)
     output.setEmpty();
 }
 
+void CDelayBuffer::clear()
+{
+    ring.resetToDefault();
+}
+
 int CDelayBuffer::wrap (long long index) const noexcept
 {
     const long long length = ring.getNumColumns();

@@ -23,6 +23,9 @@ public:
     int getRingLength() const noexcept { return ring.getNumColumns(); }
     int getWritePosition() const noexcept { return writePosition; }
 
+    // Zeroes the ring; length, rate and write position stay.
+    void clear();
+
     // Rows of the chunk that differ from the ring's rebuild it (zeroed) with that many rows first.
     void push (const CArrayGeneric<double>& chunk);
 

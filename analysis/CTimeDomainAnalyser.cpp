@@ -39,7 +39,13 @@ void CTimeDomainAnalyser::reset()
 
 double CTimeDomainAnalyser::setDisplayLatency (double latencySeconds)
 {
-    const double d = std::min (0.3, std::max (0.0, latencySeconds - getLatency()));
+    displayLatency.store (latencySeconds);
+    return refreshDelay();
+}
+
+double CTimeDomainAnalyser::refreshDelay()
+{
+    const double d = std::min (0.3, std::max (0.0, displayLatency.load() - getLatency()));
     delaySeconds.store (d);
     return d;
 }
