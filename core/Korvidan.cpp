@@ -33,7 +33,7 @@ Korvidan::Korvidan (KorvidanAudioProcessor& processor_, double sampleRate_, juce
     analyzer.createStreamEngines();
     crossfade.setRampTime (0.05);
     slotTable.useStreamingSources();
-    diskTaskManager.startWorkers();
+    diskTaskManager.start();
 }
 
 Korvidan::~Korvidan()

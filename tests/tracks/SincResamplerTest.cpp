@@ -1,0 +1,287 @@
+#include "tracks/SincResampler.h"
+
+#include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+using korvix::SincResampler;
+using korvix::SincTableSet;
+
+namespace
+{
+constexpr int supportedRates[] = { 44100, 48000, 88200, 96000, 176400, 192000 };
+constexpr double pi = 3.14159265358979323846;
+
+const SincTableSet& tables()
+{
+    static juce::SharedResourcePointer<SincTableSet> shared;
+    return *shared;
+}
+
+float keyOf (float from, float to)
+{
+    return SincTableSet::quantiseKey (SincTableSet::cutoffFor (from, to, SincTableSet::defaultTaps));
+}
+
+float interpolateMono (const SincResampler& rs, const std::vector<float>& source, double position)
+{
+    float result = 0.0f;
+    float* out[] = { &result };
+    const float* in[] = { source.data() };
+    rs.interpolate (out, 0, in, 1, position, (std::int64_t) source.size());
+    return result;
+}
+} // namespace
+
+TEST (SincTableSet, KeysAndLookups)
+{
+    const auto& set = tables();
+    const std::vector<double> expectedKeys { 0.1007091, 0.1096154, 0.1193093, 0.2014183,
+                                             0.2192308, 0.2386185, 0.4028365, 0.4384615 };
+    ASSERT_EQ (set.getKeys().size(), expectedKeys.size());
+    ASSERT_EQ (set.getTables().size(), expectedKeys.size());
+
+    for (std::size_t i = 0; i < expectedKeys.size(); ++i)
+    {
+        EXPECT_NEAR (set.getKeys()[i], expectedKeys[i], 2e-7) << i;
+        EXPECT_EQ (set.getTables()[i].getNumRows(), 4097);
+        EXPECT_EQ (set.getTables()[i].getRowLength(), 67);
+    }
+
+    set.reportMisses(); // start from a clean count
+
+    struct Case { float from, to; double cutoff; bool exact; };
+    const Case cases[] = {
+        { 44100, 96000, 0.4384615, true },  { 48000, 192000, 0.4384615, true },
+        { 96000, 48000, 0.2192308, true },  { 88200, 44100, 0.2192308, true },
+        { 192000, 44100, 0.1007091, true }, { 48000, 44100, 0.4028365, true },
+        { 32000, 44100, 0.4384615, true },  // every up-sampling pair shares one table
+        { 44100, 32000, 0.2386185, false }, // nearest table below the 0.318 needed, not the lowest
+        { 192000, 22050, 0.1007091, false }, // nothing that low: the lowest table
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto found = set.find (c.from, c.to);
+        EXPECT_NEAR (found.table->getCutoff(), c.cutoff, 2e-7) << c.from << " -> " << c.to;
+        EXPECT_EQ (found.exact, c.exact) << c.from << " -> " << c.to;
+    }
+
+    // find() never prints (it runs on the audio thread); misses are written later, one line each.
+    testing::internal::CaptureStdout();
+    const int reported = set.reportMisses();
+    const auto text = testing::internal::GetCapturedStdout();
+    EXPECT_EQ (reported, 2);
+    EXPECT_EQ (text, "Sinc Key Not Found!\nSinc Key Not Found!\n");
+
+    testing::internal::CaptureStdout();
+    EXPECT_NEAR (set.getTable (44100, 32000).getCutoff(), 0.2386185, 2e-7);
+    EXPECT_NEAR (set.getTable (32000, 44100).getCutoff(), 0.4384615, 2e-7);
+    EXPECT_EQ (testing::internal::GetCapturedStdout(), "Sinc Key Not Found!\n");
+
+    EXPECT_EQ (keyOf (44100, 96000), keyOf (48000, 192000));
+}
+
+TEST (SincTableSet, OneSharedSetForEveryThread)
+{
+    const SincTableSet* expected = &tables();
+    std::vector<const SincTableSet*> seen (4, nullptr);
+    std::vector<std::thread> threads;
+
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        threads.emplace_back ([&seen, i]
+        {
+            juce::SharedResourcePointer<SincTableSet> shared;
+            seen[i] = &shared.get();
+        });
+
+    for (auto& t : threads)
+        t.join();
+
+    for (auto* s : seen)
+        EXPECT_EQ (s, expected);
+}
+
+TEST (SincTableSet, RowsAreNormalisedAndTheLastRowHasNoSlope)
+{
+    for (const auto& table : tables().getTables())
+    {
+        double largestSum = 0.0;
+
+        for (int r = 0; r < table.getNumRows(); ++r)
+        {
+            double sum = 0.0;
+            const auto* row = table.row (r);
+
+            for (int e = 0; e < table.getRowLength(); ++e)
+            {
+                sum += row[e].value;
+
+                if (r + 1 < table.getNumRows())
+                    EXPECT_DOUBLE_EQ (row[e].delta, table.row (r + 1)[e].value - row[e].value);
+                else
+                    EXPECT_EQ (row[e].delta, 0.0);
+            }
+
+            largestSum = std::max (largestSum, sum);
+        }
+
+        EXPECT_NEAR (largestSum, 0.985, 1e-12) << table.getCutoff();
+    }
+}
+
+TEST (SincResampler, EdgeCasesOfTheRead)
+{
+    SincResampler rs (tables());
+    rs.setInputRate (44100);
+    rs.setOutputRate (48000);
+
+    // DC comes out at the tables' 0.985 gain.
+    const std::vector<float> dc (1000, 0.5f);
+    EXPECT_NEAR (interpolateMono (rs, dc, 500.25), 0.5 * 0.985, 5e-6);
+
+    // An overshooting full-scale edge is clamped to exactly 1.0 (and -1.0).
+    std::vector<float> square (1000);
+    for (std::size_t i = 0; i < square.size(); ++i)
+        square[i] = (i / 100) % 2 == 0 ? 1.0f : -1.0f;
+
+    float largest = 0.0f, smallest = 0.0f;
+    for (double p = 150.0; p < 450.0; p += 0.125)
+    {
+        largest = std::max (largest, interpolateMono (rs, square, p));
+        smallest = std::min (smallest, interpolateMono (rs, square, p));
+    }
+    EXPECT_EQ (largest, 1.0f);
+    EXPECT_EQ (smallest, -1.0f);
+
+    // Near the ends the source is read circularly: position 0 sees the last 32 frames.
+    juce::Random random (7);
+    std::vector<float> noise (500);
+    for (auto& s : noise)
+        s = random.nextFloat() - 0.5f;
+
+    for (const int shift : { 100, 250 })
+    {
+        std::vector<float> rotated (noise.size());
+        for (std::size_t i = 0; i < noise.size(); ++i)
+            rotated[(i + (std::size_t) shift) % noise.size()] = noise[i];
+
+        for (const double p : { 0.0, 0.37, 10.5, 480.9 })
+            EXPECT_EQ (interpolateMono (rs, noise, p), interpolateMono (rs, rotated, p + shift)) << p;
+    }
+
+    // A ring shorter than the kernel wraps as often as it must (true modulo).
+    std::vector<float> tiny { 0.1f, -0.2f, 0.3f, 0.05f, -0.4f };
+    std::vector<float> periodic (500);
+    for (std::size_t i = 0; i < periodic.size(); ++i)
+        periodic[i] = tiny[i % tiny.size()];
+
+    for (const double p : { 0.0, 1.5, 3.75 })
+        EXPECT_EQ (interpolateMono (rs, tiny, p), interpolateMono (rs, periodic, p + 250.0)) << p;
+
+    // An empty ring gives silence instead of a read.
+    std::vector<float> empty;
+    float out = 0.7f;
+    float* outs[] = { &out };
+    const float* ins[] = { empty.data() };
+    rs.interpolate (outs, 0, ins, 1, 12.5, 0);
+    EXPECT_EQ (out, 0.0f);
+
+    // At frac 0 the last row (no slope) weighs the frame itself at the kernel's centre.
+    const auto& last = rs.getCurrentTable().row (4096);
+    double centre = 0.0;
+    for (int e = 0; e < 67; ++e)
+        centre = std::max (centre, last[e].value);
+    EXPECT_EQ (last[33].value, centre);
+    std::vector<float> impulse (200, 0.0f);
+    impulse[100] = 1.0f;
+    EXPECT_FLOAT_EQ (interpolateMono (rs, impulse, 100.0), (float) centre);
+    EXPECT_EQ (interpolateMono (rs, impulse, 99.0), (float) last[34].value);
+}
+
+// A sine through every ordered pair of the supported rates: the output must be the sine at
+// the requested position (not one source frame early or late), scaled by the tables' 0.985,
+// with an error below -100 dB over the passband (up to the cut-off less the Blackman-Harris
+// main-lobe half-width 4 / (taps + 1), as a fraction of the input rate).
+TEST (SincResampler, SineThroughEveryRatePairIsAlignedAndClean)
+{
+    std::string report = "from -> to       cut-off  passband Hz  worst error dB (at Hz)  delay frames\n";
+    double worstOverall = -1000.0;
+
+    for (const int from : supportedRates)
+        for (const int to : supportedRates)
+        {
+            if (from == to)
+                continue;
+
+            SincResampler rs (tables());
+            rs.setInputRate (from);
+            rs.setOutputRate (to);
+            ASSERT_TRUE (rs.hasOwnTable());
+
+            const double cutoff = rs.getCurrentTable().getCutoff();
+            const double edge = (cutoff - 4.0 / (SincTableSet::defaultTaps + 1)) * from;
+            const double step = (double) from / to;
+
+            double worst = -1000.0, worstAt = 0.0, worstDelay = 0.0;
+
+            for (int k = 1; k <= 12; ++k)
+            {
+                // 12 tones spread over the passband, off any simple ratio of the rates.
+                const double f = edge * (k - 0.37) / 12.0;
+                const double w = 2.0 * pi * f / from;
+
+                std::vector<float> source (8192);
+                for (std::size_t i = 0; i < source.size(); ++i)
+                    source[i] = (float) (0.5 * std::sin (w * (double) i));
+
+                double error = 0.0, power = 0.0;
+                double ys = 0.0, yc = 0.0, ss = 0.0, cc = 0.0, sc = 0.0; // least-squares fit y = a sin + b cos
+
+                for (double p = 100.0; p < (double) source.size() - 100.0; p += step)
+                {
+                    const double y = interpolateMono (rs, source, p);
+                    const double ideal = 0.985 * 0.5 * std::sin (w * p);
+                    error += (y - ideal) * (y - ideal);
+                    power += ideal * ideal;
+                    const double sn = std::sin (w * p), cs = std::cos (w * p);
+                    ys += y * sn;
+                    yc += y * cs;
+                    ss += sn * sn;
+                    cc += cs * cs;
+                    sc += sn * cs;
+                }
+
+                const double db = 10.0 * std::log10 (error / power);
+                // Phase of the output against the requested position, in source frames.
+                const double det = ss * cc - sc * sc;
+                const double a = (ys * cc - yc * sc) / det, b = (yc * ss - ys * sc) / det;
+                const double delay = -std::atan2 (b, a) / w;
+
+                EXPECT_LT (db, -100.0) << from << " -> " << to << " at " << f << " Hz";
+                EXPECT_LT (std::abs (delay), 1e-4) << from << " -> " << to << " at " << f << " Hz";
+
+                if (db > worst)
+                {
+                    worst = db;
+                    worstAt = f;
+                }
+
+                worstDelay = std::max (worstDelay, std::abs (delay));
+            }
+
+            worstOverall = std::max (worstOverall, worst);
+            char line[160];
+            std::snprintf (line, sizeof (line), "%6d -> %6d  %.4f  %10.0f  %8.1f (%6.0f)  %12.1e\n",
+                           from, to, cutoff, edge, worst, worstAt, worstDelay);
+            report += line;
+        }
+
+    RecordProperty ("worst_error_db", std::to_string (worstOverall));
+    std::printf ("%s", report.c_str());
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+// Reference-file fixtures, generated at test time: a known signal written with the framework's
+// writers or encoded with the ffmpeg command, and hand-made headers for damaged files.
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace korvix::fixtures
+{
+
+// One folder per test process, removed when the process ends.
+juce::File folder();
+
+struct Signal
+{
+    double sampleRate = 44100.0;
+    std::vector<std::vector<float>> channels;
+
+    int getNumChannels() const { return (int) channels.size(); }
+    int64_t getLength() const { return channels.empty() ? 0 : (int64_t) channels[0].size(); }
+};
+
+// Linear chirps, a different one per channel (so the signal has one clear alignment), 5 ms
+// fades at both ends, peak 0.5. Values lie on the grid of `bits`-bit integers when bits is 16
+// or 24, so lossless formats must give them back exactly.
+Signal chirps (double sampleRate, int numChannels, double seconds, int bits = 24);
+
+// A sine of the given peak amplitude on every channel.
+Signal sine (double sampleRate, int numChannels, double seconds, double frequency, double peak);
+
+// Writes with one of the framework's formats; integer depths are written from integers, 32 bits
+// as float.
+juce::File write (juce::AudioFormat& format, const Signal& signal, int bits, const juce::String& name,
+                  int qualityIndex = 0);
+juce::File writeWav (const Signal& signal, int bits, const juce::String& name);
+
+// Encodes `source` with the ffmpeg command (argument vector, no shell). Fails the test when
+// ffmpeg is missing or fails.
+juce::File encode (const juce::File& source, const juce::String& name, const juce::StringArray& codecArguments);
+
+juce::File writeBytes (const juce::String& name, const juce::MemoryBlock& bytes);
+
+// A canonical PCM WAV header; the data chunk claims dataBytes, and `actualDataBytes` zero bytes
+// (or as many as claimed when negative) follow.
+juce::MemoryBlock wavBytes (int channels, uint32_t sampleRate, int bits, uint32_t dataBytes, int64_t actualDataBytes = -1);
+
+// Whole file through the plug-in's own reading path (sample record, whole-file buffer).
+struct Decoded
+{
+    double sampleRate = 0.0;
+    int channels = 0;
+    int bits = 0;
+    int64_t length = 0;
+    std::vector<std::vector<float>> samples;
+};
+Decoded decode (const juce::File& file);
+
+// Best lag of `decoded` against `source` in -maxLag..maxLag (decoded[i + lag] matches
+// source[i]), and the signal-to-noise ratio in dB at that lag over the common frames.
+struct Alignment
+{
+    int lag = 0;
+    double snrDb = 0.0;
+};
+Alignment align (const std::vector<float>& decoded, const std::vector<float>& source, int maxLag);
+
+} // namespace korvix::fixtures

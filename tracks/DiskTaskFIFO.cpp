@@ -1,0 +1,103 @@
+#include "tracks/DiskTaskFIFO.h"
+
+namespace korvix
+{
+
+DiskTaskFIFO::DiskTaskFIFO()
+    : juce::Thread ("DiskTaskFIFO"),
+      ring (std::make_unique<Slot[]> (capacity))
+{
+    startCountersAt (0);
+}
+
+DiskTaskFIFO::~DiskTaskFIFO()
+{
+    stop();
+}
+
+void DiskTaskFIFO::setPollInterval (int milliseconds) noexcept
+{
+    pollInterval.store (milliseconds, std::memory_order_relaxed);
+}
+
+void DiskTaskFIFO::startCountersAt (std::uint32_t count) noexcept
+{
+    jassert (! isThreadRunning());
+
+    for (std::uint32_t k = 0; k < (std::uint32_t) capacity; ++k)
+        ring[(count + k) & mask].sequence.store (count + k, std::memory_order_relaxed);
+
+    readCount.store (count, std::memory_order_relaxed);
+    writeCount.store (count, std::memory_order_relaxed);
+    reserveCount.store (count, std::memory_order_release);
+}
+
+void DiskTaskFIFO::addTask (const DiskTask& task) noexcept
+{
+    if (writeCount.load (std::memory_order_acquire) - readCount.load (std::memory_order_acquire) >= (std::uint32_t) capacity)
+        return;
+
+    if (threadShouldExit())
+        return;
+
+    auto position = reserveCount.load (std::memory_order_relaxed);
+    Slot* slot = nullptr;
+
+    for (;;)
+    {
+        slot = &ring[position & mask];
+        const auto sequence = slot->sequence.load (std::memory_order_acquire);
+        const auto difference = (std::int32_t) (sequence - position);
+
+        if (difference == 0)
+        {
+            if (reserveCount.compare_exchange_weak (position, position + 1, std::memory_order_relaxed))
+                break;
+        }
+        else if (difference < 0)
+        {
+            return; // the worker has not finished this slot yet: the ring is full
+        }
+        else
+        {
+            position = reserveCount.load (std::memory_order_relaxed);
+        }
+    }
+
+    slot->task = task;
+    slot->sequence.store (position + 1, std::memory_order_release);
+    writeCount.fetch_add (1, std::memory_order_release);
+}
+
+void DiskTaskFIFO::run()
+{
+    while (! threadShouldExit())
+    {
+        for (;;)
+        {
+            const auto position = readCount.load (std::memory_order_relaxed);
+            auto& slot = ring[position & mask];
+
+            if (slot.sequence.load (std::memory_order_acquire) != position + 1)
+                break; // empty, or the next task is still being written
+
+            slot.task.run(); // runs, reports and resets (dropping its records)
+            slot.sequence.store (position + capacity, std::memory_order_release);
+            readCount.store (position + 1, std::memory_order_release);
+
+            if (threadShouldExit())
+                return;
+        }
+
+        // Only polling wakes the worker; a stop request cuts the wait short.
+        wait (getPollInterval());
+    }
+}
+
+void DiskTaskFIFO::stop()
+{
+    signalThreadShouldExit();
+    stopThread (-1);
+}
+
+} // namespace korvix

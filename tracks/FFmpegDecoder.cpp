@@ -1,0 +1,487 @@
+#include "tracks/FFmpegDecoder.h"
+
+extern "C"
+{
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/intreadwrite.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace korvix
+{
+
+namespace
+{
+    // Decoding restarts this many codec frames before a seek target, so that the target
+    // decodes exactly as in a linear decode. MP3 decoders need the most: they output silence
+    // and then converge until the bit reservoir is refilled (up to 9 frames measured at low
+    // bit rates).
+    constexpr int seekPreRollCodecFrames = 16;
+    constexpr juce::int64 minimumSeekPreRoll = 4096;
+    constexpr int ioBufferBytes = 32768;
+
+    int readFromStream (void* opaque, uint8_t* buffer, int size)
+    {
+        auto& stream = *static_cast<juce::InputStream*> (opaque);
+        const int n = stream.read (buffer, size);
+        return n > 0 ? n : AVERROR_EOF;
+    }
+
+    int64_t seekInStream (void* opaque, int64_t offset, int whence)
+    {
+        auto& stream = *static_cast<juce::InputStream*> (opaque);
+
+        if ((whence & AVSEEK_SIZE) != 0)
+        {
+            const auto total = stream.getTotalLength();
+            return total >= 0 ? total : AVERROR (ENOSYS);
+        }
+
+        juce::int64 target = 0;
+
+        switch (whence & ~AVSEEK_FORCE)
+        {
+            case SEEK_SET: target = offset; break;
+            case SEEK_CUR: target = stream.getPosition() + offset; break;
+            case SEEK_END:
+            {
+                const auto total = stream.getTotalLength();
+                if (total < 0)
+                    return AVERROR (ENOSYS);
+                target = total + offset;
+                break;
+            }
+            default: return AVERROR (EINVAL);
+        }
+
+        if (target < 0)
+            return AVERROR (EINVAL);
+
+        return stream.setPosition (target) ? target : AVERROR (EIO);
+    }
+
+    // Demuxers may try to open further files (MPEG-4 data references, playlists): never.
+    int refuseToOpen (AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**)
+    {
+        return AVERROR (EPERM);
+    }
+} // namespace
+
+struct FFmpegDecoder::Impl
+{
+    explicit Impl (juce::InputStream& s) : source (s) {}
+
+    ~Impl()
+    {
+        swr_free (&resampler);
+        av_frame_free (&frame);
+        av_packet_free (&packet);
+        avcodec_free_context (&codec);
+        avformat_close_input (&format);
+
+        if (io != nullptr)
+        {
+            av_freep (&io->buffer);
+            avio_context_free (&io);
+        }
+
+        av_channel_layout_uninit (&converterLayout);
+    }
+
+    bool open (const char* demuxer)
+    {
+        const AVInputFormat* inputFormat = av_find_input_format (demuxer);
+        if (inputFormat == nullptr)
+            return false;
+
+        isMp3 = std::strcmp (demuxer, "mp3") == 0;
+
+        auto* ioBuffer = static_cast<unsigned char*> (av_malloc (ioBufferBytes));
+        if (ioBuffer == nullptr)
+            return false;
+
+        io = avio_alloc_context (ioBuffer, ioBufferBytes, 0, &source, readFromStream, nullptr, seekInStream);
+        if (io == nullptr)
+        {
+            av_free (ioBuffer);
+            return false;
+        }
+
+        format = avformat_alloc_context();
+        if (format == nullptr)
+            return false;
+
+        format->pb = io;
+        format->flags |= AVFMT_FLAG_CUSTOM_IO;
+        format->io_open = refuseToOpen;
+
+        AVDictionary* options = nullptr;
+        if (isMp3)
+            av_dict_set (&options, "usetoc", "0", 0);  // the table of contents only gives approximate positions
+        else
+            av_dict_set (&options, "enable_drefs", "0", 0);
+
+        const int opened = avformat_open_input (&format, "", inputFormat, &options);
+        av_dict_free (&options);
+        if (opened < 0)
+            return false; // the context has been freed
+
+        if (avformat_find_stream_info (format, nullptr) < 0)
+            return false;
+
+        for (unsigned i = 0; i < format->nb_streams; ++i)
+        {
+            if (streamIndex < 0 && format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+                streamIndex = (int) i;
+            else
+                format->streams[i]->discard = AVDISCARD_ALL;
+        }
+
+        if (streamIndex < 0)
+            return false;
+
+        auto* stream = format->streams[streamIndex];
+        timeBase = stream->time_base;
+
+        if (! openCodec())
+            return false;
+
+        sampleRate = codec->sample_rate;
+        channels = codec->ch_layout.nb_channels;
+
+        if (sampleRate <= 0 || channels <= 0 || timeBase.num <= 0 || timeBase.den <= 0)
+            return false;
+
+        const auto* descriptor = avcodec_descriptor_get (stream->codecpar->codec_id);
+        const bool lossless = descriptor != nullptr && (descriptor->props & AV_CODEC_PROP_LOSSLESS) != 0
+                                && (descriptor->props & AV_CODEC_PROP_LOSSY) == 0;
+        // Each packet of a lossless intra-only codec (ALAC, FLAC) decodes on its own; lossy audio
+        // codecs call themselves intra-only too, yet overlap with the previous packet.
+        const bool independentPackets = lossless && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY) != 0;
+        seekPreRoll = independentPackets ? 0 : std::max<juce::int64> (minimumSeekPreRoll, seekPreRollCodecFrames * (juce::int64) std::max (codec->frame_size, 1152));
+
+        bits = 16;
+        if (lossless)
+        {
+            const int raw = stream->codecpar->bits_per_raw_sample;
+            const int stored = av_get_bytes_per_sample (codec->sample_fmt) * 8;
+            bits = raw > 0 ? std::min (raw, 32) : (stored > 0 ? std::min (stored, 32) : 16);
+        }
+
+        packet = av_packet_alloc();
+        frame = av_frame_alloc();
+        if (packet == nullptr || frame == nullptr)
+            return false;
+
+        startFrames = stream->start_time != AV_NOPTS_VALUE ? toFrames (stream->start_time) : 0;
+        length = std::max<juce::int64> (0, findEndFrame() - startFrames);
+
+        return seek (0);
+    }
+
+    // A fresh decoder rather than a flushed one: some keep state across a flush, and the
+    // first frames after a seek to the start must equal a linear decode.
+    bool openCodec()
+    {
+        avcodec_free_context (&codec);
+
+        const auto* parameters = format->streams[streamIndex]->codecpar;
+        const AVCodec* decoder = avcodec_find_decoder (parameters->codec_id);
+        if (decoder == nullptr || decoder->type != AVMEDIA_TYPE_AUDIO)
+            return false;
+
+        codec = avcodec_alloc_context3 (decoder);
+        if (codec == nullptr || avcodec_parameters_to_context (codec, parameters) < 0)
+            return false;
+
+        codec->pkt_timebase = timeBase;
+        codec->thread_count = 1;
+        return avcodec_open2 (codec, decoder, nullptr) >= 0;
+    }
+
+    juce::int64 toFrames (int64_t timestamp) const
+    {
+        return av_rescale_q (timestamp, timeBase, AVRational { 1, sampleRate });
+    }
+
+    int64_t toTimestamp (juce::int64 frames) const
+    {
+        return av_rescale_q (frames, AVRational { 1, sampleRate }, timeBase);
+    }
+
+    // End of the audible part in frames from timestamp 0.
+    juce::int64 findEndFrame()
+    {
+        const auto* stream = format->streams[streamIndex];
+        juce::int64 end = 0;
+
+        if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+        {
+            end = av_rescale_q_rnd (stream->duration, timeBase, AVRational { 1, sampleRate }, AV_ROUND_DOWN);
+            // An MPEG-4 duration counts from the stream's start (the edit list already removed
+            // the priming); an MP3 duration counts from timestamp 0 and still holds the padding.
+            if (! isMp3)
+                end += startFrames;
+        }
+        else if (format->duration != AV_NOPTS_VALUE && format->duration > 0)
+        {
+            end = av_rescale_q_rnd (format->duration, AVRational { 1, AV_TIME_BASE }, AVRational { 1, sampleRate }, AV_ROUND_DOWN)
+                  + startFrames;
+        }
+
+        if (isMp3 && end > 0)
+            end = std::min (end, findMp3PaddingStart (end));
+
+        return end;
+    }
+
+    // The padding an MP3 encoder declares is only marked on the last packets as they are read,
+    // so read (without decoding) the packets near the end.
+    juce::int64 findMp3PaddingStart (juce::int64 end)
+    {
+        const int frameSize = std::max (codec->frame_size, 1152);
+        const juce::int64 from = std::max<juce::int64> (0, end - 16 * (juce::int64) frameSize);
+        auto paddingStart = std::numeric_limits<juce::int64>::max();
+
+        if (av_seek_frame (format, streamIndex, toTimestamp (from), AVSEEK_FLAG_BACKWARD) < 0)
+            return paddingStart;
+
+        while (av_read_frame (format, packet) >= 0)
+        {
+            size_t size = 0;
+            const uint8_t* skip = packet->stream_index == streamIndex
+                                    ? av_packet_get_side_data (packet, AV_PKT_DATA_SKIP_SAMPLES, &size)
+                                    : nullptr;
+
+            if (skip != nullptr && size >= 8 && packet->pts != AV_NOPTS_VALUE)
+            {
+                const juce::int64 discard = AV_RL32 (skip + 4);
+                if (discard > 0)
+                {
+                    const juce::int64 duration = packet->duration > 0 ? toFrames (packet->duration) : frameSize;
+                    paddingStart = std::min (paddingStart, toFrames (packet->pts) + duration - discard);
+                }
+            }
+
+            av_packet_unref (packet);
+        }
+
+        return paddingStart;
+    }
+
+    bool seek (juce::int64 target)
+    {
+        const auto from = std::max<juce::int64> (0, target - seekPreRoll);
+        auto timestamp = toTimestamp (from + startFrames);
+
+        // Near the start go to the very first packet: MPEG-4 priming packets carry negative
+        // timestamps, and the first audible frame needs them.
+        if (from == 0 && avformat_index_get_entries_count (format->streams[streamIndex]) > 0)
+            timestamp = std::min (timestamp, avformat_index_get_entry (format->streams[streamIndex], 0)->timestamp);
+
+        if (av_seek_frame (format, streamIndex, timestamp, AVSEEK_FLAG_BACKWARD) < 0
+            && av_seek_frame (format, streamIndex, 0, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0)
+            return false;
+
+        if (! openCodec())
+            return false;
+
+        inputEnded = false;
+        decoderEnded = false;
+        nextStart = -1;
+        return true;
+    }
+
+    bool prepareConverter()
+    {
+        const bool matches = resampler != nullptr && converterFormat == frame->format
+                             && converterRate == frame->sample_rate
+                             && av_channel_layout_compare (&converterLayout, &frame->ch_layout) == 0;
+        if (matches)
+            return true;
+
+        swr_free (&resampler);
+        av_channel_layout_uninit (&converterLayout);
+
+        if (av_channel_layout_copy (&converterLayout, &frame->ch_layout) < 0)
+            return false;
+
+        // Same layout and rate on both sides: only the sample format changes.
+        if (swr_alloc_set_opts2 (&resampler, &converterLayout, AV_SAMPLE_FMT_S32, frame->sample_rate,
+                                 &converterLayout, (AVSampleFormat) frame->format, frame->sample_rate, 0, nullptr) < 0
+            || swr_init (resampler) < 0)
+        {
+            swr_free (&resampler);
+            return false;
+        }
+
+        converterFormat = frame->format;
+        converterRate = frame->sample_rate;
+        return true;
+    }
+
+    // Returns 1 for a usable frame, 0 for a frame to skip, -1 on failure.
+    int convertFrame (Block& block)
+    {
+        // A frame whose shape differs from what the file announced cannot be placed; skip it.
+        if (frame->nb_samples <= 0 || frame->sample_rate != sampleRate || frame->ch_layout.nb_channels != channels)
+            return 0;
+
+        if (! prepareConverter())
+            return -1;
+
+        samples.resize ((size_t) frame->nb_samples * (size_t) channels);
+        auto* out = reinterpret_cast<uint8_t*> (samples.data());
+        const int converted = swr_convert (resampler, &out, frame->nb_samples,
+                                           const_cast<const uint8_t**> (frame->extended_data), frame->nb_samples);
+        if (converted < 0)
+            return -1;
+        if (converted == 0)
+            return 0;
+
+        const auto timestamp = frame->pts != AV_NOPTS_VALUE ? frame->pts : frame->best_effort_timestamp;
+        juce::int64 start = nextStart;
+
+        if (timestamp != AV_NOPTS_VALUE)
+        {
+            start = toFrames (timestamp) - startFrames;
+            // Timestamps in a coarse time base can be a frame off; keep consecutive blocks contiguous.
+            if (nextStart >= 0 && std::abs (start - nextStart) <= 2)
+                start = nextStart;
+        }
+        else if (nextStart < 0)
+        {
+            return 0; // no position known after a seek
+        }
+
+        block.start = start;
+        block.frames = converted;
+        block.data = samples.data();
+        nextStart = start + converted;
+        return 1;
+    }
+
+    Result decodeNext (Block& block)
+    {
+        for (;;)
+        {
+            if (decoderEnded)
+                return Result::endOfStream;
+
+            const int received = avcodec_receive_frame (codec, frame);
+
+            if (received == 0)
+            {
+                const int usable = convertFrame (block);
+                av_frame_unref (frame);
+                if (usable < 0)
+                    return Result::failed;
+                if (usable > 0)
+                    return Result::block;
+                continue;
+            }
+
+            if (received == AVERROR_EOF)
+            {
+                decoderEnded = true;
+                continue;
+            }
+
+            if (received == AVERROR (ENOMEM))
+                return Result::failed;
+
+            if (received != AVERROR (EAGAIN))
+                continue; // a damaged frame: the decoder goes on with the next one
+
+            if (inputEnded)
+            {
+                decoderEnded = true; // the decoder wants input we do not have
+                continue;
+            }
+
+            if (av_read_frame (format, packet) < 0)
+            {
+                // End of file, or a truncated / unreadable tail: drain what the decoder holds.
+                inputEnded = true;
+                if (avcodec_send_packet (codec, nullptr) < 0)
+                    decoderEnded = true;
+                continue;
+            }
+
+            if (packet->stream_index != streamIndex)
+            {
+                av_packet_unref (packet);
+                continue;
+            }
+
+            const int sent = avcodec_send_packet (codec, packet);
+            av_packet_unref (packet);
+
+            if (sent == AVERROR (ENOMEM))
+                return Result::failed;
+            // Any other refusal (damaged packet) drops just that packet.
+        }
+    }
+
+    juce::InputStream& source;
+    AVIOContext* io = nullptr;
+    AVFormatContext* format = nullptr;
+    AVCodecContext* codec = nullptr;
+    SwrContext* resampler = nullptr;
+    AVPacket* packet = nullptr;
+    AVFrame* frame = nullptr;
+
+    AVChannelLayout converterLayout {};
+    int converterFormat = -1;
+    int converterRate = 0;
+
+    int streamIndex = -1;
+    AVRational timeBase { 0, 1 };
+    int sampleRate = 0;
+    int channels = 0;
+    int bits = 16;
+    bool isMp3 = false;
+    juce::int64 startFrames = 0;
+    juce::int64 length = 0;
+    juce::int64 seekPreRoll = minimumSeekPreRoll;
+
+    bool inputEnded = false;
+    bool decoderEnded = false;
+    juce::int64 nextStart = -1;
+    std::vector<std::int32_t> samples;
+};
+
+FFmpegDecoder::FFmpegDecoder (juce::InputStream& source, const char* demuxer)
+    : impl (std::make_unique<Impl> (source))
+{
+    if (! impl->open (demuxer))
+        impl.reset();
+}
+
+FFmpegDecoder::~FFmpegDecoder() = default;
+
+bool FFmpegDecoder::isOpen() const noexcept { return impl != nullptr; }
+double FFmpegDecoder::getSampleRate() const noexcept { return impl != nullptr ? impl->sampleRate : 0.0; }
+int FFmpegDecoder::getNumChannels() const noexcept { return impl != nullptr ? impl->channels : 0; }
+int FFmpegDecoder::getBitsPerSample() const noexcept { return impl != nullptr ? impl->bits : 0; }
+juce::int64 FFmpegDecoder::getLength() const noexcept { return impl != nullptr ? impl->length : 0; }
+
+bool FFmpegDecoder::seek (juce::int64 frame)
+{
+    return impl != nullptr && impl->seek (frame);
+}
+
+FFmpegDecoder::Result FFmpegDecoder::decodeNext (Block& block)
+{
+    return impl != nullptr ? impl->decodeNext (block) : Result::failed;
+}
+
+} // namespace korvix
