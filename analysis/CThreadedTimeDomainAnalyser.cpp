@@ -114,6 +114,12 @@ int CThreadedTimeDomainAnalyser::getDroppedBlockCount() const
     return blocks.getDroppedCount();
 }
 
+int CThreadedTimeDomainAnalyser::getQueuedBlockCount() const
+{
+    const juce::ScopedLock sl (stateLock);
+    return blocks.getCount();
+}
+
 void CThreadedTimeDomainAnalyser::run()
 {
     const ScopedFlushDenormals noDenormals;

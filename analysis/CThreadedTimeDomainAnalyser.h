@@ -60,6 +60,8 @@ public:
     int getJobState() const;
     double getFedTime() const;
     int getDroppedBlockCount() const;
+    // Chunks queued and not yet taken by the worker.
+    int getQueuedBlockCount() const;
     int getDroppedCommandCount() const { return commands.getDroppedCount(); }
     int getBlockCapacity() const noexcept { return blockCapacity; }
     int getCommandCapacity() const noexcept { return commands.getCapacity(); }
