@@ -42,7 +42,60 @@ void CSpectralBinsDouble::sectionInputs (int row, int k, double& c, double& a, d
     }
 }
 
-void CSpectralBinsDouble::buildCubicSections (double x)
+namespace
+{
+void setCubic (CSpectralBinsDouble::CurveSection& s, double x, double c, double a, double b, double d) noexcept
+{
+    s.type = 0;
+    s.hasExtremum = false;
+    s.c0 = a;
+    s.c1 = ((x - 1.0) * a - x * c + b) / 2.0;
+    s.c2 = -((x + 1.0) * a - x * c - b) / 2.0;
+    s.c3 = ((x * x + 2.0 * x) * a - x * x * c - 2.0 * x * b + d - b) / (2.0 * x);
+}
+
+// A parabola keeps a peak's height where the bins rise to it or fall from it; elsewhere the
+// cubic. Returns false when neither shape applies.
+bool setPeakParabola (CSpectralBinsDouble::CurveSection& s, double x, double c, double a, double b, double d) noexcept
+{
+    if (a < b && b > d && a > c)
+    {
+        // Rising to a peak at b: the parabola through (0, a), (1, b), (1 + x, d).
+        s.type = 1;
+        s.c0 = ((-x - 1.0) * b + d + a * x) / (x * x + x);
+        s.c1 = -((-x * x - 2.0 * x - 1.0) * b + d + (x * x + 2.0 * x) * a) / (x * x + x);
+    }
+    else if (a > c && a > b && b > d)
+    {
+        // Falling from a peak at a: the parabola through (-1 / x, c), (0, a), (1, b).
+        s.type = 2;
+        s.c0 = ((b - a) * x + x * x * c - x * x * a) / (x + 1.0);
+        s.c1 = -(x * x * c - b - x * x * a + a) / (x + 1.0);
+    }
+    else
+    {
+        return false;
+    }
+
+    s.c2 = a;
+    s.c3 = 0.0;
+    s.hasExtremum = false;
+    if (s.c0 != 0.0)
+    {
+        const double t = -s.c1 / (2.0 * s.c0);
+        if (t >= 0.0 && t < 1.0)
+        {
+            s.hasExtremum = true;
+            s.extremumPosition = t;
+            s.extremumValue = s.c0 * t * t + s.c1 * t + s.c2;
+        }
+    }
+    return true;
+}
+} // namespace
+
+template <bool peaks>
+void CSpectralBinsDouble::buildSections (double x)
 {
     prepareSections();
     const int n = getNumColumns();
@@ -55,67 +108,15 @@ void CSpectralBinsDouble::buildCubicSections (double x)
             double c, a, b, d;
             sectionInputs (r, k, c, a, b, d);
             auto& s = out[k];
-            s.type = 0;
             s.valid = true;
-            s.hasExtremum = false;
-            s.c0 = a;
-            s.c1 = ((x - 1.0) * a - x * c + b) / 2.0;
-            s.c2 = -((x + 1.0) * a - x * c - b) / 2.0;
-            s.c3 = ((x * x + 2.0 * x) * a - x * x * c - 2.0 * x * b + d - b) / (2.0 * x);
+            if (! (peaks && setPeakParabola (s, x, c, a, b, d)))
+                setCubic (s, x, c, a, b, d);
         }
     }
 }
 
-void CSpectralBinsDouble::buildPeakSections (double x)
-{
-    buildCubicSections (x);
-    const int n = getNumColumns();
-
-    for (int r = 0; r < getNumRows(); ++r)
-    {
-        CurveSection* out = sections[r];
-        for (int k = 0; k + 1 < n; ++k)
-        {
-            double c, a, b, d;
-            sectionInputs (r, k, c, a, b, d);
-            auto& s = out[k];
-
-            if (a < b && b > d && a > c)
-            {
-                // Rising to a peak at b: the parabola through (0, a), (1, b), (1 + x, d).
-                s.type = 1;
-                s.c2 = a;
-                s.c0 = ((-x - 1.0) * b + d + a * x) / (x * x + x);
-                s.c1 = -((-x * x - 2.0 * x - 1.0) * b + d + (x * x + 2.0 * x) * a) / (x * x + x);
-            }
-            else if (a > c && a > b && b > d)
-            {
-                // Falling from a peak at a: the parabola through (-1 / x, c), (0, a), (1, b).
-                s.type = 2;
-                s.c2 = a;
-                s.c0 = ((b - a) * x + x * x * c - x * x * a) / (x + 1.0);
-                s.c1 = -(x * x * c - b - x * x * a + a) / (x + 1.0);
-            }
-            else
-            {
-                continue;
-            }
-
-            s.c3 = 0.0;
-            s.hasExtremum = false;
-            if (s.c0 != 0.0)
-            {
-                const double t = -s.c1 / (2.0 * s.c0);
-                if (t >= 0.0 && t < 1.0)
-                {
-                    s.hasExtremum = true;
-                    s.extremumPosition = t;
-                    s.extremumValue = s.c0 * t * t + s.c1 * t + s.c2;
-                }
-            }
-        }
-    }
-}
+void CSpectralBinsDouble::buildCubicSections (double x) { buildSections<false> (x); }
+void CSpectralBinsDouble::buildPeakSections (double x) { buildSections<true> (x); }
 
 namespace
 {

@@ -46,6 +46,8 @@ private:
     template <typename Emit>
     void walkDisplayPoints (double lowestHz, double highestHz, int points, Emit&& emit);
 
+    template <bool peaks>
+    void buildSections (double x);
     void prepareSections();
     // The four bins around interval k (indices clamped), as the sections see them.
     void sectionInputs (int row, int k, double& c, double& a, double& b, double& d) const noexcept;

@@ -47,9 +47,10 @@ void CSpectralCorrelationAnalyser::computeBins (const CSpectralBinsComplex& spec
         const double fKHz = (double) i / (n - 1) * nyquistKHz;
         const double w = 0.0001 / fKHz;
 
-        const double phaseL = std::atan2 (awayFromZero (binL[i].im, w), awayFromZero (binL[i].re, w));
-        const double phaseR = std::atan2 (awayFromZero (binR[i].im, w), awayFromZero (binR[i].re, w));
-        double turns = (phaseL - phaseR) / (2.0 * M_PI);
+        // The phase of L x conj(R) is the phase difference of the two channels.
+        const double lRe = awayFromZero (binL[i].re, w), lIm = awayFromZero (binL[i].im, w);
+        const double rRe = awayFromZero (binR[i].re, w), rIm = awayFromZero (binR[i].im, w);
+        double turns = std::atan2 (lIm * rRe - lRe * rIm, lRe * rRe + lIm * rIm) / (2.0 * M_PI);
         if (turns < 0.0)
             turns += 1.0;
         if (turns >= 1.0)
@@ -58,7 +59,8 @@ void CSpectralCorrelationAnalyser::computeBins (const CSpectralBinsComplex& spec
 
         const double level = 0.5 * (magL[i] + magR[i]);
         const double threshold = reference / fKHz;
-        const double weight = level < threshold ? 1.0 - std::pow (1.0 - level / threshold, 3.0) : 1.0;
+        const double shortfall = 1.0 - level / threshold;
+        const double weight = level < threshold ? 1.0 - shortfall * shortfall * shortfall : 1.0;
 
         if (level < floor || ((magL[i] == 0.0) != (magR[i] == 0.0)))
             v[i] = 0.0;
