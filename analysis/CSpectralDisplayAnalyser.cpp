@@ -119,13 +119,6 @@ Settings CSpectralDisplayAnalyser<Settings>::getSettings() const
 }
 
 template <typename Settings>
-void CSpectralDisplayAnalyser<Settings>::enableChanged (bool on)
-{
-    if (on)
-        resetState();
-}
-
-template <typename Settings>
 void CSpectralDisplayAnalyser<Settings>::sampleRateChanged()
 {
     {

@@ -63,7 +63,6 @@ protected:
         bool full = false, peakHold = false, average = false, zones = false;
     };
 
-    void enableChanged (bool on) override;
     void sampleRateChanged() override;
     void resetState() override;
 
