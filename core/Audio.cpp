@@ -1,6 +1,7 @@
 #include "core/Audio.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace korvix
@@ -173,6 +174,42 @@ void Audio::clearLeft (int64_t count) noexcept
 void Audio::clearRight (int64_t count) noexcept
 {
     if (isStereo()) std::fill_n (getSamplePointer (1, 0), count, 0.0f);
+}
+
+void Audio::zeroBelowDecibels (float decibels, int64_t count) noexcept
+{
+    const auto threshold = (float) std::pow (10.0, (double) decibels * 0.05);
+    for (int c = 0; c < getNumChannels(); ++c)
+    {
+        float* p = getSamplePointer (c, 0);
+        for (int64_t i = 0; i < count; ++i)
+            if (std::abs (p[i]) < threshold)
+                p[i] = 0.0f;
+    }
+}
+
+void Audio::toDualMono (int64_t count) noexcept
+{
+    std::memmove (getSamplePointer (1, 0), getSamplePointer (0, 0), (size_t) count * sizeof (float));
+    layout = 1;
+}
+
+void outputGuard (Audio& buffer, int64_t count) noexcept
+{
+    const auto limit = (float) std::pow (10.0, 0.9);
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+    {
+        float* p = buffer.getSamplePointer (c, 0);
+        for (int64_t i = 0; i < count; ++i)
+        {
+            if (! std::isfinite (p[i]))
+                p[i] = 0.0f;
+            else if (p[i] > limit)
+                p[i] = limit;
+            else if (p[i] < -limit)
+                p[i] = -limit;
+        }
+    }
 }
 
 //==============================================================================

@@ -64,6 +64,12 @@ public:
     void clearLeft (int64_t count) noexcept;
     void clearRight (int64_t count) noexcept;
 
+    // Level guards and the mono-input copy of the mix stages (frames 0..count-1 of every channel
+    // in use). Samples strictly below the level in magnitude become 0.
+    void zeroBelowDecibels (float decibels, int64_t count) noexcept;
+    // Channel 0 to channel 1; the layout becomes stereo.
+    void toDualMono (int64_t count) noexcept;
+
 private:
     static constexpr int allocatedLayout = 1;
     int layout;
@@ -76,6 +82,9 @@ private:
     float* offsetChannelPointers[2] {};
     std::unique_ptr<std::atomic<uint8_t>[]> readyFlags;
 };
+
+// Infinite and NaN samples become 0; peaks are limited to +/-10^0.9 (about +18 dB). Denormals pass.
+void outputGuard (Audio& buffer, int64_t count) noexcept;
 
 // Delays the callback's final output by the latency reported to the host. The ring wraps at
 // max(delay, 1) frames, so a delay of 0 behaves as 1 and a lowered delay never runs past its

@@ -5,18 +5,25 @@
 
 #include "analysis/Analyzer.h"
 #include "core/Audio.h"
+#include "core/CallbackParameters.h"
 #include "core/Korvidan_PreferenceManager.h"
 #include "core/ParameterManager.h"
 #include "core/PresetPaths.h"
 #include "tracks/DiskTaskManager.h"
-#include "tracks/GainStages.h"
 #include "tracks/ListeningFilterBank.h"
 #include "tracks/LoudnessManager.h"
 #include "tracks/MeterData.h"
 #include "tracks/SampleManager.h"
 #include "tracks/SampleSlotTable.h"
+#include "tracks/SmoothedGain.h"
+#include "tracks/StereoMonitorStage.h"
+#include "tracks/StreamCrossfade.h"
+#include "tracks/TransportRestartTrigger.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <limits>
 #include <optional>
 
 class KorvidanAudioProcessor;
@@ -30,6 +37,7 @@ class Korvidan
 {
 public:
     static constexpr int streamBufferFrames = 16384;
+    static constexpr int maximumPdcFrames = 100000;
 
     Korvidan (KorvidanAudioProcessor& processor, double sampleRate, juce::AudioProcessorValueTreeState& treeState);
     virtual ~Korvidan();
@@ -48,9 +56,14 @@ public:
     int getLatencySamples() const;
     void applyLatency();
 
+    // Asks the next audio block for a short noise burst while the host is stopped (the sync pane's
+    // capture). Returns the previous request.
+    bool requestSyncCapture() noexcept { return syncCaptureRequested.exchange (true); }
+
     ParameterManager& getParameterManager() noexcept { return parameterManager; }
     PresetPaths& getPresetPaths() noexcept { return presetPaths; }
     SampleManager& getSampleManager() noexcept { return sampleManager; }
+    DiskTaskManager& getDiskTaskManager() noexcept { return diskTaskManager; }
     SampleSlotTable& getSlotTable() noexcept { return slotTable; }
     Analyzer& getAnalyzer() noexcept { return analyzer; }
     LoudnessManager& getLoudnessManager() noexcept { return loudnessManager; }
@@ -65,23 +78,56 @@ public:
     std::atomic<bool> missingSampleCheckRequested { true };
 
 private:
-    struct TransportRecord
+    // An optional host frame position read by other threads: value and presence travel together in
+    // one atomic word.
+    class SharedPosition
     {
-        bool wasPlaying = false;
-        bool bPlaying = false;
-        std::optional<int64_t> hostPosition;
-        std::atomic<double> lastCallbackTime { 0.0 };
-        std::atomic<bool> useStartPosition { false };
-        std::optional<int64_t> playStartPosition;
+    public:
+        void store (std::optional<int64_t> position) noexcept
+        {
+            value.store (position.has_value() ? std::max (*position, none + 1) : none, std::memory_order_release);
+        }
+
+        std::optional<int64_t> load() const noexcept
+        {
+            const auto v = value.load (std::memory_order_acquire);
+            return v == none ? std::nullopt : std::optional<int64_t> (v);
+        }
+
+        std::optional<int64_t> exchange (std::optional<int64_t> position) noexcept
+        {
+            const auto v = value.exchange (position.has_value() ? std::max (*position, none + 1) : none,
+                                           std::memory_order_acq_rel);
+            return v == none ? std::nullopt : std::optional<int64_t> (v);
+        }
+
+    private:
+        static constexpr int64_t none = std::numeric_limits<int64_t>::min();
+        std::atomic<int64_t> value { none };
     };
 
-    void processChunk (float* const* outputs, int numOutputs, const float* const* inputs, int numInputs,
-                       int numFrames) noexcept;
+    struct TransportRecord
+    {
+        std::atomic<bool> wasPlaying { false };
+        std::atomic<bool> bPlaying { false };
+        SharedPosition hostPosition;
+        std::atomic<double> lastCallbackTime { 0.0 };
+        std::atomic<bool> useStartPosition { false };
+        SharedPosition playStartPosition;
+        int64_t lastKnownHostPosition = 0; // audio thread only
+    };
+
+    void processPiece (float* const* outputs, int numOutputs, const float* const* inputs, int numInputs,
+                       const juce::AudioPlayHead::PositionInfo& position, int numFrames) noexcept;
+    void mixListenAPlusB (int numFrames, bool bPlaying) noexcept;
+    static void writeSyncBurst (float* const* outputs, int numOutputs, int numFrames) noexcept;
+    void prepareListenDelay (double rate, int maximumBlockSize);
 
     KorvidanAudioProcessor& processor;                         // 1
     double sampleRate;                                         // 2
     std::atomic<bool> offline { false };                       // 3
     ParameterManager parameterManager;                         // 4
+    CallbackParameters params;
     DiskTaskManager diskTaskManager;                           // 5
     PresetPaths presetPaths;                                   // 6
     SampleManager sampleManager;                               // 7

@@ -1,6 +1,6 @@
 #include "tracks/DiskTask.h"
 
-#include "tracks/OfflineLoudnessStandIn.h"
+#include "analysis/COfflineLoudnessIntegrator.h"
 #include "tracks/SampleInfo.h"
 #include "tracks/StreamBlockGate.h"
 #include "tracks/WaveformInfo.h"
@@ -19,14 +19,11 @@ namespace
     // The integrator never receives more than this at once.
     constexpr double loudnessChunkSeconds = 30.0;
 
-    juce::int64 framesFor (double seconds, double sampleRate, juce::int64 length)
+    int64_t framesFor (double seconds, double sampleRate, int64_t length)
     {
-        const auto frames = sampleRate > 0.0 ? (juce::int64) (seconds * sampleRate) : (juce::int64) 1 << 18;
-        return std::clamp<juce::int64> (length, 0, std::max<juce::int64> (1, frames));
+        const auto frames = sampleRate > 0.0 ? (int64_t) (seconds * sampleRate) : (int64_t) 1 << 18;
+        return std::clamp<int64_t> (length, 0, std::max<int64_t> (1, frames));
     }
-
-    // The analysis engine's offline integrator takes this place once it is in the build.
-    using LoudnessIntegrator = OfflineLoudnessStandIn;
 
     class LoudnessFeed
     {
@@ -37,11 +34,11 @@ namespace
             integrator.reset();
         }
 
-        void feed (const Audio& source, juce::int64 offset, juce::int64 count, double sampleRate)
+        void feed (const Audio& source, int64_t offset, int64_t count, double sampleRate)
         {
             const auto chunk = framesFor (loudnessChunkSeconds, sampleRate, count);
 
-            for (juce::int64 done = 0; done < count; done += chunk)
+            for (int64_t done = 0; done < count; done += chunk)
             {
                 const auto n = std::min (chunk, count - done);
                 const float* left = source.getSamplePointer (0, offset + done);
@@ -58,18 +55,18 @@ namespace
         }
 
     private:
-        LoudnessIntegrator integrator;
+        zanalysis::COfflineLoudnessIntegrator integrator;
     };
 
-    bool canMeasure (double sampleRate, juce::int64 frames)
+    bool canMeasure (double sampleRate, int64_t frames)
     {
         return frames > 0 && std::isfinite (sampleRate) && sampleRate >= 1.0;
     }
 } // namespace
 
-float measureIntegratedLoudness (const Audio& buffer, double sampleRate, juce::int64 frames)
+float measureIntegratedLoudness (const Audio& buffer, double sampleRate, int64_t frames)
 {
-    frames = std::min<juce::int64> (frames, buffer.getChannelStride());
+    frames = std::min<int64_t> (frames, buffer.getChannelStride());
     if (! canMeasure (sampleRate, frames))
         return SampleInfo::notMeasured;
 
@@ -79,7 +76,7 @@ float measureIntegratedLoudness (const Audio& buffer, double sampleRate, juce::i
 }
 
 void DiskTask::assign (std::shared_ptr<SampleInfo> newSample, std::shared_ptr<WaveformInfo> newWaveform,
-                       DiskTaskType newType, Audio* newTarget, juce::int64 newLength) noexcept
+                       DiskTaskType newType, Audio* newTarget, int64_t newLength) noexcept
 {
     sample = std::move (newSample);
     waveform = std::move (newWaveform);
@@ -100,13 +97,13 @@ void DiskTask::setLoadWhole (std::shared_ptr<SampleInfo> s, std::shared_ptr<Wave
     assign (std::move (s), std::move (w), DiskTaskType::loadWhole, buffer, frames);
 }
 
-void DiskTask::setPreload (std::shared_ptr<SampleInfo> s, juce::int64 count)
+void DiskTask::setPreload (std::shared_ptr<SampleInfo> s, int64_t count)
 {
     auto* buffer = s != nullptr ? s->getBuffer() : nullptr;
     assign (std::move (s), nullptr, DiskTaskType::preload, buffer, count);
 }
 
-void DiskTask::setStreamBlock (std::shared_ptr<SampleInfo> s, Audio* ring, int block, juce::int64 start)
+void DiskTask::setStreamBlock (std::shared_ptr<SampleInfo> s, Audio* ring, int block, int64_t start)
 {
     const auto blockLength = ring != nullptr ? ring->getBlockSize() : 0;
     assign (std::move (s), nullptr, DiskTaskType::streamBlock, ring, blockLength);
@@ -115,8 +112,8 @@ void DiskTask::setStreamBlock (std::shared_ptr<SampleInfo> s, Audio* ring, int b
     fileStart = start;
 }
 
-void DiskTask::setGatedStreamBlock (std::shared_ptr<SampleInfo> s, Audio* ring, int block, juce::int64 start,
-                                    juce::int64 frames, StreamBlockGate& blockGate, std::uint32_t blockGeneration)
+void DiskTask::setGatedStreamBlock (std::shared_ptr<SampleInfo> s, Audio* ring, int block, int64_t start,
+                                    int64_t frames, StreamBlockGate& blockGate, std::uint32_t blockGeneration)
 {
     assign (std::move (s), nullptr, DiskTaskType::streamBlock, ring, frames);
     blockIndex = block;
@@ -241,7 +238,7 @@ void DiskTask::buildOverviewInChunks()
     waveform->beginBuild();
 
     // At least one read, even of nothing, so that a vanished file is noticed.
-    juce::int64 position = 0;
+    int64_t position = 0;
     do
     {
         const auto n = std::min (chunkFrames, length - position);
@@ -270,7 +267,7 @@ void DiskTask::measureLoudnessInChunks()
 
     LoudnessFeed loudness (sampleRate);
 
-    for (juce::int64 position = 0; position < length; position += chunkFrames)
+    for (int64_t position = 0; position < length; position += chunkFrames)
     {
         const auto n = std::min (chunkFrames, length - position);
         if (! sample->read (chunk, 0, position, n))

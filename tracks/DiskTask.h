@@ -39,12 +39,12 @@ public:
     DiskTask() = default;
 
     void setLoadWhole (std::shared_ptr<SampleInfo> sample, std::shared_ptr<WaveformInfo> waveform);
-    void setPreload (std::shared_ptr<SampleInfo> sample, juce::int64 count);
-    void setStreamBlock (std::shared_ptr<SampleInfo> sample, Audio* ring, int block, juce::int64 fileStart);
+    void setPreload (std::shared_ptr<SampleInfo> sample, int64_t count);
+    void setStreamBlock (std::shared_ptr<SampleInfo> sample, Audio* ring, int block, int64_t fileStart);
     /** A stream block of `frames` frames at block x the target's block size, read and made
         ready only while the gate still holds the block requested under `generation`. */
-    void setGatedStreamBlock (std::shared_ptr<SampleInfo> sample, Audio* target, int block, juce::int64 fileStart,
-                              juce::int64 frames, StreamBlockGate& gate, std::uint32_t generation);
+    void setGatedStreamBlock (std::shared_ptr<SampleInfo> sample, Audio* target, int block, int64_t fileStart,
+                              int64_t frames, StreamBlockGate& gate, std::uint32_t generation);
     void setBuildOverview (std::shared_ptr<SampleInfo> sample, std::shared_ptr<WaveformInfo> waveform);
     void setMeasureLoudness (std::shared_ptr<SampleInfo> sample);
 
@@ -55,11 +55,11 @@ public:
     void setCompletion (DiskTaskCallable* receiver) noexcept { completion = receiver; }
 
     const std::shared_ptr<SampleInfo>& getSample() const noexcept { return sample; }
-    juce::int64 getFileStart() const noexcept { return fileStart; }
-    juce::int64 getLength() const noexcept { return length; }
+    int64_t getFileStart() const noexcept { return fileStart; }
+    int64_t getLength() const noexcept { return length; }
     Audio* getTarget() const noexcept { return target; }
     int getBlockIndex() const noexcept { return blockIndex; }
-    juce::int64 getDestStart() const noexcept { return destStart; }
+    int64_t getDestStart() const noexcept { return destStart; }
 
     /** Does the work, then reports to the completion and resets. Never throws: a failure
         (a vanished file, a decoder error, memory) leaves the result unbuilt or unmeasured and
@@ -69,7 +69,7 @@ public:
 
 private:
     void assign (std::shared_ptr<SampleInfo> newSample, std::shared_ptr<WaveformInfo> newWaveform,
-                 DiskTaskType newType, Audio* newTarget, juce::int64 newLength) noexcept;
+                 DiskTaskType newType, Audio* newTarget, int64_t newLength) noexcept;
     void execute();
     void buildOverviewInChunks();
     void measureLoudnessInChunks();
@@ -79,11 +79,11 @@ private:
     DiskTaskType type = DiskTaskType::loadWhole;
     DiskTaskCallable* completion = nullptr;
     int id = -1;
-    juce::int64 fileStart = 0;
-    juce::int64 length = 0;
+    int64_t fileStart = 0;
+    int64_t length = 0;
     Audio* target = nullptr;
     int blockIndex = 0;
-    juce::int64 destStart = 0;
+    int64_t destStart = 0;
     StreamBlockGate* gate = nullptr;
     std::uint32_t generation = 0;
 };
@@ -91,6 +91,6 @@ private:
 /** Integrated loudness in LUFS of the first `frames` frames of a whole buffer, or
     `SampleInfo::notMeasured` when nothing passes the absolute gate (or there is nothing to
     measure). A mono buffer is measured as dual mono, as it plays on both channels. */
-float measureIntegratedLoudness (const Audio& buffer, double sampleRate, juce::int64 frames);
+float measureIntegratedLoudness (const Audio& buffer, double sampleRate, int64_t frames);
 
 } // namespace korvix

@@ -54,17 +54,6 @@ FFmpegAudioReader::~FFmpegAudioReader()
     decoder.reset(); // before the base class deletes the stream it reads
 }
 
-juce::AudioFormatReader* FFmpegAudioReader::accept (std::unique_ptr<FFmpegAudioReader> reader, bool deleteStreamIfOpeningFails)
-{
-    if (reader->sampleRate > 0)
-        return reader.release();
-
-    if (! deleteStreamIfOpeningFails)
-        reader->input = nullptr;
-
-    return nullptr;
-}
-
 void FFmpegAudioReader::invalidateCache() noexcept
 {
     // An impossible range: the next read seeks.
@@ -103,7 +92,7 @@ bool FFmpegAudioReader::fillCache (juce::int64 position)
 
         cache.assign (block.data, block.data + (size_t) block.frames * channels);
         dataStart = block.start;
-        cacheStart = std::min (position, block.start);
+        cacheStart = std::min<juce::int64> (position, block.start);
         cacheEnd = blockEnd;
         return true;
     }

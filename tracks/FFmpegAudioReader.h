@@ -27,15 +27,9 @@ public:
     bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
                       juce::int64 startSampleInFile, int numSamples) override;
 
-    /** A format's answer: the reader when it found audio, else nothing, and the stream is
-        kept alive for the caller unless deleteStreamIfOpeningFails. */
-    static juce::AudioFormatReader* accept (std::unique_ptr<FFmpegAudioReader> reader, bool deleteStreamIfOpeningFails);
-
     const juce::String& getPath() const noexcept { return path; }
 
-    /** Frames the cache holds, [start, end); for tests of the seek rules. */
-    juce::int64 getCacheStart() const noexcept { return cacheStart; }
-    juce::int64 getCacheEnd() const noexcept { return cacheEnd; }
+    /** Seeks made so far; consecutive reads make none. */
     int getNumSeeks() const noexcept { return numSeeks; }
 
 private:

@@ -12,7 +12,6 @@ extern "C"
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <vector>
 
 namespace korvix
@@ -25,7 +24,7 @@ namespace
     // and then converge until the bit reservoir is refilled (up to 9 frames measured at low
     // bit rates).
     constexpr int seekPreRollCodecFrames = 16;
-    constexpr juce::int64 minimumSeekPreRoll = 4096;
+    constexpr int64_t minimumSeekPreRoll = 4096;
     constexpr int ioBufferBytes = 32768;
 
     int readFromStream (void* opaque, uint8_t* buffer, int size)
@@ -45,7 +44,7 @@ namespace
             return total >= 0 ? total : AVERROR (ENOSYS);
         }
 
-        juce::int64 target = 0;
+        int64_t target = 0;
 
         switch (whence & ~AVSEEK_FORCE)
         {
@@ -103,6 +102,10 @@ struct FFmpegDecoder::Impl
             return false;
 
         isMp3 = std::strcmp (demuxer, "mp3") == 0;
+        if (isMp3)
+            mp3GaplessEnd = readMp3GaplessEnd (source);
+        if (! source.setPosition (0))
+            return false;
 
         auto* ioBuffer = static_cast<unsigned char*> (av_malloc (ioBufferBytes));
         if (ioBuffer == nullptr)
@@ -166,7 +169,7 @@ struct FFmpegDecoder::Impl
         // Each packet of a lossless intra-only codec (ALAC, FLAC) decodes on its own; lossy audio
         // codecs call themselves intra-only too, yet overlap with the previous packet.
         const bool independentPackets = lossless && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY) != 0;
-        seekPreRoll = independentPackets ? 0 : std::max<juce::int64> (minimumSeekPreRoll, seekPreRollCodecFrames * (juce::int64) std::max (codec->frame_size, 1152));
+        seekPreRoll = independentPackets ? 0 : std::max<int64_t> (minimumSeekPreRoll, seekPreRollCodecFrames * (int64_t) std::max (codec->frame_size, 1152));
 
         bits = 16;
         if (lossless)
@@ -182,7 +185,7 @@ struct FFmpegDecoder::Impl
             return false;
 
         startFrames = stream->start_time != AV_NOPTS_VALUE ? toFrames (stream->start_time) : 0;
-        length = std::max<juce::int64> (0, findEndFrame() - startFrames);
+        length = std::max<int64_t> (0, findEndFrame() - startFrames);
 
         return seek (0);
     }
@@ -207,21 +210,21 @@ struct FFmpegDecoder::Impl
         return avcodec_open2 (codec, decoder, nullptr) >= 0;
     }
 
-    juce::int64 toFrames (int64_t timestamp) const
+    int64_t toFrames (int64_t timestamp) const
     {
         return av_rescale_q (timestamp, timeBase, AVRational { 1, sampleRate });
     }
 
-    int64_t toTimestamp (juce::int64 frames) const
+    int64_t toTimestamp (int64_t frames) const
     {
         return av_rescale_q (frames, AVRational { 1, sampleRate }, timeBase);
     }
 
     // End of the audible part in frames from timestamp 0.
-    juce::int64 findEndFrame()
+    int64_t findEndFrame()
     {
         const auto* stream = format->streams[streamIndex];
-        juce::int64 end = 0;
+        int64_t end = 0;
 
         if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
         {
@@ -237,55 +240,83 @@ struct FFmpegDecoder::Impl
                   + startFrames;
         }
 
-        if (isMp3 && end > 0)
-            end = std::min (end, findMp3PaddingStart (end));
+        // The demuxer drops the declared padding at the end as it reads the last packets; the
+        // tag gives the same end up front. Only when it also removed the declared delay.
+        if (isMp3 && mp3GaplessEnd > 0 && startFrames > 0)
+            end = std::min (end, mp3GaplessEnd);
 
         return end;
     }
 
-    // The padding an MP3 encoder declares is only marked on the last packets as they are read,
-    // so read (without decoding) the packets near the end.
-    juce::int64 findMp3PaddingStart (juce::int64 end)
+
+    // The end of the audible part declared by an MP3 encoder's Xing/Info tag with its LAME
+    // extension, in frames from the first decoded frame, as the demuxer computes it:
+    // frames x samples per frame - padding + the decoder's 529-frame delay. -1 when absent.
+    int64_t readMp3GaplessEnd (juce::InputStream& in)
     {
-        const int frameSize = std::max (codec->frame_size, 1152);
-        const juce::int64 from = std::max<juce::int64> (0, end - 16 * (juce::int64) frameSize);
-        auto paddingStart = std::numeric_limits<juce::int64>::max();
+        uint8_t header[10];
 
-        if (av_seek_frame (format, streamIndex, toTimestamp (from), AVSEEK_FLAG_BACKWARD) < 0)
-            return paddingStart;
-
-        while (av_read_frame (format, packet) >= 0)
+        // Skip ID3v2 tags: "ID3", version, flags, 28-bit size (+ 10 with a footer).
+        int64_t position = 0;
+        for (;;)
         {
-            size_t size = 0;
-            const uint8_t* skip = packet->stream_index == streamIndex
-                                    ? av_packet_get_side_data (packet, AV_PKT_DATA_SKIP_SAMPLES, &size)
-                                    : nullptr;
-
-            if (skip != nullptr && size >= 8 && packet->pts != AV_NOPTS_VALUE)
-            {
-                const juce::int64 discard = AV_RL32 (skip + 4);
-                if (discard > 0)
-                {
-                    const juce::int64 duration = packet->duration > 0 ? toFrames (packet->duration) : frameSize;
-                    paddingStart = std::min (paddingStart, toFrames (packet->pts) + duration - discard);
-                }
-            }
-
-            av_packet_unref (packet);
+            if (! in.setPosition (position) || in.read (header, 10) != 10)
+                return -1;
+            if (std::memcmp (header, "ID3", 3) != 0)
+                break;
+            const int64_t size = (header[6] & 0x7f) << 21 | (header[7] & 0x7f) << 14 | (header[8] & 0x7f) << 7 | (header[9] & 0x7f);
+            position += 10 + size + ((header[5] & 0x10) != 0 ? 10 : 0);
         }
 
-        return paddingStart;
+        uint8_t frame[256];
+        if (! in.setPosition (position) || in.read (frame, (int) sizeof (frame)) != (int) sizeof (frame))
+            return -1;
+
+        const uint32_t word = AV_RB32 (frame);
+        const int version = (int) (word >> 19) & 3; // 3: MPEG-1, 2: MPEG-2, 0: MPEG-2.5
+        const int layer = (int) (word >> 17) & 3;   // 1: layer III
+        if ((word & 0xffe00000u) != 0xffe00000u || version == 1 || layer != 1)
+            return -1;
+
+        const bool mpeg1 = version == 3;
+        const bool mono = ((word >> 6) & 3) == 3;
+        const int samplesPerFrame = mpeg1 ? 1152 : 576;
+        size_t at = 4 + (mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17));
+
+        if (std::memcmp (frame + at, "Xing", 4) != 0 && std::memcmp (frame + at, "Info", 4) != 0)
+            return -1;
+
+        const uint32_t flags = AV_RB32 (frame + at + 4);
+        at += 8;
+        int64_t frames = 0;
+        if ((flags & 1) != 0)
+        {
+            frames = AV_RB32 (frame + at);
+            at += 4;
+        }
+        at += ((flags & 2) != 0 ? 4 : 0) + ((flags & 4) != 0 ? 100 : 0) + ((flags & 8) != 0 ? 4 : 0);
+
+        if (frames <= 0 || at + 24 > sizeof (frame)
+            || (std::memcmp (frame + at, "LAME", 4) != 0 && std::memcmp (frame + at, "Lavf", 4) != 0 && std::memcmp (frame + at, "Lavc", 4) != 0))
+            return -1;
+
+        const int64_t padding = AV_RB24 (frame + at + 21) & 0xfff;
+        return frames * samplesPerFrame - std::max<int64_t> (0, padding - 529);
     }
 
-    bool seek (juce::int64 target)
+    bool seek (int64_t target)
     {
-        const auto from = std::max<juce::int64> (0, target - seekPreRoll);
+        const auto from = std::max<int64_t> (0, target - seekPreRoll);
         auto timestamp = toTimestamp (from + startFrames);
 
-        // Near the start go to the very first packet: MPEG-4 priming packets carry negative
-        // timestamps, and the first audible frame needs them.
-        if (from == 0 && avformat_index_get_entries_count (format->streams[streamIndex]) > 0)
-            timestamp = std::min (timestamp, avformat_index_get_entry (format->streams[streamIndex], 0)->timestamp);
+        // Near the start go to the very first packet, which carries the decoder's delay to drop:
+        // MPEG-4 priming packets have negative timestamps, and an MP3 delay can span packets.
+        if (from == 0)
+        {
+            timestamp = 0;
+            if (avformat_index_get_entries_count (format->streams[streamIndex]) > 0)
+                timestamp = std::min<int64_t> (0, avformat_index_get_entry (format->streams[streamIndex], 0)->timestamp);
+        }
 
         if (av_seek_frame (format, streamIndex, timestamp, AVSEEK_FLAG_BACKWARD) < 0
             && av_seek_frame (format, streamIndex, 0, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0)
@@ -348,7 +379,7 @@ struct FFmpegDecoder::Impl
             return 0;
 
         const auto timestamp = frame->pts != AV_NOPTS_VALUE ? frame->pts : frame->best_effort_timestamp;
-        juce::int64 start = nextStart;
+        int64_t start = nextStart;
 
         if (timestamp != AV_NOPTS_VALUE)
         {
@@ -449,13 +480,14 @@ struct FFmpegDecoder::Impl
     int channels = 0;
     int bits = 16;
     bool isMp3 = false;
-    juce::int64 startFrames = 0;
-    juce::int64 length = 0;
-    juce::int64 seekPreRoll = minimumSeekPreRoll;
+    int64_t startFrames = 0;
+    int64_t length = 0;
+    int64_t seekPreRoll = minimumSeekPreRoll;
+    int64_t mp3GaplessEnd = -1;
 
     bool inputEnded = false;
     bool decoderEnded = false;
-    juce::int64 nextStart = -1;
+    int64_t nextStart = -1;
     std::vector<std::int32_t> samples;
 };
 
@@ -472,9 +504,9 @@ bool FFmpegDecoder::isOpen() const noexcept { return impl != nullptr; }
 double FFmpegDecoder::getSampleRate() const noexcept { return impl != nullptr ? impl->sampleRate : 0.0; }
 int FFmpegDecoder::getNumChannels() const noexcept { return impl != nullptr ? impl->channels : 0; }
 int FFmpegDecoder::getBitsPerSample() const noexcept { return impl != nullptr ? impl->bits : 0; }
-juce::int64 FFmpegDecoder::getLength() const noexcept { return impl != nullptr ? impl->length : 0; }
+int64_t FFmpegDecoder::getLength() const noexcept { return impl != nullptr ? impl->length : 0; }
 
-bool FFmpegDecoder::seek (juce::int64 frame)
+bool FFmpegDecoder::seek (int64_t frame)
 {
     return impl != nullptr && impl->seek (frame);
 }

@@ -31,16 +31,16 @@ public:
     int getNumChannels() const noexcept;
     /** 16 for lossy codecs, the source depth for lossless ones. */
     int getBitsPerSample() const noexcept;
-    juce::int64 getLength() const noexcept;
+    int64_t getLength() const noexcept;
 
     /** Positions the decoder a little before `frame` (the codec needs the preceding packets
         to decode it exactly); the blocks that follow start at or before `frame` unless
         the file has a gap there. */
-    bool seek (juce::int64 frame);
+    bool seek (int64_t frame);
 
     struct Block
     {
-        juce::int64 start = 0;          // frame position of the first frame
+        int64_t start = 0;          // frame position of the first frame
         int frames = 0;
         const std::int32_t* data = nullptr; // frames x channels, interleaved; valid until the next call
     };

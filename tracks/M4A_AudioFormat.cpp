@@ -14,13 +14,13 @@ namespace korvix
 {
 
 M4A_AudioFormat::M4A_AudioFormat()
-    : juce::AudioFormat ("MPEG 4 Audio", juce::StringArray (".m4a"))
+    : FFmpegAudioFormat ("MPEG 4 Audio", ".m4a")
 {
 }
 
-juce::AudioFormatReader* M4A_AudioFormat::createReaderFor (juce::InputStream* sourceStream, bool deleteStreamIfOpeningFails)
+std::unique_ptr<FFmpegAudioReader> M4A_AudioFormat::makeReader (juce::InputStream* stream)
 {
-    return FFmpegAudioReader::accept (std::make_unique<juce::WindowsMediaCodec::M4A_AudioReader> (sourceStream), deleteStreamIfOpeningFails);
+    return std::make_unique<juce::WindowsMediaCodec::M4A_AudioReader> (stream);
 }
 
 } // namespace korvix

@@ -1,19 +1,16 @@
 #include "tracks/MP3_AudioFormat.h"
 
-#include "tracks/FFmpegAudioReader.h"
-
 namespace korvix
 {
 
 MP3_AudioFormat::MP3_AudioFormat()
-    : juce::AudioFormat ("MP3 file", juce::StringArray (".mp3"))
+    : FFmpegAudioFormat ("MP3 file", ".mp3")
 {
 }
 
-juce::AudioFormatReader* MP3_AudioFormat::createReaderFor (juce::InputStream* sourceStream, bool deleteStreamIfOpeningFails)
+std::unique_ptr<FFmpegAudioReader> MP3_AudioFormat::makeReader (juce::InputStream* stream)
 {
-    return FFmpegAudioReader::accept (std::make_unique<FFmpegAudioReader> (sourceStream, "MP3 file", "mp3"),
-                                          deleteStreamIfOpeningFails);
+    return std::make_unique<FFmpegAudioReader> (stream, "MP3 file", "mp3");
 }
 
 } // namespace korvix

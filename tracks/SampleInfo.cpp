@@ -43,12 +43,12 @@ SampleInfo::SampleInfo (int loadId, juce::String filePath, int mode, float buffe
     if (streamMode == 0)
         buffer = std::make_unique<Audio> (layout, length);
     else if (streamMode == 1)
-        buffer = std::make_unique<Audio> (layout, (juce::int64) (bufferSeconds * sampleRate));
+        buffer = std::make_unique<Audio> (layout, (int64_t) (bufferSeconds * sampleRate));
 }
 
 SampleInfo::~SampleInfo() = default;
 
-bool SampleInfo::read (Audio& dest, juce::int64 destStart, juce::int64 fileStart, juce::int64 count)
+bool SampleInfo::read (Audio& dest, int64_t destStart, int64_t fileStart, int64_t count)
 {
     if (! fileIsThere (path))
     {
@@ -60,10 +60,10 @@ bool SampleInfo::read (Audio& dest, juce::int64 destStart, juce::int64 fileStart
         return false;
 
     // The framework reads at most an int's worth of frames at a time.
-    constexpr juce::int64 maxChunk = 1 << 20;
+    constexpr int64_t maxChunk = 1 << 20;
     const int destChannels = dest.getNumChannels();
 
-    for (juce::int64 done = 0; done < count;)
+    for (int64_t done = 0; done < count;)
     {
         const auto n = std::min (count - done, maxChunk);
         const auto at = destStart + done;

@@ -33,7 +33,7 @@ public:
     /** Reads `count` frames from file frame `fileStart` into `dest` from frame `destStart`, as
         float; frames past the end of the file read as zeros. False when the file has gone
         (the record is then no longer available), the read failed, or `dest` is too short. */
-    bool read (Audio& dest, juce::int64 destStart, juce::int64 fileStart, juce::int64 count);
+    bool read (Audio& dest, int64_t destStart, int64_t fileStart, int64_t count);
 
     juce::AudioFormatReader* getReader() const noexcept { return reader.get(); }
     /** The whole file or the preload buffer; null for a missing file or another stream mode. */
@@ -41,7 +41,7 @@ public:
 
     bool isAvailable() const noexcept { return available.load (std::memory_order_acquire); }
     int getChannels() const noexcept { return channels; }
-    juce::int64 getLength() const noexcept { return length; }
+    int64_t getLength() const noexcept { return length; }
     double getSampleRate() const noexcept { return sampleRate; }
     int getBits() const noexcept { return bits; }
     const juce::String& getExtension() const noexcept { return extension; }
@@ -68,7 +68,7 @@ private:
     std::unique_ptr<Audio> buffer;
     std::atomic<bool> available { true };
     int channels = 0;
-    juce::int64 length = 0;
+    int64_t length = 0;
     double sampleRate = 0.0;
     int bits = 0;
     juce::String extension;

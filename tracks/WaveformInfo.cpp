@@ -11,7 +11,7 @@ namespace korvix
 
 WaveformInfo::WaveformInfo (const SampleInfo& sample)
     : channels (sample.getChannels() == 2 ? 2 : std::min (sample.getChannels(), 1)),
-      length (std::max<juce::int64> (0, sample.getLength())),
+      length (std::max<int64_t> (0, sample.getLength())),
       sampleRate (sample.getSampleRate())
 {
     // Known from the start, so that views can size themselves while the overview is computed.
@@ -36,18 +36,18 @@ void WaveformInfo::beginBuild()
     buildPoint = 0;
 }
 
-void WaveformInfo::addFrames (const Audio& chunk, juce::int64 fileStart, juce::int64 count)
+void WaveformInfo::addFrames (const Audio& chunk, int64_t fileStart, int64_t count)
 {
     if (detailCount <= 0 || count <= 0)
         return;
 
     const double step = (double) length / detailCount;
-    const auto framesPerPoint = (juce::int64) step;
+    const auto framesPerPoint = (int64_t) step;
     const auto chunkEnd = fileStart + count;
 
     for (; buildPoint < detailCount; ++buildPoint)
     {
-        const auto start = (juce::int64) (buildPoint * step);
+        const auto start = (int64_t) (buildPoint * step);
         if (start >= length)
             continue; // stays 0
 
@@ -81,55 +81,19 @@ void WaveformInfo::finishBuild()
     setState (stateReady);
 }
 
-void WaveformInfo::computeOverview()
+void WaveformInfo::computeColumns (std::vector<std::vector<float>>& means, std::vector<std::vector<float>>& peaks,
+                                   float pointsPerColumn, int count, int first)
 {
-    const auto s = (float) seconds;
-    const int n = (int) s;
-
     for (int c = 0; c < channels; ++c)
     {
         const auto& points = detail[(size_t) c];
-        auto& mean = overviewMean[(size_t) c];
-        auto& peak = overviewPeak[(size_t) c];
 
         for (int j = 0; j < numColumns; ++j)
         {
-            const int first = (int) ((float) j * s);
+            const auto start = (int64_t) ((float) j * pointsPerColumn + (float) first);
             float sum = 0.0f, largest = 0.0f;
 
-            for (int i = 0; i < n; ++i)
-            {
-                const auto p = (juce::int64) first + i;
-                if (p >= detailCount)
-                    break;
-                sum += points[(size_t) p];
-                largest = std::max (largest, points[(size_t) p]);
-            }
-
-            mean[(size_t) j] = n > 0 ? sum / s : 0.0f;
-            peak[(size_t) j] = largest;
-        }
-    }
-}
-
-void WaveformInfo::computeView()
-{
-    const float ppc = getPointsPerColumn();
-    const int perColumn = seconds > 0.0 ? (int) ppc : 0;
-    const int first = (int) ((float) detailCount * viewStart);
-
-    for (int c = 0; c < channels; ++c)
-    {
-        const auto& points = detail[(size_t) c];
-        auto& mean = viewMean[(size_t) c];
-        auto& peak = viewPeak[(size_t) c];
-
-        for (int j = 0; j < numColumns; ++j)
-        {
-            const auto start = (juce::int64) ((float) j * ppc + (float) first);
-            float sum = 0.0f, largest = 0.0f;
-
-            for (int i = 0; i < perColumn; ++i)
+            for (int i = 0; i < count; ++i)
             {
                 const auto p = start + i;
                 if (p < 0 || p >= detailCount)
@@ -138,10 +102,23 @@ void WaveformInfo::computeView()
                 largest = std::max (largest, points[(size_t) p]);
             }
 
-            mean[(size_t) j] = perColumn > 0 ? sum / ppc : 0.0f;
-            peak[(size_t) j] = largest;
+            // Means divide by the points a column stands for, not by the whole points summed.
+            means[(size_t) c][(size_t) j] = count > 0 ? sum / pointsPerColumn : 0.0f;
+            peaks[(size_t) c][(size_t) j] = largest;
         }
     }
+}
+
+void WaveformInfo::computeOverview()
+{
+    const auto s = (float) seconds;
+    computeColumns (overviewMean, overviewPeak, s, (int) s, 0);
+}
+
+void WaveformInfo::computeView()
+{
+    const float ppc = getPointsPerColumn();
+    computeColumns (viewMean, viewPeak, ppc, seconds > 0.0 ? (int) ppc : 0, (int) ((float) detailCount * viewStart));
 }
 
 void WaveformInfo::updateView()

@@ -34,7 +34,7 @@ public:
     /** The same result, for a file fed in consecutive chunks (so no whole-file buffer is needed):
         `beginBuild`, then `addFrames` for the file's frames in order, then `finishBuild`. */
     void beginBuild();
-    void addFrames (const Audio& chunk, juce::int64 fileStart, juce::int64 count);
+    void addFrames (const Audio& chunk, int64_t fileStart, int64_t count);
     void finishBuild();
 
     void setViewStart (float start);
@@ -45,7 +45,7 @@ public:
     void setState (int newState) noexcept { state.store (newState, std::memory_order_release); }
 
     int getChannels() const noexcept { return channels; }
-    juce::int64 getLength() const noexcept { return length; }
+    int64_t getLength() const noexcept { return length; }
     double getSampleRate() const noexcept { return sampleRate; }
     double getSeconds() const noexcept { return seconds; }
     int getColumns() const noexcept { return numColumns; }
@@ -67,12 +67,14 @@ public:
 
 private:
     static const float* channelData (const std::vector<std::vector<float>>& arrays, int channel) noexcept;
+    void computeColumns (std::vector<std::vector<float>>& means, std::vector<std::vector<float>>& peaks,
+                         float pointsPerColumn, int count, int first);
     void computeOverview();
     void computeView();
 
     std::atomic<int> state { stateNew };
     int channels = 0;
-    juce::int64 length = 0;
+    int64_t length = 0;
     double sampleRate = 0.0;
     int detailCount = 0;
     double seconds = 0.0;

@@ -163,3 +163,14 @@ TEST (LatencyDelay, GrowsForHighSampleRates)
     const auto out = runDelay (d, in, 4096);
     EXPECT_EQ (out[38400], 1.0f);
 }
+
+TEST (Audio, ToDualMonoCopiesLeftAndBecomesStereo)
+{
+    Audio a (0, 3);
+    for (int i = 0; i < 3; ++i)
+        *a.getSamplePointer (0, i) = (float) i + 1.0f;
+    a.toDualMono (3);
+    EXPECT_TRUE (a.isStereo());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (*a.getSamplePointer (1, i), (float) i + 1.0f);
+}

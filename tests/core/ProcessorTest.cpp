@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "common/Layouts.h"
+#include "common/Layouts.h"
 #include "core/KorvidanAudioProcessor.h"
 #include "core/KorvixLogger.h"
 
@@ -42,7 +44,7 @@ TEST (Processor, IdentityLayoutsAndTail)
     EXPECT_FALSE (p->acceptsMidi());
 
     using S = juce::AudioChannelSet;
-    auto layout = [] (S in, S out) { juce::AudioProcessor::BusesLayout l; l.inputBuses.add (in); l.outputBuses.add (out); return l; };
+    const auto layout = korvix::test::busLayout;
     EXPECT_TRUE (p->checkBusesLayoutSupported (layout (S::mono(), S::mono())));
     EXPECT_TRUE (p->checkBusesLayoutSupported (layout (S::mono(), S::stereo())));
     EXPECT_TRUE (p->checkBusesLayoutSupported (layout (S::stereo(), S::stereo())));
@@ -52,10 +54,7 @@ TEST (Processor, IdentityLayoutsAndTail)
 TEST (Processor, BypassClearsExtraOutputsOnly)
 {
     KorvidanAudioProcessor p;
-    juce::AudioProcessor::BusesLayout l;
-    l.inputBuses.add (juce::AudioChannelSet::mono());
-    l.outputBuses.add (juce::AudioChannelSet::stereo());
-    ASSERT_TRUE (p.setBusesLayout (l));
+    ASSERT_TRUE (p.setBusesLayout (korvix::test::monoToStereo()));
     p.prepareToPlay (48000.0, 64);
     juce::AudioBuffer<float> buf (2, 64);
     buf.clear();

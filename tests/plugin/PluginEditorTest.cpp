@@ -39,7 +39,13 @@ TEST_P (PluginEditor, OpensAtFullSizeAndPaints)
 
         EXPECT_EQ (editor->getBounds().getWidth(), 1200);
         EXPECT_EQ (editor->getBounds().getHeight(), 772);
-        const auto image = editor->grab (error);
+        // Under load the first paint can come late: keep pumping until it shows, for a while.
+        auto image = editor->grab (error);
+        for (int tries = 0; tries < 50 && image.isValid() && countColours (image) < 2; ++tries)
+        {
+            host::EditorSnapshot::pump (0.2);
+            image = editor->grab (error);
+        }
         ASSERT_TRUE (image.isValid()) << error;
         EXPECT_EQ (image.getWidth(), 1200);
         EXPECT_EQ (image.getHeight(), 772);
@@ -51,7 +57,7 @@ TEST_P (PluginEditor, HostToolWritesThePicture)
 {
     const ScratchFolder scratch;
     const auto png = scratch.folder.getChildFile ("editor.png");
-    const auto result = runHostTool ({ "editor", pluginFile (GetParam()).getFullPathName(), png.getFullPathName(), "--wait", "1" });
+    const auto result = runHostTool ({ "editor", pluginFile (GetParam()).getFullPathName(), png.getFullPathName(), "--wait", "3" });
     ASSERT_EQ (result.exitCode, 0) << result.output;
 
     const auto image = juce::ImageFileFormat::loadFrom (png);

@@ -41,6 +41,29 @@ juce::File logFile()
     return configFolder().getChildFile ("ZARVO/Korvidan/Korvidan.log");
 }
 
+juce::File settingsFile()
+{
+    return juce::File ("~/ZARVO/Korvidan/Korvidan.settings");
+}
+
+ScopedSettings::ScopedSettings (std::initializer_list<std::pair<const char*, const char*>> values)
+{
+    juce::XmlElement doc ("PROPERTIES");
+    for (auto& [key, value] : values)
+    {
+        auto* v = doc.createNewChildElement ("VALUE");
+        v->setAttribute ("name", key);
+        v->setAttribute ("val", value);
+    }
+    settingsFile().getParentDirectory().createDirectory();
+    doc.writeTo (settingsFile());
+}
+
+ScopedSettings::~ScopedSettings()
+{
+    settingsFile().deleteFile();
+}
+
 int findBytes (const juce::MemoryBlock& block, const char* bytes, int length, int from)
 {
     const auto* data = static_cast<const char*> (block.getData());

@@ -28,6 +28,16 @@ std::string formatLabel (const ::testing::TestParamInfo<PluginFormat>&);
 juce::File configFolder();
 juce::File logFile();
 
+/** The per-user settings file every instance reads. */
+juce::File settingsFile();
+
+/** Writes the settings file with the given keys and values for one test and removes it afterwards. */
+struct ScopedSettings
+{
+    explicit ScopedSettings (std::initializer_list<std::pair<const char*, const char*>> values);
+    ~ScopedSettings();
+};
+
 /** Offset of the first occurrence of the bytes, or -1. */
 int findBytes (const juce::MemoryBlock& block, const char* bytes, int length, int from = 0);
 

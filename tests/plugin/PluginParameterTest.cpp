@@ -10,30 +10,6 @@ const juce::StringArray hostOrder {
     "Loudness Match All", "UI Scale", "Filter Preset", "Filter Zoom Lock", "Filter Switch", "Filter Mode",
     "Filter Slope", "Filter Low Freq", "Filter High Freq", "PDC Switch", "PDC Value"
 };
-
-juce::File settingsFile()
-{
-    return juce::File ("~/ZARVO/Korvidan/Korvidan.settings");
-}
-
-// Writes the settings file for one test and removes it afterwards.
-struct ScopedSettings
-{
-    explicit ScopedSettings (std::initializer_list<std::pair<const char*, const char*>> values)
-    {
-        juce::XmlElement doc ("PROPERTIES");
-        for (auto& [key, value] : values)
-        {
-            auto* v = doc.createNewChildElement ("VALUE");
-            v->setAttribute ("name", key);
-            v->setAttribute ("val", value);
-        }
-        settingsFile().getParentDirectory().createDirectory();
-        doc.writeTo (settingsFile());
-    }
-
-    ~ScopedSettings() { settingsFile().deleteFile(); }
-};
 } // namespace
 
 using PluginParameters = PluginTest;

@@ -64,6 +64,8 @@ namespace
         double minimumSnrDb; // lossy only: a sanity bound; one frame of misalignment costs far more
     };
 
+    void PrintTo (const FormatCase& c, std::ostream* os) { *os << c.name; }
+
     juce::File viaFfmpeg (const fx::Signal& s, int sourceBits, const char* name, juce::StringArray arguments)
     {
         const auto source = fx::writeWav (s, sourceBits, juce::String (name) + ".source.wav");
@@ -201,6 +203,7 @@ TEST (FFmpegReader, SeekedReadsEqualTheLinearDecodeAndSequentialReadsDoNotSeek)
         viaFfmpeg (source, 16, "seek.mp3", { "-c:a", "libmp3lame", "-b:a", "192k" }),
         viaFfmpeg (source, 16, "seek-vbr.mp3", { "-c:a", "libmp3lame", "-q:a", "9" }),
         viaFfmpeg (source, 16, "seek-alac.m4a", { "-c:a", "alac" }),
+        viaFfmpeg (source, 16, "seek-mpeg2.mp3", { "-c:a", "libmp3lame", "-ar", "22050", "-b:a", "64k" }),
     };
 
     for (const auto& file : files)

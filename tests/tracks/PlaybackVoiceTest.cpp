@@ -18,9 +18,7 @@ using namespace korvix;
 
 namespace
 {
-// Frame k of a position-coded file holds (base + k) / 2^24 on the left and its negative on the
-// right, so equal-rate output names the exact file frame, and two files never share a value.
-constexpr double unit = 1.0 / 16777216.0;
+// Position-coded files (see fixtures::positionFile); two files never share a value.
 constexpr std::int64_t fileFrames = 150000;
 constexpr std::int64_t base = 1; // frame 0 is not silence
 constexpr std::int64_t otherBase = 1 << 22;
@@ -28,26 +26,10 @@ const int blockSizes[] = { 32, 100, 512, 2048 };
 
 juce::File positionFile (double rate, std::int64_t fileBase, const juce::String& name)
 {
-    auto file = fixtures::folder().getChildFile (name);
-    if (file.existsAsFile())
-        return file;
-
-    fixtures::Signal signal;
-    signal.sampleRate = rate;
-    signal.channels.assign (2, std::vector<float> ((std::size_t) fileFrames));
-    for (std::int64_t k = 0; k < fileFrames; ++k)
-    {
-        signal.channels[0][(std::size_t) k] = (float) ((double) (fileBase + k) * unit);
-        signal.channels[1][(std::size_t) k] = -signal.channels[0][(std::size_t) k];
-    }
-    return fixtures::writeWav (signal, 32, name);
+    return fixtures::positionFile (rate, fileFrames, fileBase, name);
 }
 
-// The file frame an equal-rate output sample names, or -1 for silence.
-std::int64_t frameOf (float value, std::int64_t fileBase)
-{
-    return value == 0.0f ? -1 : (std::int64_t) std::llround (value / unit) - fileBase;
-}
+using fixtures::frameOf;
 
 class PlaybackVoice : public testing::Test
 {
@@ -328,7 +310,7 @@ TEST_F (PlaybackVoice, ResampledOutputIsAlignedWithTheFileFrames)
             double worst = 0.0, worstAgainstMemory = 0.0;
             for (std::int64_t n = (std::int64_t) (40 / step) + 1; n < frames; ++n)
             {
-                const double ideal = 0.985 * ((double) base + (double) n * step) * unit;
+                const double ideal = 0.985 * ((double) base + (double) n * step) * fixtures::positionUnit;
                 worst = std::max (worst, std::abs (streamed[(std::size_t) n] - ideal) / ideal);
                 worstAgainstMemory = std::max (worstAgainstMemory, std::abs (streamed[(std::size_t) n] - fromMemory[(std::size_t) n]) / ideal);
             }
@@ -365,7 +347,7 @@ TEST_F (PlaybackVoice, ResampledJumpHearsNothingFromBeforeIt)
 
         for (std::size_t n = firstClean; n < after.size(); ++n)
         {
-            const double ideal = 0.985 * ((double) base + 100000.0 + (double) n * step) * unit;
+            const double ideal = 0.985 * ((double) base + 100000.0 + (double) n * step) * fixtures::positionUnit;
             ASSERT_NEAR (after[n], ideal, ideal * 1e-4) << "frame " << n << ", block " << blockSize;
         }
     }

@@ -145,6 +145,30 @@ juce::File encode (const juce::File& source, const juce::String& name, const juc
     return file;
 }
 
+juce::File positionFile (double sampleRate, int64_t frames, int64_t base, const juce::String& name, int channels)
+{
+    auto file = folder().getChildFile (name);
+    if (file.existsAsFile())
+        return file;
+
+    Signal signal;
+    signal.sampleRate = sampleRate;
+    signal.channels.assign ((size_t) channels, std::vector<float> ((size_t) frames));
+    for (int64_t k = 0; k < frames; ++k)
+    {
+        const auto value = (float) ((double) (base + k) * positionUnit);
+        signal.channels[0][(size_t) k] = value;
+        if (channels > 1)
+            signal.channels[1][(size_t) k] = -value;
+    }
+    return writeWav (signal, 32, name);
+}
+
+int64_t frameOf (float value, int64_t base)
+{
+    return value == 0.0f ? -1 : (int64_t) std::llround (value / positionUnit) - base;
+}
+
 juce::File writeBytes (const juce::String& name, const juce::MemoryBlock& bytes)
 {
     auto file = folder().getChildFile (name);

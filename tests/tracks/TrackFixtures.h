@@ -41,6 +41,15 @@ juce::File writeWav (const Signal& signal, int bits, const juce::String& name);
 // ffmpeg is missing or fails.
 juce::File encode (const juce::File& source, const juce::String& name, const juce::StringArray& codecArguments);
 
+// A 32-bit float WAV whose frame k holds (base + k) x 2^-24 on the left and its negative on the
+// right (mono: the left alone), exact up to 2^24: equal-rate playback names the file frame it
+// plays. Written once per name and process.
+constexpr double positionUnit = 1.0 / 16777216.0;
+juce::File positionFile (double sampleRate, int64_t frames, int64_t base, const juce::String& name, int channels = 2);
+
+// The file frame an equal-rate sample of a position file names, or -1 for silence.
+int64_t frameOf (float value, int64_t base);
+
 juce::File writeBytes (const juce::String& name, const juce::MemoryBlock& bytes);
 
 // A canonical PCM WAV header; the data chunk claims dataBytes, and `actualDataBytes` zero bytes

@@ -1,0 +1,373 @@
+#include "core/Audio.h"
+#include "core/CallbackParameters.h"
+#include "core/Constants.h"
+#include "core/Korvidan_PreferenceManager.h"
+#include "core/ParameterManager.h"
+#include "tracks/DiskTaskManager.h"
+#include "tracks/SampleInfo.h"
+#include "tracks/SampleSlotTable.h"
+#include "tracks/TransportRestartTrigger.h"
+#include "tracks/TrackFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+using namespace korvix;
+
+namespace
+{
+constexpr double hostRate = 48000.0;
+constexpr std::int64_t positionFrames = 200000;
+constexpr std::int64_t base = 1; // frame 0 is not silence
+
+// Indices of the per-track parameters ("Track Sync", "Selected Cue", "Cue 1 Frame" ...).
+using T = CallbackParameters;
+
+// A table over real parameter scopes, its slots playing from memory so that every block is
+// deterministic (no disk worker in the path).
+class SlotTable : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        parameters.createParameters (preferences);
+        table = std::make_unique<SampleSlotTable> (hostRate, parameters, tasks);
+        table->bindParameters();
+    }
+
+    void TearDown() override
+    {
+        tasks.stopWorkers();
+        table.reset();
+    }
+
+    void set (const std::string& scope, int index, double value)
+    {
+        parameters.setValue ({ scope, index }, value, nullptr, changeSourceModel);
+    }
+
+    void setTrack (int track, int index, double value) { set (trackScopeName (track), index, value); }
+    void select (double track) { set (globalSection, 4, track); }
+
+    // A whole-file record, read at once.
+    std::shared_ptr<SampleInfo> load (const juce::File& file)
+    {
+        auto sample = std::make_shared<SampleInfo> (nextId++, file.getFullPathName(), 0, tasks.getBufferSeconds());
+        auto* buffer = sample->getBuffer();
+        EXPECT_TRUE (buffer != nullptr && sample->read (*buffer, 0, 0, sample->getLength()));
+        sample->setLoaded();
+        return sample;
+    }
+
+    // One host block: hand the records over, sync to the host, render. Returns both channels.
+    struct Block
+    {
+        std::vector<float> left, right;
+    };
+
+    Block block (int n, bool playing, std::int64_t hostPosition, bool restart = false)
+    {
+        for (int t = 0; t < 16; ++t)
+            table->setSample (t, samples[(size_t) t]);
+        table->syncToHost (playing, hostPosition);
+        out.clear (0, n);
+        table->process (out, restart, n);
+        return { { out.getSamplePointer (0, 0), out.getSamplePointer (0, 0) + n },
+                 { out.getSamplePointer (1, 0), out.getSamplePointer (1, 0) + n } };
+    }
+
+    // Plays `frames` from hostPosition on in blocks of the given size; returns the left channel.
+    std::vector<float> play (std::int64_t& hostPosition, std::int64_t frames, int blockSize)
+    {
+        std::vector<float> left;
+        for (std::int64_t done = 0; done < frames;)
+        {
+            const int n = (int) std::min<std::int64_t> (blockSize, frames - done);
+            const auto b = block (n, true, hostPosition);
+            left.insert (left.end(), b.left.begin(), b.left.end());
+            hostPosition += n;
+            done += n;
+        }
+        return left;
+    }
+
+    ParameterManager parameters { nullptr };
+    Korvidan_PreferenceManager preferences { parameters, preferencesSection, brandName, productName };
+    DiskTaskManager tasks;
+    std::unique_ptr<SampleSlotTable> table;
+    std::array<std::shared_ptr<SampleInfo>, 16> samples;
+    Audio out { 1, 16384 };
+    int nextId = 1;
+};
+
+juce::File positionFile (double rate, const juce::String& name, int channels = 2)
+{
+    return fixtures::positionFile (rate, positionFrames, base, name, channels);
+}
+
+juce::File constantFile (float value, const juce::String& name)
+{
+    fixtures::Signal signal;
+    signal.sampleRate = hostRate;
+    signal.channels.assign (2, std::vector<float> (48000, value));
+    return fixtures::writeWav (signal, 32, name);
+}
+} // namespace
+
+TEST (TransportRestartTrigger, RestartsAtMostOncePer150Milliseconds)
+{
+    // Times in ms; each step notes a value and consumes.
+    TransportRestartTrigger trigger;
+    EXPECT_FALSE (trigger.consume (1000.0)) << "nothing pending";
+
+    trigger.notePlaying (true);
+    EXPECT_TRUE (trigger.consume (1000.0));
+    trigger.notePlaying (false);
+    trigger.notePlaying (true);
+    EXPECT_FALSE (trigger.consume (1100.0)) << "a second edge 100 ms later";
+    trigger.notePlaying (false);
+    trigger.notePlaying (true);
+    EXPECT_FALSE (trigger.consume (1200.0)) << "100 ms after the dropped one, which counts as the previous";
+    trigger.notePlaying (true);
+    EXPECT_FALSE (trigger.consume (1500.0)) << "no edge while it stays on";
+    trigger.notePlaying (false);
+    trigger.notePlaying (true);
+    EXPECT_TRUE (trigger.consume (1400.0 + 1.0)) << "more than 150 ms after the last consumed request";
+
+    trigger.noteBSelected (true);
+    EXPECT_TRUE (trigger.consume (2000.0));
+    trigger.noteValue (3);
+    EXPECT_TRUE (trigger.consume (3000.0));
+    trigger.noteValue (3);
+    EXPECT_FALSE (trigger.consume (4000.0)) << "the same track again";
+    trigger.setValue (2);
+    EXPECT_TRUE (trigger.consume (5000.0));
+    EXPECT_EQ (trigger.getLastCue(), 2);
+}
+
+TEST_F (SlotTable, PositionRequestsWithin150MillisecondsOfTheLastExaminedAreDropped)
+{
+    auto& slot = *table->getSlot (0);
+    struct Step { std::int64_t frame; double now; bool applied; };
+    const Step steps[] = { { 1000, 10000.0, true }, { 2000, 10100.0, false }, { 3000, 10200.0, false }, { 4000, 10351.0, true } };
+    for (const auto& s : steps)
+    {
+        slot.setPosition (s.frame);
+        EXPECT_EQ (table->getPosition (0), s.frame) << "a pending request is the reported position";
+        const auto [applied, frame] = slot.takePendingPosition (s.now);
+        EXPECT_EQ (applied, s.applied) << s.now;
+        EXPECT_EQ (frame, s.frame);
+        EXPECT_FALSE (slot.hasPendingPosition());
+    }
+    EXPECT_FALSE (slot.takePendingPosition (20000.0).first) << "nothing pending";
+}
+
+TEST_F (SlotTable, HostFramesBecomeFileFramesExactly)
+{
+    auto& slot = *table->getSlot (0);
+    EXPECT_EQ (slot.convertHostPosition (12345), 12345) << "no sample: unchanged";
+
+    struct Case { double fileRate, hostRate; std::int64_t host, file; };
+    const Case cases[] = { { 48000, 44100, 44100, 48000 }, { 44100, 48000, 48000, 44100 },
+                           { 44100, 48000, 1000, 918 }, { 44100, 48000, -1000, -918 } };
+    for (const auto& c : cases)
+    {
+        table->setHostSampleRate (c.hostRate);
+        slot.setSample (load (positionFile (c.fileRate, "slot" + juce::String (c.fileRate) + ".wav")));
+        EXPECT_EQ (slot.convertHostPosition (c.host), c.file) << c.fileRate << " in " << c.hostRate;
+    }
+
+    // At equal rates every host frame is its own file frame (host / R x r would miss some by one).
+    table->setHostSampleRate (44100.0);
+    slot.setSample (load (positionFile (44100, "slot44100.wav")));
+    for (std::int64_t h = -5000; h < 300000; ++h)
+        ASSERT_EQ (slot.convertHostPosition (h), h);
+}
+
+TEST_F (SlotTable, FadeInAfterATrackChangeRisesOver480FramesWhateverTheBlockSize)
+{
+    samples[0] = load (constantFile (0.25f, "quarter.wav"));
+    samples[1] = load (constantFile (0.5f, "half.wav"));
+
+    select (0);
+    std::int64_t host = 0;
+    EXPECT_EQ (play (host, 64, 64).front(), 0.25f) << "no fade-in for the first track ever";
+
+    for (const int blockSize : { 32, 100, 480, 512, 4096 })
+    {
+        select (0);
+        play (host, 2000, blockSize);
+
+        select (1);
+        const auto after = play (host, 2000, blockSize);
+        for (int k = 0; k < 2000; ++k)
+        {
+            const float expected = 0.5f * (k < 480 ? (float) k / 480.0f : 1.0f);
+            ASSERT_NEAR (after[(size_t) k], expected, 1e-7f) << "frame " << k << " after the change, block " << blockSize;
+        }
+    }
+}
+
+TEST_F (SlotTable, ASyncTrackSelectedWhilePlayingJumpsToTheHostAndFadesIn)
+{
+    samples[0] = load (positionFile (hostRate, "slot48000.wav"));
+    samples[1] = load (positionFile (hostRate, "slot48000.wav"));
+    setTrack (1, T::trackSync, 2);
+    select (0);
+
+    std::int64_t host = 30000;
+    play (host, 4096, 512);
+    select (1);
+    const auto after = play (host, 1024, 256);
+    for (int k = 0; k < 1024; ++k)
+    {
+        const float file = (float) ((double) (base + 30000 + 4096 + k) * fixtures::positionUnit);
+        ASSERT_NEAR (after[(size_t) k], file * (k < 480 ? (float) k / 480.0f : 1.0f), 1e-9f) << k;
+    }
+}
+
+TEST_F (SlotTable, OnlyJumpsOfMoreThanOneHostFrameResyncSyncSlots)
+{
+    setTrack (2, T::trackSync, 2);
+    setTrack (3, T::trackSync, 2);
+    select (5);
+    auto& a = *table->getSlot (2);
+    auto& b = *table->getSlot (3);
+    const auto clear = [&] { a.takePendingPosition (1e12); b.takePendingPosition (1e12); };
+
+    block (100, true, 1000); // the mode change itself asks for the host position
+    EXPECT_EQ (table->getPosition (2), 1000);
+    clear();
+
+    block (100, true, 1101); // 1 frame off the expected 1100
+    EXPECT_FALSE (a.hasPendingPosition());
+    block (100, true, 1203); // 2 frames off the expected 1201
+    EXPECT_EQ (table->getPosition (2), 1203);
+    EXPECT_EQ (table->getPosition (3), 1203);
+    EXPECT_FALSE (table->getSlot (5)->hasPendingPosition()) << "LATCH ignores host jumps";
+    clear();
+
+    block (100, false, 1303); // the play state changes
+    EXPECT_EQ (table->getPosition (3), 1303);
+}
+
+TEST_F (SlotTable, RestartsSendEachModeWhereItBelongs)
+{
+    // Tracks without records keep their requests pending, so they can be read back.
+    select (15);
+    for (int t = 0; t < 15; ++t)
+    {
+        setTrack (t, T::selectedCue, 1);
+        setTrack (t, T::cue1Active + 1, 1);
+        setTrack (t, T::cue1Frame + 1, 5000);
+    }
+
+    struct Case { int track; int mode; double cue; bool active; std::int64_t afterRestart; };
+    const Case cases[] = {
+        { 0, 0, 1, true, 5000 },  // LATCH to its active cue
+        { 1, 1, 1, true, 5000 },  // CUE
+        { 2, 3, 1, true, 5000 },  // MANUAL
+        { 3, 0, 1, false, 0 },    // an inactive cue sends it to frame 0
+        { 4, 2, 1, true, -1 },    // SYNC ignores restarts
+        { 5, 1, 7, true, 0 },     // a cue outside 0..4 counts as no cue
+        { 6, 1, -1, true, 0 },
+        { 7, 1, 1e300, true, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        setTrack (c.track, T::trackSync, c.mode);
+        setTrack (c.track, T::selectedCue, c.cue);
+        setTrack (c.track, T::cue1Active + 1, c.active ? 1 : 0);
+    }
+
+    block (64, false, 0);
+    for (const auto& c : cases)
+        table->getSlot (c.track)->takePendingPosition (1e12);
+
+    block (64, false, 64, true);
+    for (const auto& c : cases)
+    {
+        auto& slot = *table->getSlot (c.track);
+        EXPECT_EQ (slot.hasPendingPosition(), c.afterRestart >= 0) << "track " << c.track;
+        if (c.afterRestart >= 0)
+            EXPECT_EQ (table->getPosition (c.track), c.afterRestart) << "track " << c.track;
+        slot.takePendingPosition (1e12);
+    }
+
+    // The restart request of a state restore moves only LATCH tracks with an active cue.
+    EXPECT_FALSE (table->requestRestart());
+    block (64, false, 128);
+    for (const auto& c : cases)
+        EXPECT_EQ (table->getSlot (c.track)->hasPendingPosition(), c.track == 0) << "track " << c.track;
+}
+
+TEST_F (SlotTable, ASelectionOutsideTheTracksRendersNothing)
+{
+    const auto sample = load (positionFile (hostRate, "slot48000.wav"));
+    samples.fill (sample);
+
+    for (const double selected : { 16.0, -1.0, 99.0, 1e300, -1e300 })
+    {
+        select (selected);
+        std::int64_t host = 0;
+        for (const float x : play (host, 2048, 512))
+            ASSERT_EQ (x, 0.0f) << selected;
+        EXPECT_EQ (table->firstActiveSlot(), -1);
+    }
+
+    select (3);
+    std::int64_t host = 0;
+    EXPECT_NE (play (host, 512, 512)[100], 0.0f);
+    EXPECT_EQ (table->firstActiveSlot(), 3);
+}
+
+TEST_F (SlotTable, OutputIsGuardedAndMonoPlaysOnBothChannels)
+{
+    fixtures::Signal hot;
+    hot.sampleRate = hostRate;
+    hot.channels.assign (1, std::vector<float> (4800, 0.5f));
+    hot.channels[0][1] = 12.0f;
+    hot.channels[0][2] = -9.0f;
+    hot.channels[0][3] = std::numeric_limits<float>::quiet_NaN();
+    hot.channels[0][4] = std::numeric_limits<float>::infinity();
+    hot.channels[0][5] = 1.0e-40f; // a denormal passes
+    samples[0] = load (fixtures::writeWav (hot, 32, "hot.wav"));
+    select (0);
+
+    const auto b = block (8, true, 0);
+    const float g = 7.943282f;
+    const float expected[] = { 0.5f, g, -g, 0.0f, 0.0f, 1.0e-40f, 0.5f, 0.5f };
+    for (int i = 0; i < 8; ++i)
+    {
+        EXPECT_EQ (b.left[(size_t) i], expected[i]) << i;
+        EXPECT_EQ (b.right[(size_t) i], expected[i]) << i;
+    }
+}
+
+TEST_F (SlotTable, SyncLoopsAreTheHostLoopInFileFrames)
+{
+    // A 96 kHz file in a 48 kHz host: the host loop 48000..96000 is 96000..192000 in the file.
+    samples[0] = load (positionFile (96000, "slot96000.wav"));
+    setTrack (0, T::trackSync, 2);
+    select (0);
+    table->setSyncOffset (0);
+    table->setHostLoop (true, 48000, 96000);
+
+    std::int64_t host = 90000;
+    play (host, 5000, 500);
+    EXPECT_EQ (table->getSourcePosition (0), 190000);
+    play (host, 2000, 500);
+    EXPECT_EQ (table->getSourcePosition (0), 96000 + 2000) << "wrapped at the file frame of the host loop's end";
+
+    // With a sync offset both ends move with it.
+    table->setSyncOffset (-1000);
+    play (host, 500, 500); // the slot takes the offset
+    table->getSlot (0)->setPosition (188000); // in SYNC: less the offset, added back on render
+    juce::Thread::sleep (160);
+    play (host, 2000, 500);
+    EXPECT_EQ (table->getSourcePosition (0), 188000 + 2000 * 2 - 96000) << "loop 95000..191000";
+}

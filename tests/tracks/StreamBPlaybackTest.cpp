@@ -1,0 +1,387 @@
+// Stream B through the whole audio callback, in real time: the plug-in's processor runs in this
+// process, driven by the test host's play head and paced like an audio device (the debounce of
+// position requests and the restart trigger run on the wall clock), while disk worker A streams
+// the reference file. Files are loaded through the sample manager, in-process (a hosted plug-in
+// can only receive tracks through its state).
+
+#include "core/CallbackParameters.h"
+#include "core/Constants.h"
+#include "core/KorvidanAudioProcessor.h"
+#include "tools/host/HostTransport.h"
+#include "tracks/TrackFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
+
+using namespace korvix;
+
+namespace
+{
+constexpr std::int64_t base = 1; // frame 0 of a position file is not silence
+
+// Indices of the per-track parameters ("Track Sync", "Selected Cue", "Cue 1 Frame" ...).
+using T = CallbackParameters;
+
+class StreamB : public testing::Test
+{
+protected:
+    void TearDown() override { processor->setPlayHead (nullptr); }
+
+    Korvidan& model() { return processor->getModel(); }
+
+    // A fresh instance and session, for the next case of a table.
+    void restart()
+    {
+        processor->setPlayHead (nullptr);
+        processor = std::make_unique<KorvidanAudioProcessor>();
+        transport = {};
+        left.clear(), right.clear(), host.clear();
+        pacedFrames = 0;
+    }
+
+    void prepare (double sampleRate, int maximumBlock)
+    {
+        rate = sampleRate;
+        transport.setSampleRate (rate);
+        processor->setPlayHead (&transport);
+        processor->setNonRealtime (false);
+        processor->prepareToPlay (rate, maximumBlock);
+        latency = processor->getLatencySamples();
+    }
+
+    void set (const std::string& scope, int index, double value)
+    {
+        model().getParameterManager().setValue ({ scope, index }, value, nullptr, changeSourceModel);
+    }
+
+    void setTrack (int index, double value) { set (firstTrackSection, index, value); }
+
+    // Into track 0, through the sample manager; waits until the first block is in memory.
+    void load (const juce::File& file)
+    {
+        ASSERT_EQ (model().getSampleManager().loadSample (0, file.getFullPathName()), 0);
+        for (int i = 0; i < 5000 && model().getSampleManager().getSampleInfo (0) == nullptr; ++i)
+            juce::Thread::sleep (1);
+        ASSERT_NE (model().getSampleManager().getSampleInfo (0), nullptr) << "the file never loaded";
+    }
+
+    // Processes `frames` in blocks, paced to real time across calls, with a constant input.
+    // Stream frame j of the whole session is output frame j + latency.
+    void run (double seconds, int blockSize, float input = 0.0f)
+    {
+        const auto frames = (std::int64_t) std::llround (seconds * rate);
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+
+        if (pacedFrames == 0)
+            paceStart = std::chrono::steady_clock::now();
+
+        for (std::int64_t done = 0; done < frames;)
+        {
+            const int n = (int) std::min<std::int64_t> (blockSize, frames - done);
+            buffer.setSize (2, n, false, false, true);
+            for (int ch = 0; ch < 2; ++ch)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), input, n);
+
+            for (int i = 0; i < n; ++i)
+                host.push_back (transport.isPlaying() ? transport.getPositionSamples() + i : transport.getPositionSamples());
+
+            processor->processBlock (buffer, midi);
+            waitForDisk();
+            left.insert (left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + n);
+            right.insert (right.end(), buffer.getReadPointer (1), buffer.getReadPointer (1) + n);
+            transport.advance (n);
+            done += n;
+
+            pacedFrames += n;
+            std::this_thread::sleep_until (paceStart + std::chrono::duration<double> ((double) pacedFrames / rate));
+        }
+    }
+
+    // The blocks asked for so far are read before the next block: a machine too busy to stream
+    // in time would otherwise fail these tests with silent blocks. Underruns are the benchmark's
+    // business; the timeline is the same either way.
+    void waitForDisk()
+    {
+        auto& worker = model().getDiskTaskManager().getWorkerA();
+        for (int i = 0; i < 2000 && worker.getReadCount() != worker.getWriteCount(); ++i)
+            juce::Thread::sleep (1);
+    }
+
+    std::int64_t now() const { return (std::int64_t) host.size(); }
+
+    // B in stream frame j (the output is delayed by the latency); 0 past the end.
+    float b (std::int64_t j) const
+    {
+        const auto i = j + latency;
+        return i < (std::int64_t) left.size() ? left[(size_t) i] : 0.0f;
+    }
+
+    // Checks stream frames [from, to) against the file frame each should play (nullopt: silence),
+    // reporting the first mismatch. Right is always the negated left of a position file.
+    void expectFrames (std::int64_t from, std::int64_t to, const std::function<std::optional<std::int64_t> (std::int64_t)>& expected,
+                       const std::string& what)
+    {
+        to = std::min<std::int64_t> (to, (std::int64_t) left.size() - latency);
+        for (std::int64_t j = from; j < to; ++j)
+        {
+            const auto want = expected (j);
+            const auto got = fixtures::frameOf (b (j), base);
+            if (got != want.value_or (-1) || right[(size_t) (j + latency)] != -b (j))
+            {
+                ADD_FAILURE() << what << ": stream frame " << j << " (host " << host[(size_t) j] << ") plays file frame "
+                              << got << ", expected " << (want ? std::to_string (*want) : std::string ("silence"));
+                return;
+            }
+        }
+    }
+
+    std::unique_ptr<KorvidanAudioProcessor> processor = std::make_unique<KorvidanAudioProcessor>();
+    host::HostTransport transport;
+    double rate = 48000.0;
+    int latency = 1;
+
+    // The session so far, per stream frame.
+    std::vector<float> left, right;
+    std::vector<std::int64_t> host;
+
+    std::chrono::steady_clock::time_point paceStart;
+    std::int64_t pacedFrames = 0;
+};
+
+juce::File positionFile (double rate, std::int64_t frames, const juce::String& name)
+{
+    return fixtures::positionFile (rate, frames, base, name);
+}
+} // namespace
+
+TEST_F (StreamB, LatchPlaysWhileTheHostPlaysFromWhereItStoppedAndWrapsAtTheEnd)
+{
+    constexpr std::int64_t length = 60000;
+    prepare (48000.0, 441);
+    set (globalSection, 0, 1.0); // "AB Switch" B
+    load (positionFile (48000.0, length, "latch48.wav"));
+
+    run (0.25, 441); // the gain and crossfade ramps settle while the host is stopped
+    const auto firstPlay = now();
+    transport.setPosition (123456);
+    transport.setPlaying (true);
+    run (1.5, 441); // past the end of the file
+    const auto stop = now();
+    transport.setPlaying (false);
+    run (0.3, 441);
+    const auto secondPlay = now();
+    transport.setPlaying (true);
+    run (0.4, 441);
+
+    expectFrames (0, firstPlay, [] (std::int64_t) { return std::nullopt; }, "stopped");
+    expectFrames (firstPlay, stop, [&] (std::int64_t j) { return (j - firstPlay) % length; }, "first play");
+    expectFrames (stop, secondPlay, [] (std::int64_t) { return std::nullopt; }, "stopped again");
+    expectFrames (secondPlay, now(), [&] (std::int64_t j) { return (stop - firstPlay + j - secondPlay) % length; },
+                  "resumed where it stopped");
+}
+
+TEST_F (StreamB, CueStartsAtItsSelectedCueOnEveryStart)
+{
+    struct Case { bool cueActive; std::int64_t start; };
+    for (const auto c : { Case { true, 30000 }, Case { false, 0 } })
+    {
+        restart();
+
+        prepare (48000.0, 512);
+        set (globalSection, 0, 1.0);
+        setTrack (T::trackSync, 1);
+        setTrack (T::selectedCue, 1);
+        setTrack (T::cue1Active + 1, c.cueActive ? 1.0 : 0.0);
+        setTrack (T::cue1Frame + 1, 30000);
+        load (positionFile (48000.0, 100000, "cue48.wav"));
+
+        run (0.25, 512);
+        const auto firstPlay = now();
+        transport.setPlaying (true);
+        run (0.4, 512);
+        const auto stop = now();
+        transport.setPlaying (false);
+        run (0.25, 512);
+        const auto secondPlay = now();
+        transport.setPlaying (true);
+        run (0.3, 512);
+
+        const auto what = std::string (c.cueActive ? "active cue" : "inactive cue");
+        expectFrames (firstPlay, stop, [&] (std::int64_t j) { return c.start + j - firstPlay; }, what + ", first start");
+        expectFrames (stop, secondPlay, [] (std::int64_t) { return std::nullopt; }, what + ", stopped");
+        expectFrames (secondPlay, now(), [&] (std::int64_t j) { return c.start + j - secondPlay; }, what + ", second start");
+    }
+}
+
+TEST_F (StreamB, SyncFollowsTheHostThroughTheSyncOffsetAndRelocations)
+{
+    for (const std::int64_t pdc : { 0, 480 })
+    {
+        SCOPED_TRACE ("PDC Value " + std::to_string (pdc));
+        restart();
+
+        constexpr int block = 512;
+        prepare (48000.0, block);
+        set (globalSection, 0, 1.0);
+        set (analysisSection, 59, 1.0);          // "PDC Switch"
+        set (analysisSection, 60, (double) pdc); // "PDC Value"
+        setTrack (T::trackSync, 2);
+        setTrack (T::cueSyncBoxFrame, 96000); // host frame of the sync point
+        setTrack (T::cue5Frame, 24000);       // the file frame that lands on it
+        load (positionFile (48000.0, 300000, "sync48.wav"));
+
+        // File frame = host frame - 96000 - pdc + 24000; B starts with the first block at or
+        // after the sync point.
+        const auto fileFrame = [&] (std::int64_t h) { return h - 72000 - pdc; };
+        std::int64_t firstBlock = 90000;
+        while (firstBlock < 96000 + pdc)
+            firstBlock += block;
+
+        transport.setPosition (90000);
+        run (0.25, block);
+        const auto play = now();
+        transport.setPlaying (true);
+        run (0.6, block);
+        const auto jump = now();
+        transport.setPosition (200000);
+        run (0.5, block);
+
+        expectFrames (0, jump, [&] (std::int64_t j) -> std::optional<std::int64_t> {
+            return j < play || host[(size_t) j] < firstBlock ? std::nullopt : std::optional<std::int64_t> (fileFrame (host[(size_t) j]));
+        }, "from the sync point");
+        // Nothing of the new place is in memory: one block (0.15 s) of silence, then in step.
+        expectFrames (jump, now(), [&] (std::int64_t j) -> std::optional<std::int64_t> {
+            return host[(size_t) j] < 200000 + 7200 ? std::nullopt : std::optional<std::int64_t> (fileFrame (host[(size_t) j]));
+        }, "after the relocation");
+    }
+}
+
+TEST_F (StreamB, ManualFollowsPositionRequestsWhateverTheHost)
+{
+    prepare (48000.0, 256);
+    set (globalSection, 0, 1.0);
+    setTrack (T::trackSync, 3);
+    load (positionFile (48000.0, 150000, "manual48.wav"));
+
+    run (0.2, 256); // the ramps settle; the host never plays
+    const auto start = now();
+    setTrack (T::trackTransport, 1);
+    run (0.3, 256);
+    const auto far = now();
+    model().getSlotTable().setPosition (0, 100000);
+    run (0.4, 256);
+    const auto near = now();
+    model().getSlotTable().setPosition (0, 2000);
+    run (0.3, 256);
+    const auto off = now();
+    setTrack (T::trackTransport, 0);
+    run (0.2, 256);
+
+    expectFrames (0, start, [] (std::int64_t) { return std::nullopt; }, "transport off");
+    expectFrames (start, far, [&] (std::int64_t j) { return j - start; }, "from the start");
+    expectFrames (far, near, [&] (std::int64_t j) -> std::optional<std::int64_t> {
+        return j - far < 7200 ? std::nullopt : std::optional<std::int64_t> (100000 + j - far);
+    }, "a far request: one block of silence, then in step");
+    expectFrames (near, off, [&] (std::int64_t j) { return 2000 + j - near; }, "a request into the first block sounds at once");
+    expectFrames (off, now(), [] (std::int64_t) { return std::nullopt; }, "transport off");
+}
+
+TEST_F (StreamB, A44kFileInA48kHostPlaysResampledAndAligned)
+{
+    constexpr double peak = 0.5, frequency = 1000.0, step = 44100.0 / 48000.0;
+    prepare (48000.0, 512);
+    set (globalSection, 0, 1.0);
+    setTrack (T::trackSync, 2);
+    setTrack (T::cueSyncBoxFrame, 48000); // one second into the host's timeline ...
+    setTrack (T::cue5Frame, 0);           // ... is the file's start
+    load (fixtures::writeWav (fixtures::sine (44100.0, 2, 6.0, frequency, peak), 32, "sine44.wav"));
+
+    transport.setPosition (48000);
+    run (0.2, 512);
+    const auto play = now();
+    transport.setPlaying (true);
+    run (0.5, 512);
+    const auto jump = now();
+    transport.setPosition (144000);
+    run (0.5, 512);
+
+    // The resampler's kernel passes 0.985 of the level; a frame off would be 0.07 off here.
+    const auto check = [&] (std::int64_t from, std::int64_t to, double filePositionAtFrom, const char* what)
+    {
+        for (std::int64_t j = from; j < std::min<std::int64_t> (to, now() - latency); ++j)
+        {
+            const double position = filePositionAtFrom + (double) (j - from) * step;
+            const double expected = 0.985 * peak * std::sin (2.0 * juce::MathConstants<double>::pi * frequency * position / 44100.0);
+            ASSERT_NEAR (b (j), expected, 0.005) << what << ", stream frame " << j;
+            ASSERT_EQ (right[(size_t) (j + latency)], b (j));
+        }
+    };
+
+    // From the file's start (in the first block, no kernel context before it) ...
+    check (play + 40, jump, 40 * step, "from the sync point");
+    // ... and after a relocation to host 144000 = file 132300 - 44100: one silent block first.
+    for (std::int64_t j = jump; j < jump + 7200 - 40; ++j)
+        ASSERT_EQ (b (j), 0.0f) << j;
+    check (jump + 7200 + 40, now(), 88200.0 + (7200 + 40) * step, "after the relocation");
+}
+
+TEST_F (StreamB, CrossfadeSwitchesToBAndBackOver50Milliseconds)
+{
+    prepare (48000.0, 480);
+    fixtures::Signal dc;
+    dc.sampleRate = 48000.0;
+    dc.channels.assign (2, std::vector<float> (96000, 0.5f));
+    load (fixtures::writeWav (dc, 32, "dc48.wav"));
+
+    transport.setPlaying (true);
+    run (0.2, 480); // A (silence) only
+    const auto toB = now();
+    set (globalSection, 0, 1.0);
+    run (0.3, 480);
+    const auto toA = now();
+    set (globalSection, 0, 0.0);
+    run (0.3, 480);
+
+    constexpr int ramp = 2400; // 0.05 s at 48 kHz
+    for (std::int64_t j = latency; j < toB; ++j)
+        ASSERT_EQ (b (j), 0.0f) << j;
+    for (int k = 0; k < 4000; ++k)
+    {
+        ASSERT_NEAR (b (toB + k), 0.5f * std::min (1.0f, (float) (k + 1) / ramp), 2e-5f) << "rising, frame " << k;
+        ASSERT_NEAR (b (toA + k), 0.5f * std::max (0.0f, 1.0f - (float) (k + 1) / ramp), 2e-5f) << "falling, frame " << k;
+    }
+}
+
+TEST_F (StreamB, ListenAPlusBSumsBothWithBDelayedByPdcValue)
+{
+    constexpr float a = 0.125f;
+    constexpr int pdc = 480;
+    const double gain = std::pow (10.0, -0.3);
+    prepare (48000.0, 512);
+    set (globalSection, 15, 1.0); // "Listen A + B"
+    set (analysisSection, 59, 1.0);
+    set (analysisSection, 60, pdc);
+    setTrack (T::trackSync, 2); // sync point at host 0 = file 0
+    load (positionFile (48000.0, 100000, "listen48.wav"));
+
+    run (0.2, 512, a); // the delay glides to its value while B does not play
+    const auto play = now();
+    transport.setPlaying (true);
+    run (0.5, 512, a);
+
+    for (std::int64_t j = 4800; j < now() - latency; ++j) // after the A gain's first ramp
+    {
+        const std::int64_t h = host[(size_t) j];
+        // The line starts empty when B starts playing.
+        const double delayed = j < play + pdc ? 0.0 : (double) (base + h - pdc) * fixtures::positionUnit;
+        ASSERT_NEAR (b (j), (a + delayed) * gain, 1.5e-8) << "stream frame " << j << ", host " << h;
+    }
+}

@@ -1,0 +1,194 @@
+#include "tracks/SampleSlot.h"
+
+#include "core/Audio.h"
+#include "core/CallbackParameters.h"
+#include "tracks/MemoryVoice.h"
+#include "tracks/SampleInfo.h"
+#include "tracks/SlotVoice.h"
+
+#include <juce_core/juce_core.h>
+
+namespace korvix
+{
+
+SampleSlot::SampleSlot (double rate, const SincTableSet& tables, DiskTaskManager& diskTasks)
+    : hostRate (rate),
+      memoryVoice (std::make_unique<MemoryVoice> (rate, tables)),
+      streamingVoice (std::make_unique<SlotVoice> (rate, tables, diskTasks))
+{
+}
+
+SampleSlot::~SampleSlot() = default;
+
+void SampleSlot::setSample (const std::shared_ptr<SampleInfo>& newSample) noexcept
+{
+    if (newSample == sample)
+        return;
+
+    sample = newSample;
+
+    if (sample == nullptr)
+        return;
+
+    if (sourceKind == streamingSource)
+        streamingVoice->setSample (sample);
+    else
+        memoryVoice->setSample (sample);
+}
+
+void SampleSlot::setHostSampleRate (double rate) noexcept
+{
+    hostRate = rate;
+    memoryVoice->setHostRate (rate);
+    streamingVoice->setHostRate (rate);
+}
+
+void SampleSlot::setHostState (bool playing, std::int64_t position) noexcept
+{
+    if (playing != hostPlaying && getPlayMode() == syncMode)
+        pendingPosition.store (convertHostPosition (position), std::memory_order_release);
+
+    hostPlaying = playing;
+    hostPosition = position;
+}
+
+std::int64_t SampleSlot::convertHostPosition (std::int64_t hostFrames) const noexcept
+{
+    if (sample == nullptr || hostRate <= 0.0)
+        return hostFrames;
+
+    // Multiplying first keeps the result exact: (h / R) x r would land a frame short for many
+    // positions even at equal rates.
+    return CallbackParameters::toInt64 ((double) hostFrames * sample->getSampleRate() / hostRate);
+}
+
+void SampleSlot::resyncToHost() noexcept
+{
+    if (getPlayMode() == syncMode)
+        pendingPosition.store (convertHostPosition (hostPosition), std::memory_order_release);
+}
+
+void SampleSlot::setPlayMode (int mode) noexcept
+{
+    if (mode == getPlayMode())
+        return;
+
+    playMode.store (mode, std::memory_order_relaxed);
+
+    if (mode == syncMode)
+        pendingPosition.store (convertHostPosition (hostPosition), std::memory_order_release);
+}
+
+void SampleSlot::setPosition (std::int64_t frame) noexcept
+{
+    switch (getPlayMode())
+    {
+        case latchMode:
+        case cueMode:
+        case manualMode:
+            pendingPosition.store (frame, std::memory_order_release);
+            break;
+
+        case syncMode:
+            pendingPosition.store (CallbackParameters::toInt64 ((double) frame - (double) getOffset()),
+                                   std::memory_order_release);
+            break;
+
+        default:
+            break;
+    }
+}
+
+void SampleSlot::requestPosition (int unit, std::int64_t position) noexcept
+{
+    if (unit == 1)
+        setPosition (position);
+    else if (unit == 0 && getPlayMode() == syncMode)
+        pendingPosition.store (convertHostPosition (position), std::memory_order_release);
+}
+
+std::int64_t SampleSlot::getPosition() const noexcept
+{
+    const auto pending = pendingPosition.load (std::memory_order_acquire);
+    return pending != noRequest ? pending : getSourcePosition();
+}
+
+std::int64_t SampleSlot::getSourcePosition() const noexcept
+{
+    return sourceKind == streamingSource ? streamingVoice->getPosition() : memoryVoice->getPosition();
+}
+
+std::pair<bool, std::int64_t> SampleSlot::takePendingPosition() noexcept
+{
+    if (! hasPendingPosition())
+        return { false, 0 };
+
+    return takePendingPosition (juce::Time::getMillisecondCounterHiRes());
+}
+
+std::pair<bool, std::int64_t> SampleSlot::takePendingPosition (double nowMs) noexcept
+{
+    const auto pending = pendingPosition.exchange (noRequest, std::memory_order_acq_rel);
+    if (pending == noRequest)
+        return { false, 0 };
+
+    const double elapsed = nowMs - lastRequestTime;
+    lastRequestTime = nowMs;
+    return { elapsed > requestIntervalMs, pending };
+}
+
+void SampleSlot::setLoopRegion (const LoopRegion& region) noexcept
+{
+    if (sourceKind == streamingSource)
+        streamingVoice->setLoop (region);
+    else
+        memoryVoice->setLoop (region);
+}
+
+void SampleSlot::preloadCue (int index, std::int64_t frame) noexcept
+{
+    if (sourceKind == streamingSource)
+        streamingVoice->preloadCue (index, frame);
+}
+
+void SampleSlot::applyPosition (std::int64_t target) noexcept
+{
+    if (sourceKind == streamingSource)
+        streamingVoice->seek (target);
+    else
+        memoryVoice->setPosition (target, 0.0);
+}
+
+void SampleSlot::render (Audio& out, int frameCount) noexcept
+{
+    if (getTransportState() == 0 || sample == nullptr)
+        return;
+
+    const int mode = getPlayMode();
+
+    if (mode == manualMode ? getTransportState() != 1 : ! hostPlaying)
+        return;
+
+    if (const auto [apply, pending] = takePendingPosition(); apply)
+        applyPosition (mode == syncMode ? CallbackParameters::toInt64 ((double) pending + (double) getOffset()) : pending);
+
+    const bool rewind = mode != syncMode;
+
+    if (sourceKind == streamingSource)
+    {
+        streamingVoice->setRewindAtEnd (rewind);
+        streamingVoice->setSample (sample);
+        streamingVoice->render (out, frameCount);
+    }
+    else
+    {
+        memoryVoice->setRewindAtEnd (rewind);
+        memoryVoice->setSample (sample);
+        memoryVoice->render (out, frameCount);
+    }
+
+    if (sample->getChannels() == 1 && out.isStereo())
+        out.setRightFromLeft (frameCount);
+}
+
+} // namespace korvix
