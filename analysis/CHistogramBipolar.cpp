@@ -11,13 +11,7 @@ void CHistogramBipolar::updateUpperHold (const CHistogramBipolar& source, double
     holdElapsed += dt;
     const double now = holdElapsed, h = bipolarReleaseStep (dt, release);
     updateEach (source, [&] (SHistogramBar& bar, const SHistogramBar& src, double& stamp) {
-        if (stamp < now - holdSeconds)
-            bar.value -= h;
-        if (bar.value < src.value)
-        {
-            bar.value = src.value;
-            stamp = now;
-        }
+        holdStep<1> (bar.value, src.value, stamp, now, holdSeconds, h);
     });
 }
 
@@ -27,13 +21,7 @@ void CHistogramBipolar::updateLowerHold (const CHistogramBipolar& source, double
     holdElapsed += dt;
     const double now = holdElapsed, h = bipolarReleaseStep (dt, release);
     updateEach (source, [&] (SHistogramBar& bar, const SHistogramBar& src, double& stamp) {
-        if (stamp < now - holdSeconds)
-            bar.value += h;
-        if (bar.value > src.value)
-        {
-            bar.value = src.value;
-            stamp = now;
-        }
+        holdStep<-1> (bar.value, src.value, stamp, now, holdSeconds, h);
     });
 }
 

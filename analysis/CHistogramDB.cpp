@@ -14,13 +14,7 @@ void CHistogramDB::updatePeakHold (const CHistogramDB& source, double dt, double
     holdElapsed += dt;
     const double now = holdElapsed;
     updateEach (source, [&] (SHistogramBar& bar, const SHistogramBar& src, double& stamp) {
-        if (stamp < now - holdSeconds)
-            bar.value -= dt * releaseDbPerSecond;
-        if (bar.value < src.value)
-        {
-            bar.value = src.value;
-            stamp = now;
-        }
+        holdStep<1> (bar.value, src.value, stamp, now, holdSeconds, dt * releaseDbPerSecond);
     });
 }
 

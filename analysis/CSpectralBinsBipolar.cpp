@@ -12,15 +12,7 @@ void CSpectralBinsBipolar::updateUpperHold (const CSpectralBinsBipolar& source, 
     syncTo (source);
     holdElapsed += dt;
     const double now = holdElapsed, h = bipolarReleaseStep (dt, release);
-    updateEach (source, [&] (double& v, double s, double& stamp) {
-        if (stamp < now - holdSeconds)
-            v -= h;
-        if (v < s)
-        {
-            v = s;
-            stamp = now;
-        }
-    });
+    updateEach (source, [&] (double& v, double s, double& stamp) { holdStep<1> (v, s, stamp, now, holdSeconds, h); });
 }
 
 void CSpectralBinsBipolar::updateLowerHold (const CSpectralBinsBipolar& source, double dt, double holdSeconds, double release)
@@ -28,15 +20,7 @@ void CSpectralBinsBipolar::updateLowerHold (const CSpectralBinsBipolar& source, 
     syncTo (source);
     holdElapsed += dt;
     const double now = holdElapsed, h = bipolarReleaseStep (dt, release);
-    updateEach (source, [&] (double& v, double s, double& stamp) {
-        if (stamp < now - holdSeconds)
-            v += h;
-        if (v > s)
-        {
-            v = s;
-            stamp = now;
-        }
-    });
+    updateEach (source, [&] (double& v, double s, double& stamp) { holdStep<-1> (v, s, stamp, now, holdSeconds, h); });
 }
 
 void CSpectralBinsBipolar::updateAverage (const CSpectralBinsBipolar& source, double dt, double timeConstant)

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "analysis/CSpectralBinsComplex.h"
 #include "analysis/CSpectralBinsGeneric.h"
 #include "analysis/GraphRecords.h"
+
+#include <cmath>
 
 namespace zanalysis
 {
@@ -41,6 +44,22 @@ public:
     void buildMinimumCurve (CArrayGeneric<SValueWithFreq>& out, double lowestHz, double highestHz, int points);
     void buildMaximumCurve (CArrayGeneric<SValueWithFreq>& out, double lowestHz, double highestHz, int points);
     void buildRangeCurve (CArrayGeneric<SValueRangeWithFreq>& out, double lowestHz, double highestHz, int points);
+
+protected:
+    // Same rows, bins, rate and factor as the spectrum; each value f (sqrt(re^2 + im^2)).
+    template <typename Fn>
+    void setFromMagnitudes (const CSpectralBinsComplex& spectrum, Fn&& f)
+    {
+        const int n = spectrum.getNumColumns();
+        setSize (spectrum.getNumRows(), n, spectrum.getSampleRate(), spectrum.getNoiseBandwidthFactor());
+        for (int r = 0; r < getNumRows(); ++r)
+        {
+            const SComplex* x = spectrum.getRow (r);
+            double* v = getRow (r);
+            for (int k = 0; k < n; ++k)
+                v[k] = f (std::sqrt (x[k].re * x[k].re + x[k].im * x[k].im));
+        }
+    }
 
 private:
     template <typename Emit>

@@ -10,15 +10,7 @@ namespace zanalysis
 
 void CSpectralBinsMagnitude::setFromSpectrum (const CSpectralBinsComplex& spectrum)
 {
-    const int n = spectrum.getNumColumns();
-    setSize (spectrum.getNumRows(), n, spectrum.getSampleRate(), spectrum.getNoiseBandwidthFactor());
-    for (int r = 0; r < getNumRows(); ++r)
-    {
-        const SComplex* x = spectrum.getRow (r);
-        double* m = getRow (r);
-        for (int k = 0; k < n; ++k)
-            m[k] = std::sqrt (x[k].re * x[k].re + x[k].im * x[k].im);
-    }
+    setFromMagnitudes (spectrum, [] (double m) { return m; });
 }
 
 namespace

@@ -11,15 +11,7 @@ namespace zanalysis
 
 void CSpectralBinsMagnitudeDB::setFromSpectrum (const CSpectralBinsComplex& spectrum)
 {
-    const int n = spectrum.getNumColumns();
-    setSize (spectrum.getNumRows(), n, spectrum.getSampleRate(), spectrum.getNoiseBandwidthFactor());
-    for (int r = 0; r < getNumRows(); ++r)
-    {
-        const SComplex* x = spectrum.getRow (r);
-        double* v = getRow (r);
-        for (int k = 0; k < n; ++k)
-            v[k] = fastGainToDecibels (std::sqrt (x[k].re * x[k].re + x[k].im * x[k].im));
-    }
+    setFromMagnitudes (spectrum, [] (double m) { return fastGainToDecibels (m); });
 }
 
 void CSpectralBinsMagnitudeDB::updatePeakHold (const CSpectralBinsMagnitudeDB& source, double dt, double holdSeconds,
@@ -28,15 +20,7 @@ void CSpectralBinsMagnitudeDB::updatePeakHold (const CSpectralBinsMagnitudeDB& s
     syncTo (source);
     holdElapsed += dt;
     const double now = holdElapsed, fall = dt * releaseDbPerSecond;
-    updateEach (source, [&] (double& v, double s, double& stamp) {
-        if (stamp < now - holdSeconds)
-            v -= fall;
-        if (s > v)
-        {
-            v = s;
-            stamp = now;
-        }
-    });
+    updateEach (source, [&] (double& v, double s, double& stamp) { holdStep<1> (v, s, stamp, now, holdSeconds, fall); });
 }
 
 void CSpectralBinsMagnitudeDB::updateAverage (const CSpectralBinsMagnitudeDB& source, double dt, double timeConstant)

@@ -26,4 +26,19 @@ inline double bipolarReleaseStep (double dt, double release) noexcept
     return release > 0.0 ? dt / (0.2 / (release / 100.0)) : 0.0;
 }
 
+// One step of a held envelope: once the value has been held longer than `hold`, it returns by
+// `step` (down for an upper envelope, direction +1; up for a lower one, -1); a source beyond it
+// takes over and is held from now.
+template <int direction>
+inline void holdStep (double& value, double source, double& stamp, double now, double hold, double step) noexcept
+{
+    if (stamp < now - hold)
+        value -= direction * step;
+    if (direction * (source - value) > 0.0)
+    {
+        value = source;
+        stamp = now;
+    }
+}
+
 } // namespace zanalysis

@@ -7,11 +7,10 @@
 #include <benchmark/benchmark.h>
 
 #include "analysis/CPanCorrelationMeterAnalyser.h"
-#include "analysis/CRealFFT.h"
 #include "analysis/CSpectralCorrelationAnalyser.h"
 #include "analysis/CSpectralPanAnalyser.h"
 #include "analysis/CSpectrumAnalyser.h"
-#include "analysis/FFTWindow.h"
+#include "tests/analysis/SpectrumTestSupport.h"
 
 #include <chrono>
 #include <cmath>
@@ -27,46 +26,17 @@ namespace
 void makeSpectrum (CSpectralBinsComplex& out, int bins, int rate)
 {
     const int n = 2 * (bins - 1);
-    std::vector<double> w ((size_t) n), left ((size_t) n), right ((size_t) n);
-    const double factor = fillFFTWindow (kWindowBlackman, w.data(), n);
-    std::uint32_t x = 2463534242u;
-    const auto noise = [&x] {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        return (double) x / 4294967296.0 - 0.5;
-    };
-    for (int i = 0; i < n; ++i)
+    spectrumtest::Noise noise (2463534242u);
+    const auto common = noise.next (n, 0.1);
+    auto left = spectrumtest::sine (n, rate, 220.0, 0.3), right = spectrumtest::sine (n, rate, 3300.0, 0.2);
+    const auto ownLeft = noise.next (n, 0.02), ownRight = noise.next (n, 0.02);
+    for (size_t i = 0; i < (size_t) n; ++i)
     {
-        const double t = (double) i / rate, common = 0.1 * noise();
-        left[(size_t) i] = w[(size_t) i] * (0.3 * std::sin (2 * M_PI * 220 * t) + common + 0.02 * noise());
-        right[(size_t) i] = w[(size_t) i] * (0.2 * std::sin (2 * M_PI * 3300 * t) + common + 0.02 * noise());
+        left[i] += common[i] + ownLeft[i];
+        right[i] += common[i] + ownRight[i];
     }
-
-    CRealFFT fft (n);
-    out.setBins (bins, rate, factor);
-    for (int c = 0; c < 2; ++c)
-    {
-        auto& s = c == 0 ? left : right;
-        fft.forward (s.data());
-        auto* b = out[c];
-        b[0] = { s[0] / n, 0.0 };
-        for (int k = 1; k < n / 2; ++k)
-            b[k] = { s[(size_t) (2 * k - 1)] / n, s[(size_t) (2 * k)] / n };
-        b[n / 2] = { s[(size_t) (n - 1)] / n, 0.0 };
-    }
+    spectrumtest::spectrumOf (out, left, right, rate, kWindowBlackman);
 }
-
-template <typename Analyser>
-struct Synchronous : Analyser
-{
-    void run (double dt, const CSpectralBinsComplex& input)
-    {
-        work.copyFrom (input);
-        this->processSpectrum (dt, work);
-    }
-    CSpectralBinsComplex work;
-};
 
 template <typename Analyser>
 void perRequest (benchmark::State& state, int points)
@@ -76,7 +46,7 @@ void perRequest (benchmark::State& state, int points)
     CSpectralBinsComplex spectrum;
     makeSpectrum (spectrum, bins, rate);
 
-    Synchronous<Analyser> a;
+    spectrumtest::Synchronous<Analyser> a;
     a.setDisplayRange (points, 10.0, rate / 2.0);
     a.setPlotType (plotType);
     a.setPeakHold (1.0, 10.0);

@@ -49,7 +49,7 @@ public:
             meter.pushBlock (chunk);
             if (commandsPending)
             {
-                waitUntil ([this] { return meter.getQueuedBlockCount() == 0; });
+                sync(); // answered only once the worker is past the chunk
                 commandsPending = false;
             }
         }

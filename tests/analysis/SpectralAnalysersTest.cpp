@@ -13,19 +13,6 @@ using namespace spectrumtest;
 
 namespace
 {
-// Runs an analyser's computation on the calling thread, as its worker would once per request.
-template <typename Analyser>
-struct Synchronous : Analyser
-{
-    void run (double dt, const CSpectralBinsComplex& input)
-    {
-        work.copyFrom (input);
-        this->processSpectrum (dt, work);
-    }
-
-    CSpectralBinsComplex work;
-};
-
 constexpr int rate = 48000, frameLength = 8192;
 
 // The extreme of a curve's row within [fLow, fHigh].

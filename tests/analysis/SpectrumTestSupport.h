@@ -79,4 +79,18 @@ inline void spectrumOf (zanalysis::CSpectralBinsComplex& out, const std::vector<
 
 inline double db (double gain) { return 20.0 * std::log10 (gain); }
 
+// Runs a frequency-domain analyser's computation on the calling thread, as its worker would
+// once per graph request.
+template <typename Analyser>
+struct Synchronous : Analyser
+{
+    void run (double dt, const zanalysis::CSpectralBinsComplex& input)
+    {
+        work.copyFrom (input);
+        this->processSpectrum (dt, work);
+    }
+
+    zanalysis::CSpectralBinsComplex work;
+};
+
 } // namespace spectrumtest
