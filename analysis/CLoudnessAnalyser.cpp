@@ -1,5 +1,6 @@
 #include "analysis/CLoudnessAnalyser.h"
 
+#include "analysis/AnalysisFeed.h"
 #include "analysis/LevelMath.h"
 
 #include <algorithm>
@@ -13,11 +14,6 @@ namespace
     // Loudness and true peak below this are measured but not shown.
     constexpr double lowestShown = -64.0;
 
-    // The feed's chunks and the rings that take its largest block (16384 frames) twice over.
-    constexpr int feedChunkFrames = 256;
-    constexpr int blockRingCapacity = 2 * 16384 / feedChunkFrames;
-    constexpr int commandRingCapacity = blockRingCapacity + 128;
-
     SValueValid loudnessValue (double lufs)
     {
         // Digital silence gives -inf; the record's missing value is the sentinel.
@@ -26,7 +22,7 @@ namespace
 }
 
 CLoudnessAnalyser::CLoudnessAnalyser()
-    : CThreadedTimeDomainAnalyser (blockRingCapacity, feedChunkFrames, commandRingCapacity)
+    : CThreadedTimeDomainAnalyser (kFeedBlockCapacity, kMaxFeedChunkFrames, kFeedCommandCapacity)
 {
     windower.addClient (this, 4);
     windower.addClient (this, 30);

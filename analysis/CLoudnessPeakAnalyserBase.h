@@ -93,10 +93,23 @@ private:
     {
         if (row < 0)
             return kNoValue;
-        Sample p = 0;
+        // Eight running maxima, so that the scan vectorises; NaN samples never win a comparison.
+        constexpr int lanes = 8;
+        Sample lane[lanes] = {};
         const Sample* x = block[row];
-        for (int i = 0; i < block.getNumColumns(); ++i)
+        const int n = block.getNumColumns();
+        int i = 0;
+        for (; i + lanes <= n; i += lanes)
+            for (int k = 0; k < lanes; ++k)
+            {
+                const Sample a = std::abs (x[i + k]);
+                lane[k] = lane[k] < a ? a : lane[k];
+            }
+        Sample p = 0;
+        for (; i < n; ++i)
             p = std::max (p, std::abs (x[i]));
+        for (const Sample l : lane)
+            p = std::max (p, l);
         return gainToDecibels ((double) p);
     }
 

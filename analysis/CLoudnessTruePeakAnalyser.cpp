@@ -133,21 +133,28 @@ void CLoudnessTruePeakAnalyser::processChunk (const CArrayGeneric<double>& chunk
 void CLoudnessTruePeakAnalyser::interpolate (const CArrayGeneric<float>& source, CArrayGeneric<float>& destination,
                                              int offset, const float* const* phases, int numPhases)
 {
+    // One phase at a time over all frames, tap by tap: the same sums in the same order as frame
+    // by frame, but the inner loop runs over consecutive frames and vectorises.
     const int frames = source.getNumColumns() - taps;
+    phaseSums.setSize (1, frames);
+    float* sum = phaseSums[0];
     for (int r = 0; r < 2; ++r)
     {
         const float* x = source[r] + taps; // x[n - i] reaches 11 frames into the history
         float* y = destination[r] + offset;
-        for (int n = 0; n < frames; ++n)
+        for (int k = 0; k < numPhases; ++k)
         {
-            for (int k = 0; k < numPhases; ++k)
+            const float* h = phases[k];
+            std::fill (sum, sum + frames, 0.0f);
+            for (int i = 0; i < taps; ++i)
             {
-                const float* h = phases[k];
-                float s = 0.0f;
-                for (int i = 0; i < taps; ++i)
-                    s += x[n - i] * h[i];
-                y[numPhases * n + k] = s;
+                const float hi = h[i];
+                const float* xi = x - i;
+                for (int n = 0; n < frames; ++n)
+                    sum[n] += xi[n] * hi;
             }
+            for (int n = 0; n < frames; ++n)
+                y[numPhases * n + k] = sum[n];
         }
     }
 }

@@ -41,7 +41,7 @@ private:
     void emptyBuffers();
     // Upsamples the frames after the history of `source` by the number of phases given, into
     // `destination` starting at column `offset`.
-    static void interpolate (const CArrayGeneric<float>& source, CArrayGeneric<float>& destination, int offset,
+    void interpolate (const CArrayGeneric<float>& source, CArrayGeneric<float>& destination, int offset,
                              const float* const* phases, int numPhases);
     // Keeps the last tapsPerPhase frames of `buffer` as the history in front of n new frames.
     static void keepHistory (CArrayGeneric<float>& buffer, int n);
@@ -51,6 +51,7 @@ private:
     CArrayGeneric<float> input { 0.0f, 2, tapsPerPhase + 1024 };
     CArrayGeneric<float> output { 0.0f, 2, 4108 };
     CArrayGeneric<float> intermediate { 0.0f, 2, 8192 };
+    CArrayGeneric<float> phaseSums { 0.0f, 1, 4 * 1024 };
 };
 
 } // namespace zanalysis

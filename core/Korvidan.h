@@ -21,6 +21,7 @@
 #include "tracks/TransportRestartTrigger.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <limits>
@@ -33,14 +34,19 @@ namespace korvix
 
 // The model: every piece of state and every processing component of one plug-in instance.
 // Members are declared in construction order; destruction runs in reverse.
-class Korvidan
+//
+// It listens (kind 2) to the host parameters whose change must take effect at once: track and
+// cue selection, track gain, loudness matching and the listening filter. Those calls arrive on
+// whichever thread changed the parameter, the audio thread included (VST3 automation), so the
+// reactions only write parameter values, atomics and lock-free requests.
+class Korvidan : public ParameterListener
 {
 public:
     static constexpr int streamBufferFrames = 16384;
     static constexpr int maximumPdcFrames = 100000;
 
     Korvidan (KorvidanAudioProcessor& processor, double sampleRate, juce::AudioProcessorValueTreeState& treeState);
-    virtual ~Korvidan();
+    ~Korvidan() override;
 
     void prepareToPlay (double sampleRate, int maximumBlockSize, int numInputChannels);
     void processBlock (float* const* outputs, int numOutputs, const float* const* inputs, int numInputs,
@@ -49,9 +55,39 @@ public:
     void setOffline (bool isOffline) noexcept { offline.store (isOffline, std::memory_order_release); }
     bool isOffline() const noexcept { return offline.load (std::memory_order_acquire); }
 
-    // State document: mode 0 host state, 1 preset, 2 archive.
-    void getState (juce::XmlElement& xml, const juce::String& path, int mode);
-    void setState (const juce::XmlElement& xml, const juce::String& path, int mode);
+    // State document: mode 0 host state, 1 preset file, 2 preset archive.
+    enum StateMode
+    {
+        hostState = 0,
+        presetFile = 1,
+        presetArchive = 2
+    };
+    static constexpr int stateVersion[3] { 1, 4, 1 };
+
+    /** Fills root (made by the caller) with the version, the track list and the parameters; a
+        preset or archive is also written to path (with the extension "kvd"). */
+    void getState (juce::XmlElement& root, const juce::String& path, int mode);
+    /** Applies a document; path is the file it came from (empty for host state). A document
+        whose root is not "Korvidan" is not ours and changes nothing. */
+    void setState (const juce::XmlElement& root, const juce::String& path, int mode);
+
+    struct Version
+    {
+        int major = -1, minor = -1, revision = -1;
+        bool operator== (const Version&) const = default;
+    };
+    /** The last "Version" child's numbers, -1 for each one missing. */
+    static Version readVersion (const juce::XmlElement& root);
+    /** 1.1.0 to the current layout: "Track1".."Track16" become "Track0".."Track15". Written
+        back to path when there is one. */
+    static void upgradeState (juce::XmlElement& root, const juce::String& path);
+
+    /** Loads the default preset when it is a readable document; otherwise changes nothing. */
+    void loadPresetFile();
+
+    /** True while setState applies a document (parameters included), on the thread that
+        applies it: parameter listeners use it to tell a restore from a user's change. */
+    bool isApplyingDocument() const noexcept { return applyingDocument.load (std::memory_order_acquire) > 0; }
 
     int getLatencySamples() const;
     void applyLatency();
@@ -59,6 +95,34 @@ public:
     // Asks the next audio block for a short noise burst while the host is stopped (the sync pane's
     // capture). Returns the previous request.
     bool requestSyncCapture() noexcept { return syncCaptureRequested.exchange (true); }
+
+    // The host position of the latest audio block, handed out once per block; empty when no block
+    // ran for 100 ms. After an empty answer the next one is the position where the host last
+    // started playing.
+    std::optional<int64_t> getHostSyncPosition();
+
+    bool isOpenGLEnabled() const noexcept;
+
+    // Passes the analysis settings on to the engines; the editor's graph timer, before each request.
+    void updateAnalysis();
+
+    // Listening filter. Presets 0..4 recall the band's stored edges, 5 is the whole range.
+    void applyFilterPreset (int preset, bool enable);
+    void storeFilterPresetEdges();
+    void lockFrequencyZoomToFilter();
+
+    // Cue and sync actions of track 0..15; other tracks and cues are ignored.
+    void locateToSelectedCue (int track);
+    void setCueAtPlayPosition (int track, int cue);
+    void resetTrackSync (int track);
+    void clearTrackCues (int track);
+    void clearSyncPoint (int track);
+
+    // The loudness-match manager's handler (audio thread): adds the offsets in dB to the gains of
+    // the playing track and of stream A, by match mode.
+    void onMatchResult (float offsetA, float offsetB) noexcept;
+
+    void parameterChanged (ParameterAddress address, double value) override;
 
     ParameterManager& getParameterManager() noexcept { return parameterManager; }
     PresetPaths& getPresetPaths() noexcept { return presetPaths; }
@@ -117,6 +181,22 @@ private:
         int64_t lastKnownHostPosition = 0; // audio thread only
     };
 
+    struct Scopes
+    {
+        ParameterScope* global = nullptr;
+        ParameterScope* analysis = nullptr;
+        ParameterScope* loudness = nullptr;
+        ParameterScope* preferences = nullptr;
+        std::array<ParameterScope*, CallbackParameters::numTracks> tracks {};
+    };
+
+    // Null outside 0..15.
+    ParameterScope* trackScope (int track) const noexcept;
+    void setModelValue (ParameterScope& scope, int index, double value);
+    void startMatch (int track);
+    void onGlobalChanged (int index, double value);
+    void onAnalysisChanged (int index, double value);
+
     void processPiece (float* const* outputs, int numOutputs, const float* const* inputs, int numInputs,
                        const juce::AudioPlayHead::PositionInfo& position, int numFrames) noexcept;
     void mixListenAPlusB (int numFrames, bool bPlaying) noexcept;
@@ -150,9 +230,11 @@ private:
     SmoothedGain gainA, gainB;                                 // 21
     MeterData meterDataA, meterDataB;                          // 22
     TransportRestartTrigger restartTrigger;                    // 23
-    int lastSelectedCue = -1;                                  // 24
-    int lastSelectedTrack = -1;                                // 25
+    std::atomic<int> lastSelectedCue { -1 };                   // 24
+    std::atomic<int> lastSelectedTrack { -1 };                 // 25
     std::atomic<bool> syncCaptureRequested { false };          // 26
+    std::atomic<int> applyingDocument { 0 };
+    Scopes scopes; // cached once the parameters exist, so no reaction looks a scope up by name
 
     JUCE_DECLARE_NON_COPYABLE (Korvidan)
 };

@@ -1,5 +1,6 @@
 #include "core/Platform.h"
 
+#include <filesystem>
 #include <spawn.h>
 #include <thread>
 #include <sys/wait.h>
@@ -41,11 +42,54 @@ FileAttributes getFileAttributes (const juce::File& file)
     return a;
 }
 
+namespace
+{
+    std::filesystem::path toPath (const juce::File& file)
+    {
+        return std::filesystem::path (file.getFullPathName().toStdString());
+    }
+} // namespace
+
+bool isSameFile (const juce::File& first, const juce::File& second)
+{
+    if (first == juce::File() || second == juce::File())
+        return false;
+
+    std::error_code error;
+    return std::filesystem::equivalent (toPath (first), toPath (second), error) && ! error;
+}
+
 bool copyFile (const juce::File& source, const juce::File& destination, bool failIfExists)
 {
+    if (! source.existsAsFile() || destination == juce::File())
+        return false;
     if (failIfExists && destination.exists())
         return false;
-    return source.existsAsFile() && source.copyFileTo (destination);
+    if (isSameFile (source, destination))
+        return false;
+
+    const auto temporary = destination.getParentDirectory()
+                               .getNonexistentChildFile ("." + destination.getFileName() + ".part", {}, false);
+    std::error_code error;
+    if (! std::filesystem::copy_file (toPath (source), toPath (temporary), error) || error)
+    {
+        temporary.deleteFile();
+        return false;
+    }
+
+    if (failIfExists && destination.exists())
+    {
+        temporary.deleteFile();
+        return false;
+    }
+
+    std::filesystem::rename (toPath (temporary), toPath (destination), error);
+    if (error)
+    {
+        temporary.deleteFile();
+        return false;
+    }
+    return true;
 }
 
 bool revealInFileManager (const juce::File& fileOrFolder)

@@ -30,8 +30,14 @@ struct FileAttributes
 
 FileAttributes getFileAttributes (const juce::File& file);
 
+// Whether both name one file (through links, "..", or a different spelling). False when either
+// does not exist.
+bool isSameFile (const juce::File& first, const juce::File& second);
+
 // Copies source to destination; with failIfExists an existing destination is left alone and the
-// call fails. Returns true on success.
+// call fails. The copy is written under a temporary name beside the destination and renamed
+// over it only once complete, so a failed copy leaves whatever was there. Copying a file onto
+// itself fails and leaves it untouched. Returns true on success.
 bool copyFile (const juce::File& source, const juce::File& destination, bool failIfExists);
 
 // Shows a file (its folder, with the file selected where the file manager can) or a folder.

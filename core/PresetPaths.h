@@ -5,15 +5,36 @@
 namespace korvix
 {
 
-// Stand-in until presets land.
+/** Where presets live and which preset is current. The host's thread (state save and restore)
+    and the editor's preset menu both use it, so every member is read and written under a lock. */
 class PresetPaths
 {
 public:
-    PresetPaths (const juce::String& brand, const juce::String& product, const juce::String& extension)
-        : brandName (brand), productName (product), fileExtension (extension) {}
+    /** The preset root is <app-data folder>/VST3 Presets/Halvoria/<brand> <product>, the default
+        preset "Default.<extension>" in it. Without an app-data folder both stay empty: a root
+        made of the bare suffix would name a folder at the top of the file system. */
+    PresetPaths (const juce::String& brand, const juce::String& product, const juce::String& extension);
+
+    bool hasCurrentPreset() const;
+    juce::String getCurrentPreset() const;
+    /** Makes path the current preset (an empty path keeps the flag but clears the path). */
+    void setCurrentPreset (const juce::String& path);
+
+    juce::String getCurrentFolder() const;
+    void setCurrentFolder (const juce::String& folder);
+
+    juce::String getDefaultPreset() const;
+    juce::String getPresetRoot() const;
+    juce::String getExtension() const { return extension; }
 
 private:
-    juce::String brandName, productName, fileExtension;
+    mutable juce::CriticalSection lock;
+    bool hasCurrent = false;
+    juce::String currentPreset;
+    juce::String currentFolder;
+    juce::String defaultPreset;
+    juce::String presetRoot;
+    const juce::String extension;
 };
 
 } // namespace korvix

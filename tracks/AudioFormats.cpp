@@ -26,6 +26,11 @@ juce::String getPathExtension (const juce::String& path)
     return dot > separator ? path.substring (dot) : juce::String();
 }
 
+juce::String getPathFileName (const juce::String& path)
+{
+    return path.substring (juce::jmax (path.lastIndexOfChar ('/'), path.lastIndexOfChar ('\\')) + 1);
+}
+
 bool isReferenceFile (const juce::String& path)
 {
     return getSupportedFileExtensions().contains (getPathExtension (path).toLowerCase());

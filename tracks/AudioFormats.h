@@ -17,6 +17,9 @@ juce::String ReferenceFileTypes();
     name has no '.'. Both '/' and '\\' end a folder name (paths may come from Windows). */
 juce::String getPathExtension (const juce::String& path);
 
+/** The text after the last '/' or '\\' of the path; the whole path when it has neither. */
+juce::String getPathFileName (const juce::String& path);
+
 /** Whether the path's extension is one of the reference-file extensions, in any case. */
 bool isReferenceFile (const juce::String& path);
 

@@ -61,8 +61,10 @@ public:
     void setArtist (const juce::String& text) { artist = text; }
     void setTitle (const juce::String& text) { title = text; }
 
-private:
+    /** An absolute path naming an existing file (not a folder). */
     static bool fileIsThere (const juce::String& path);
+
+private:
 
     std::unique_ptr<juce::AudioFormatReader> reader;
     std::unique_ptr<Audio> buffer;

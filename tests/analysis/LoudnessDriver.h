@@ -1,11 +1,12 @@
 #pragma once
 
 // Drives a loudness analyser the way a stream engine does: settings and commands from the
-// "message thread" (the test), host blocks cut into chunks of at most 256 frames and queued
-// through pushBlock from the "audio thread" (the test again), results through the request /
-// ready / copy cycle. Feeding waits while the block ring is full instead of dropping, so a
+// "message thread" (the test), host blocks cut into chunks of at most 256 frames by the feed's
+// helper and queued through pushBlock from the "audio thread" (the test again), results through
+// the request / ready / copy cycle. Feeding waits while the block ring is full instead of dropping, so a
 // whole signal can be measured as fast as the worker goes.
 
+#include "analysis/AnalysisFeed.h"
 #include "analysis/CLoudnessAnalyser.h"
 #include "TestSignals.h"
 
@@ -22,7 +23,6 @@ class LoudnessDriver
 {
 public:
     static constexpr int hostBlockFrames = 512;
-    static constexpr int chunkFrames = 256;
 
     // Enabled at the rate (which queues a clear all), integration started unless told otherwise.
     explicit LoudnessDriver (int rate, bool integrate = true) : sampleRate (rate)
@@ -44,18 +44,18 @@ public:
         commandsPending = true;
     }
 
-    // Feeds frames [from, from + n) of the signal in host blocks.
+    // Feeds frames [from, from + n) of the signal in host blocks, each cut into chunks and
+    // queued by the feed's own helper; the worker is woken once per host block, as the engine
+    // wakes it once per few queued chunks.
     void feed (const Stereo& s, long long from, long long n)
     {
         const long long end = std::min<long long> (from + n, s.frames());
         for (long long block = from; block < end; block += hostBlockFrames)
         {
-            const long long blockEnd = std::min<long long> (block + hostBlockFrames, end);
-            for (long long pos = block; pos < blockEnd; pos += chunkFrames)
-            {
-                loadChunk (s, pos, (int) std::min<long long> (chunkFrames, blockEnd - pos), chunk);
-                push (chunk);
-            }
+            const int frames = (int) std::min<long long> (hostBlockFrames, end - block);
+            zanalysis::forEachFeedChunk (s.left.data() + block, s.right.data() + block, frames, chunk,
+                                         [this] (const zanalysis::CArrayGeneric<double>& c) { push (c); });
+            analyser.wakeWorker();
         }
     }
 
@@ -63,9 +63,14 @@ public:
 
     void push (const zanalysis::CArrayGeneric<double>& c)
     {
-        while (analyser.getQueuedBlockCount() >= analyser.getBlockCapacity() - 1)
-            std::this_thread::yield();
-        analyser.pushBlock (c);
+        // A full ring: let the worker take half of it, without competing with it for a core.
+        if (analyser.getQueuedBlockCount() >= analyser.getBlockCapacity() - 1)
+        {
+            analyser.wakeWorker();
+            while (analyser.getQueuedBlockCount() > analyser.getBlockCapacity() / 2)
+                std::this_thread::sleep_for (std::chrono::microseconds (100));
+        }
+        analyser.pushBlock (c, false);
         if (commandsPending)
         {
             sync();
@@ -78,6 +83,7 @@ public:
     // fed before has been measured.
     const zanalysis::SLoudnessAnalyserResults& sync (double timeOffset = 0.0)
     {
+        analyser.wakeWorker();
         waitUntil ([this] { return analyser.getQueuedBlockCount() == 0; }, "take the queued chunks");
         analyser.requestResults (timeOffset);
         waitUntil ([this] { return analyser.isResultReady(); }, "prepare results");
@@ -103,11 +109,11 @@ private:
                 ADD_FAILURE() << "the worker did not " << what;
                 return;
             }
-            std::this_thread::yield();
+            std::this_thread::sleep_for (std::chrono::microseconds (20));
         }
     }
 
-    zanalysis::CArrayGeneric<double> chunk { 0.0, 2, chunkFrames };
+    zanalysis::CArrayGeneric<double> chunk { 0.0, 2, zanalysis::kMaxFeedChunkFrames };
     bool commandsPending = false;
 };
 

@@ -1,6 +1,9 @@
 #include "plugin/PluginFixture.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <cstring>
+#include <vector>
 
 namespace korvix::test
 {
@@ -30,6 +33,107 @@ bool changeSomeParameter (host::HostedPlugin& plugin)
 juce::MemoryBlock withSize (const juce::MemoryBlock& block, int size)
 {
     return juce::MemoryBlock (block.getData(), (size_t) size);
+}
+
+/** The document inside a state block. */
+std::unique_ptr<juce::XmlElement> documentOf (const juce::MemoryBlock& block)
+{
+    const int at = findBytes (block, magic, 4);
+    if (at < 0)
+        return {};
+    const auto count = (int) readLittleEndian32 (block, at + 4);
+    return juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + at + 8, count));
+}
+
+/** The block with another document in place of its own. The VST3 wrapper wraps the plug-in's
+    block in a VST2-compatible bank whose two size fields follow the new length. */
+juce::MemoryBlock withDocument (const juce::MemoryBlock& block, const juce::XmlElement& document)
+{
+    const int at = findBytes (block, magic, 4);
+    const auto count = (int) readLittleEndian32 (block, at + 4);
+    const int end = at + 8 + count + 1;
+
+    juce::MemoryBlock chunk;
+    juce::AudioProcessor::copyXmlToBinary (document, chunk);
+
+    juce::MemoryBlock result (block.getData(), (size_t) at);
+    result.append (chunk.getData(), chunk.getSize());
+    result.append (static_cast<const char*> (block.getData()) + end, block.getSize() - (size_t) end);
+
+    constexpr int vstwHeader = 16, bankHeader = 160;
+    if (at == vstwHeader + bankHeader)
+    {
+        auto* bytes = static_cast<char*> (result.getData());
+        const auto bigEndian = [] (char* where, juce::uint32 value)
+        {
+            value = juce::ByteOrder::swapIfLittleEndian (value);
+            std::memcpy (where, &value, 4);
+        };
+        bigEndian (bytes + vstwHeader + 4, (juce::uint32) (bankHeader - 8 + chunk.getSize()));
+        bigEndian (bytes + vstwHeader + 156, (juce::uint32) chunk.getSize());
+    }
+    return result;
+}
+
+/** Same elements, attributes and texts; attributes that both read as numbers are compared as
+    numbers (the writer may spell one value in more than one way). */
+void expectSameDocument (const juce::XmlElement& a, const juce::XmlElement& b, const juce::String& where = {})
+{
+    const auto here = where + "/" + a.getTagName();
+    ASSERT_EQ (a.getTagName(), b.getTagName()) << here;
+    ASSERT_EQ (a.getNumAttributes(), b.getNumAttributes()) << here;
+    for (int i = 0; i < a.getNumAttributes(); ++i)
+    {
+        const auto name = a.getAttributeName (i);
+        ASSERT_TRUE (b.hasAttribute (name)) << here << " @" << name;
+        const auto x = a.getAttributeValue (i), y = b.getStringAttribute (name);
+        const bool numeric = x.containsOnly ("0123456789+-.eE") && x.isNotEmpty() && y.containsOnly ("0123456789+-.eE");
+        if (numeric)
+            EXPECT_EQ (x.getDoubleValue(), y.getDoubleValue()) << here << " @" << name;
+        else
+            EXPECT_EQ (x, y) << here << " @" << name;
+    }
+    ASSERT_EQ (a.getNumChildElements(), b.getNumChildElements()) << here;
+    for (int i = 0; i < a.getNumChildElements(); ++i)
+        expectSameDocument (*a.getChildElement (i), *b.getChildElement (i), here);
+}
+
+juce::XmlElement* scopeOf (juce::XmlElement& document, const juce::String& scope)
+{
+    auto* manager = document.getChildByName ("ParameterManager");
+    return manager == nullptr ? nullptr : manager->getChildByName (scope);
+}
+
+juce::XmlElement* parameterOf (juce::XmlElement& document, const juce::String& scope, const juce::String& name)
+{
+    if (auto* element = scopeOf (document, scope))
+        for (auto* parameter : element->getChildIterator())
+            if (parameter->getStringAttribute ("name") == name)
+                return parameter;
+    return nullptr;
+}
+
+juce::File writeReferenceFile (const juce::File& file)
+{
+    file.getParentDirectory().createDirectory();
+    juce::AudioBuffer<float> buffer (2, 4800);
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+        for (int c = 0; c < 2; ++c)
+            buffer.setSample (c, i, 0.5f * std::sin ((float) i * 0.02f));
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 48000.0, 2, 16, {}, 0));
+    EXPECT_NE (writer, nullptr);
+    writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    return file;
+}
+
+std::vector<std::pair<juce::String, juce::String>> samplesOf (const juce::XmlElement& document)
+{
+    std::vector<std::pair<juce::String, juce::String>> list;
+    if (auto* manager = document.getChildByName ("SampleManager"))
+        for (auto* sample : manager->getChildIterator())
+            list.emplace_back (sample->getStringAttribute ("index"), sample->getStringAttribute ("path"));
+    return list;
 }
 } // namespace
 
@@ -122,5 +226,230 @@ TEST_P (PluginState, DamagedBlocksChangeNothing)
         plugin->setState (damaged);
         EXPECT_EQ (plugin->getState(), before) << name;
     }
+}
+
+TEST_P (PluginState, DocumentHoldsVersionTracksAndParametersInOrder)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    const auto document = documentOf (plugin->getState());
+    ASSERT_NE (document, nullptr);
+
+    EXPECT_EQ (document->getTagName(), "Korvidan");
+    EXPECT_TRUE (document->hasAttribute ("pathtopreset"));
+    EXPECT_EQ (document->getStringAttribute ("pathtopreset"), "");
+
+    juce::StringArray children;
+    for (auto* child : document->getChildIterator())
+        children.add (child->getTagName());
+    EXPECT_EQ (children, juce::StringArray ({ "Version", "SampleManager", "ParameterManager" }));
+
+    const auto* version = document->getChildByName ("Version");
+    EXPECT_EQ (version->getStringAttribute ("Major"), "1");
+    EXPECT_EQ (version->getStringAttribute ("Minor"), "4");
+    EXPECT_EQ (version->getStringAttribute ("Revision"), "1");
+    EXPECT_EQ (document->getChildByName ("SampleManager")->getNumChildElements(), 0);
+
+    // The manager's scopes in the order of their names' bytes; the user's preferences are not
+    // part of a project.
+    juce::StringArray scopes, expected { "Analysis", "Global", "Loudness" };
+    for (const auto* track : { "0", "1", "10", "11", "12", "13", "14", "15", "2", "3", "4", "5", "6", "7", "8", "9" })
+        expected.add ("Track" + juce::String (track));
+    for (auto* scope : document->getChildByName ("ParameterManager")->getChildIterator())
+    {
+        scopes.add (scope->getTagName());
+        const int count = scope->getTagName() == "Analysis" ? 61 : scope->getTagName() == "Global" ? 16
+                        : scope->getTagName() == "Loudness" ? 10 : 31;
+        EXPECT_EQ (scope->getNumChildElements(), count) << scope->getTagName();
+        for (auto* parameter : scope->getChildIterator())
+        {
+            EXPECT_EQ (parameter->getTagName(), "Parameter");
+            EXPECT_TRUE (parameter->hasAttribute ("name") && parameter->hasAttribute ("mapped"));
+        }
+    }
+    EXPECT_EQ (scopes, expected);
+}
+
+TEST_P (PluginState, SaveRestoreSaveKeepsEveryValue)
+{
+    auto first = load();
+    ASSERT_NE (first, nullptr);
+    float value = 0.13f;
+    for (auto* parameter : first->getInstance().getParameters())
+    {
+        if (host::HostedPlugin::nameOf (*parameter) != "Bypass")
+            parameter->setValueNotifyingHost (value);
+        value = std::fmod (value + 0.29f, 1.0f);
+    }
+
+    auto edited = documentOf (first->getState());
+    ASSERT_NE (edited, nullptr);
+    auto* list = edited->getChildByName ("SampleManager");
+    for (const auto& [index, path] : { std::pair { 4, "/nowhere/a.wav" }, std::pair { 11, "relative/b.flac" } })
+    {
+        auto* sample = list->createNewChildElement ("Sample");
+        sample->setAttribute ("index", index);
+        sample->setAttribute ("path", path);
+    }
+    parameterOf (*edited, "Track7", "Cue 3 Frame")->setAttribute ("mapped", 12345678.0);
+    edited->setAttribute ("pathtopreset", "/presets/Song.kvd");
+
+    auto second = load();
+    ASSERT_NE (second, nullptr);
+    second->setState (withDocument (first->getState(), *edited));
+    const auto saved = documentOf (second->getState());
+    ASSERT_NE (saved, nullptr);
+    expectSameDocument (*edited, *saved);
+
+    auto third = load();
+    ASSERT_NE (third, nullptr);
+    third->setState (second->getState());
+    expectSameDocument (*saved, *documentOf (third->getState()));
+}
+
+TEST_P (PluginState, VersionOnePointOneTracksMoveDownByOne)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    const auto block = plugin->getState();
+    auto old = documentOf (block);
+    ASSERT_NE (old, nullptr);
+
+    // The old layout numbered the track scopes from 1.
+    for (int n = 15; n >= 0; --n)
+        scopeOf (*old, "Track" + juce::String (n))->setTagName ("Track" + juce::String (n + 1));
+    parameterOf (*old, "Track1", "Track Gain")->setAttribute ("mapped", -6.5);
+    parameterOf (*old, "Track16", "Track Gain")->setAttribute ("mapped", 2.5);
+    old->getChildByName ("Version")->setAttribute ("Minor", 1);
+    old->getChildByName ("Version")->setAttribute ("Revision", 0);
+
+    auto fresh = load();
+    ASSERT_NE (fresh, nullptr);
+    fresh->setState (withDocument (block, *old));
+    const auto upgraded = documentOf (fresh->getState());
+    ASSERT_NE (upgraded, nullptr);
+    EXPECT_EQ (parameterOf (*upgraded, "Track0", "Track Gain")->getDoubleAttribute ("mapped"), -6.5);
+    EXPECT_EQ (parameterOf (*upgraded, "Track15", "Track Gain")->getDoubleAttribute ("mapped"), 2.5);
+    EXPECT_EQ (parameterOf (*upgraded, "Track1", "Track Gain")->getDoubleAttribute ("mapped"), 0.0);
+    EXPECT_EQ (scopeOf (*upgraded, "Track16"), nullptr);
+    EXPECT_EQ (upgraded->getChildByName ("Version")->getStringAttribute ("Minor"), "4");
+
+    // Any other version is read as it stands: "Track1" stays track 1.
+    old->getChildByName ("Version")->setAttribute ("Revision", 1);
+    fresh->setState (withDocument (block, *old));
+    const auto asIs = documentOf (fresh->getState());
+    EXPECT_EQ (parameterOf (*asIs, "Track1", "Track Gain")->getDoubleAttribute ("mapped"), -6.5);
+    EXPECT_EQ (parameterOf (*asIs, "Track0", "Track Gain")->getDoubleAttribute ("mapped"), 0.0);
+}
+
+TEST_P (PluginState, TracksComeBackWithTheState)
+{
+    const auto wav = writeReferenceFile (configFolder().getChildFile ("refs/mix.wav")).getFullPathName();
+
+    auto first = load();
+    ASSERT_NE (first, nullptr);
+    const auto block = first->getState();
+    auto document = documentOf (block);
+    auto* list = document->getChildByName ("SampleManager");
+    for (const auto& [index, path] : { std::pair<int, juce::String> { 2, wav }, { 5, "refs/mix.wav" }, { 9, "/nowhere/gone.wav" } })
+    {
+        auto* sample = list->createNewChildElement ("Sample");
+        sample->setAttribute ("index", index);
+        sample->setAttribute ("path", path);
+    }
+
+    auto second = load();
+    ASSERT_NE (second, nullptr);
+    second->setState (withDocument (block, *document));
+    const auto expected = std::vector<std::pair<juce::String, juce::String>> {
+        { "2", wav }, { "5", "refs/mix.wav" }, { "9", "/nowhere/gone.wav" } };
+    EXPECT_EQ (samplesOf (*documentOf (second->getState())), expected);
+
+    // A restore replaces the whole list.
+    second->setState (block);
+    EXPECT_TRUE (samplesOf (*documentOf (second->getState())).empty());
+}
+
+TEST_P (PluginState, DocumentsThatAreNotOursChangeNothing)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    changeSomeParameter (*plugin);
+    const auto before = plugin->getState();
+
+    for (const auto* text : { "<Other><Version Major=\"1\" Minor=\"4\" Revision=\"1\"/><ParameterManager/></Other>",
+                              "<ParameterManager/>", "<KorvidanX/>" })
+    {
+        const auto foreign = juce::parseXML (text);
+        ASSERT_NE (foreign, nullptr) << text;
+        plugin->setState (withDocument (before, *foreign));
+        EXPECT_EQ (plugin->getState(), before) << text;
+    }
+}
+
+TEST_P (PluginState, DefaultPresetLoadsAtStartWhenTheSettingsSaySo)
+{
+    auto source = load();
+    ASSERT_NE (source, nullptr);
+    changeSomeParameter (*source);
+    auto preset = documentOf (source->getState());
+    ASSERT_NE (preset, nullptr);
+    preset->removeAttribute ("pathtopreset");
+    parameterOf (*preset, "Track2", "Track Gain")->setAttribute ("mapped", 7.5);
+
+    const auto file = configFolder().getChildFile ("VST3 Presets/Halvoria/ZARVO Korvidan/Default.kvd");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (preset->writeTo (file));
+
+    {
+        const ScopedSettings settings ({ { "LoadPresetOnStartup", "1" } });
+        auto fresh = load();
+        ASSERT_NE (fresh, nullptr);
+        auto loaded = documentOf (fresh->getState());
+        ASSERT_NE (loaded, nullptr);
+        EXPECT_EQ (loaded->getStringAttribute ("pathtopreset"), file.getFullPathName());
+        expectSameDocument (*preset->getChildByName ("ParameterManager"), *loaded->getChildByName ("ParameterManager"));
+    }
+    {
+        const ScopedSettings settings ({ { "LoadPresetOnStartup", "0" } });
+        auto fresh = load();
+        ASSERT_NE (fresh, nullptr);
+        auto loaded = documentOf (fresh->getState());
+        EXPECT_EQ (parameterOf (*loaded, "Track2", "Track Gain")->getDoubleAttribute ("mapped"), 0.0);
+        EXPECT_EQ (loaded->getStringAttribute ("pathtopreset"), "");
+    }
+    EXPECT_TRUE (file.deleteFile());
+}
+
+TEST_P (PluginState, RestoredTrackPlaysAsB)
+{
+    const auto wav = writeReferenceFile (configFolder().getChildFile ("refs/b.wav")).getFullPathName();
+
+    auto plugin = loadPrepared (2, 2, 48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    auto document = documentOf (plugin->getState());
+    ASSERT_NE (document, nullptr);
+    auto* sample = document->getChildByName ("SampleManager")->createNewChildElement ("Sample");
+    sample->setAttribute ("index", 0);
+    sample->setAttribute ("path", wav);
+    parameterOf (*document, "Global", "AB Switch")->setAttribute ("mapped", 1.0);
+    plugin->setState (withDocument (plugin->getState(), *document));
+
+    // Real time, so that the disk worker streams the file as it would for a host.
+    plugin->getTransport().setPlaying (true);
+    juce::AudioBuffer<float> buffer (2, 512);
+    float peak = 0.0f;
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    for (int block = 0; block < 150; ++block)
+    {
+        buffer.clear();
+        plugin->process (buffer);
+        if (block >= 100)
+            peak = juce::jmax (peak, buffer.getMagnitude (0, 0, 512));
+        const auto due = start + (block + 1) * 512 * 1000.0 / 48000.0;
+        while (juce::Time::getMillisecondCounterHiRes() < due)
+            juce::Thread::sleep (1);
+    }
+    EXPECT_GT (peak, 0.4f) << "B is silent after the restore";
 }
 } // namespace korvix::test

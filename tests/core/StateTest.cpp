@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include "core/KorvidanAudioProcessor.h"
+#include "core/Korvidan.h"
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+using namespace korvix;
+
+namespace
+{
+    bool waitUntil (const std::function<bool()>& condition)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+        while (! condition())
+        {
+            while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+        return true;
+    }
+
+    juce::File writeWav (const juce::File& file, float level)
+    {
+        file.getParentDirectory().createDirectory();
+        juce::AudioBuffer<float> buffer (2, 4410);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample (c, i, level * std::sin ((float) i * 0.05f));
+
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 2, 16, {}, 0));
+        EXPECT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+        return file;
+    }
+
+    std::vector<std::pair<int, juce::String>> tracksOf (Korvidan& model)
+    {
+        std::vector<std::pair<int, juce::String>> list;
+        const auto view = model.getSampleManager().readTable();
+        for (int t = 0; t < 16; ++t)
+            if (const auto& sample = view->getSample (t))
+                list.emplace_back (t, sample->getPath());
+        return list;
+    }
+
+    const ParameterAddress trackGain { "Track3", 3 }; // "Track Gain"
+
+    class StateTest : public ::testing::Test
+    {
+    protected:
+        ~StateTest() override { folder.deleteRecursively(); }
+
+        Korvidan& model() { return processor->getModel(); }
+
+        const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                      .getNonexistentChildFile ("korvidan-state", "", false);
+        std::unique_ptr<KorvidanAudioProcessor> processor = std::make_unique<KorvidanAudioProcessor>();
+    };
+} // namespace
+
+TEST_F (StateTest, PresetIsWrittenWithItsExtensionAndBecomesCurrent)
+{
+    ASSERT_TRUE (folder.createDirectory());
+    EXPECT_FALSE (model().getPresetPaths().hasCurrentPreset());
+
+    for (const auto* name : { "Song", "Song.txt" })
+    {
+        juce::XmlElement root ("Korvidan");
+        model().getState (root, folder.getChildFile (name).getFullPathName(), Korvidan::presetFile);
+
+        const auto written = folder.getChildFile ("Song.kvd");
+        ASSERT_TRUE (written.existsAsFile()) << name;
+        EXPECT_TRUE (written.loadFileAsString().startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+        EXPECT_EQ (model().getPresetPaths().getCurrentPreset(), written.getFullPathName());
+
+        const auto doc = juce::parseXML (written);
+        ASSERT_NE (doc, nullptr);
+        juce::StringArray tags;
+        for (auto* child : doc->getChildIterator())
+            tags.add (child->getTagName());
+        EXPECT_EQ (tags, juce::StringArray ({ "Version", "SampleManager", "ParameterManager" }));
+        EXPECT_FALSE (doc->hasAttribute ("pathtopreset"));
+        ASSERT_TRUE (written.deleteFile());
+    }
+
+    // A folder that cannot be written leaves the current preset as it was.
+    juce::XmlElement root ("Korvidan");
+    model().getState (root, folder.getChildFile ("no/such/folder/Other").getFullPathName(), Korvidan::presetFile);
+    EXPECT_EQ (model().getPresetPaths().getCurrentPreset(), folder.getChildFile ("Song.kvd").getFullPathName());
+}
+
+TEST_F (StateTest, ArchiveHoldsThePresetAndTheAudioAndReadsBackIntoTheSameTracks)
+{
+    const auto a = writeWav (folder.getChildFile ("takes/a.wav"), 0.5f);
+    const auto b = writeWav (folder.getChildFile ("other/a.wav"), 0.25f);
+    model().getSampleManager().addSample (1, a.getFullPathName());
+    model().getSampleManager().addSample (6, b.getFullPathName());
+    model().getParameterManager().setValue (trackGain, 4.5, nullptr, 0);
+
+    juce::XmlElement root ("Korvidan");
+    root.createNewChildElement ("IsArchive");
+    const auto chosen = folder.getChildFile ("Mix/Song.kvd");
+    ASSERT_TRUE (chosen.getParentDirectory().createDirectory());
+    model().getState (root, chosen.getFullPathName(), Korvidan::presetArchive);
+
+    const auto archive = folder.getChildFile ("Mix/Song");
+    const auto preset = archive.getChildFile ("Song.kvd");
+    ASSERT_TRUE (preset.existsAsFile());
+    EXPECT_FALSE (chosen.exists());
+    EXPECT_EQ (model().getPresetPaths().getCurrentPreset(), preset.getFullPathName());
+    EXPECT_TRUE (archive.getChildFile ("a.wav").existsAsFile());
+    EXPECT_TRUE (archive.getChildFile ("a (2).wav").existsAsFile());
+
+    // A fresh instance opens it the way the preset menu does.
+    processor = std::make_unique<KorvidanAudioProcessor>();
+    const auto doc = juce::parseXML (preset);
+    ASSERT_NE (doc, nullptr);
+    EXPECT_NE (doc->getChildByName ("IsArchive"), nullptr);
+    model().setState (*doc, preset.getFullPathName(), Korvidan::presetArchive);
+
+    using List = std::vector<std::pair<int, juce::String>>;
+    EXPECT_EQ (tracksOf (model()), (List { { 1, archive.getChildFile ("a.wav").getFullPathName() },
+                                           { 6, archive.getChildFile ("a (2).wav").getFullPathName() } }));
+    EXPECT_TRUE (waitUntil ([this] { return model().getSampleManager().isSampleReady (1)
+                                            && model().getSampleManager().isSampleReady (6); }));
+    EXPECT_EQ (model().getParameterManager().getValue (trackGain), 4.5);
+    EXPECT_EQ (model().getPresetPaths().getCurrentPreset(), preset.getFullPathName());
+}
+
+TEST_F (StateTest, VersionOnePointOnePresetIsUpgradedAndRewrittenOnce)
+{
+    juce::XmlElement current ("Korvidan");
+    model().getState (current, {}, Korvidan::hostState);
+
+    // The old layout numbered tracks from 1.
+    auto* manager = current.getChildByName ("ParameterManager");
+    ASSERT_NE (manager, nullptr);
+    for (int n = 15; n >= 0; --n)
+        manager->getChildByName (juce::String (trackScopeName (n)))->setTagName (juce::String (trackScopeName (n + 1)));
+    for (auto* parameter : manager->getChildByName ("Track4")->getChildIterator())
+        if (parameter->getStringAttribute ("name") == "Track Gain")
+            parameter->setAttribute ("mapped", -6.5);
+    auto* version = current.getChildByName ("Version");
+    version->setAttribute ("Minor", 1);
+    version->setAttribute ("Revision", 0);
+
+    const auto file = folder.getChildFile ("Old.kvd");
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (current.writeTo (file));
+
+    model().setState (*juce::parseXML (file), file.getFullPathName(), Korvidan::presetFile);
+    EXPECT_EQ (model().getParameterManager().getValue (trackGain), -6.5);
+
+    const auto rewritten = juce::parseXML (file);
+    ASSERT_NE (rewritten, nullptr);
+    const auto v = Korvidan::readVersion (*rewritten);
+    EXPECT_EQ (v, (Korvidan::Version { 1, 4, 1 }));
+    auto* scopes = rewritten->getChildByName ("ParameterManager");
+    EXPECT_NE (scopes->getChildByName ("Track0"), nullptr);
+    EXPECT_NE (scopes->getChildByName ("Track15"), nullptr);
+    EXPECT_EQ (scopes->getChildByName ("Track16"), nullptr);
+
+    // Only exactly 1.1.0 is upgraded; a missing attribute reads as -1.
+    juce::XmlElement other ("Korvidan");
+    other.createNewChildElement ("Version")->setAttribute ("Major", 1);
+    EXPECT_EQ (Korvidan::readVersion (other), (Korvidan::Version { 1, -1, -1 }));
+    EXPECT_EQ (Korvidan::readVersion (juce::XmlElement ("Korvidan")), (Korvidan::Version {}));
+}
+
+TEST_F (StateTest, HostStateCarriesTheCurrentPresetPathAndTheTracks)
+{
+    const auto wav = writeWav (folder.getChildFile ("ref.wav"), 0.5f);
+
+    juce::XmlElement root ("Korvidan");
+    model().getState (root, {}, Korvidan::hostState);
+    root.setAttribute ("pathtopreset", "/presets/Song.kvd");
+    auto* list = root.getChildByName ("SampleManager");
+    auto* sample = list->createNewChildElement ("Sample");
+    sample->setAttribute ("index", 2);
+    sample->setAttribute ("path", wav.getFullPathName());
+
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (root, block);
+    processor = std::make_unique<KorvidanAudioProcessor>();
+    processor->setStateInformation (block.getData(), (int) block.getSize());
+
+    EXPECT_TRUE (model().getPresetPaths().hasCurrentPreset());
+    EXPECT_EQ (model().getPresetPaths().getCurrentPreset(), "/presets/Song.kvd");
+    EXPECT_TRUE (waitUntil ([this] { return model().getSampleManager().isSampleReady (2); }));
+
+    // Without the attribute the current preset path is cleared.
+    root.removeAttribute ("pathtopreset");
+    model().setState (root, {}, Korvidan::hostState);
+    EXPECT_TRUE (model().getPresetPaths().hasCurrentPreset());
+    EXPECT_EQ (model().getPresetPaths().getCurrentPreset(), "");
+}
+
+TEST_F (StateTest, ListenersCanTellADocumentFromAUsersChange)
+{
+    struct Probe : ParameterListener
+    {
+        void parameterChanged (ParameterAddress, double) override { seen.push_back (model->isApplyingDocument()); }
+        Korvidan* model = nullptr;
+        std::vector<bool> seen;
+    } probe;
+    probe.model = &model();
+
+    const ParameterAddress abSwitch { "Global", 0 };
+    auto& parameters = model().getParameterManager();
+    parameters.addListener (abSwitch, &probe, 2);
+
+    parameters.setValue (abSwitch, 1.0, nullptr, 1);
+    ASSERT_FALSE (probe.seen.empty());
+    EXPECT_FALSE (probe.seen.back());
+
+    juce::XmlElement root ("Korvidan");
+    model().getState (root, {}, Korvidan::hostState);
+    parameters.setValue (abSwitch, 0.0, nullptr, 1);
+    probe.seen.clear();
+    model().setState (root, {}, Korvidan::hostState);
+    ASSERT_FALSE (probe.seen.empty());
+    EXPECT_TRUE (probe.seen.back());
+    EXPECT_FALSE (model().isApplyingDocument());
+    parameters.removeListener (abSwitch, &probe);
+}

@@ -1,0 +1,16 @@
+#!/bin/sh
+# Runs the state fuzzer for the given number of seconds (default 600) on two workers.
+# Build first:
+#   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DKORVIDAN_FUZZ=ON
+#   cmake --build build-fuzz --target korvidan_state_fuzzer
+# New inputs go to build-fuzz/corpus; the seeds here stay as they are. Crashes are written to
+# build-fuzz/artifacts/.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+build=${BUILD:-$here/../../build-fuzz}
+seconds=${1:-600}
+mkdir -p "$build/corpus" "$build/artifacts"
+cd "$build"
+exec ./tests/fuzz/korvidan_state_fuzzer corpus "$here/corpus" \
+    -max_len=65536 -timeout=20 -rss_limit_mb=4096 -max_total_time="$seconds" \
+    -jobs=2 -workers=2 -artifact_prefix=artifacts/ -print_final_stats=1
