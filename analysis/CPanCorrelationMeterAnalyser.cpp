@@ -1,5 +1,7 @@
 #include "analysis/CPanCorrelationMeterAnalyser.h"
 
+#include "analysis/AnalysisFeed.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,18 +10,13 @@ namespace zanalysis
 
 namespace
 {
-// The feed's chunks and the rings that take its largest block (16384 frames) twice over.
-constexpr int feedChunkFrames = 256;
-constexpr int blockRingCapacity = 2 * 16384 / feedChunkFrames;
-constexpr int commandRingCapacity = blockRingCapacity + 128;
-
 // Below these a block counts as silent: no correlation, and pan measured against the floor.
 constexpr double silentMeanSquare = 1.0e-15;
 constexpr double rmsFloor = 0.0001;
 } // namespace
 
 CPanCorrelationMeterAnalyser::CPanCorrelationMeterAnalyser()
-    : CThreadedTimeDomainAnalyser (blockRingCapacity, feedChunkFrames, commandRingCapacity)
+    : CThreadedTimeDomainAnalyser (kFeedBlockCapacity, kMaxFeedChunkFrames, kFeedCommandCapacity)
 {
     ring.setSize (1, ringBlocks);
     splitter.addClient (&blockClient);
