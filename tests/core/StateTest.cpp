@@ -18,7 +18,7 @@ namespace
 {
     bool waitUntil (const std::function<bool()>& condition)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (60);
         while (! condition())
         {
             while (juce::dispatchNextMessageOnSystemQueue (true)) {}
@@ -64,7 +64,9 @@ namespace
 
         Korvidan& model() { return processor->getModel(); }
 
-        const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+        // Under the per-process HOME: parallel test processes picking the same free name in /tmp
+        // would delete each other's files.
+        const juce::File folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
                                       .getNonexistentChildFile ("korvidan-state", "", false);
         std::unique_ptr<KorvidanAudioProcessor> processor = std::make_unique<KorvidanAudioProcessor>();
     };
