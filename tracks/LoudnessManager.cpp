@@ -23,6 +23,13 @@ LoudnessManager::LoudnessManager (double rate)
     : sampleRate (rate),
       noticeDisplay ([] (const juce::String& text)
                      {
+                         // A host without a screen (a render server, a headless test host) has no
+                         // monitor to place a message box on: JUCE would crash laying it out.
+                         if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+                         {
+                             juce::Logger::writeToLog (juce::String (noticeTitle) + ": " + text);
+                             return;
+                         }
                          juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, noticeTitle, text, "OK");
                      })
 {

@@ -5,6 +5,8 @@
 #include "core/Audio.h"
 #include "tracks/LoudnessManager.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -183,6 +185,37 @@ TEST (LoudnessManager, FailedOrCancelledMatchesApplyNothingAndTellTheUser)
         EXPECT_EQ (f.offsets.calls, 1);
         EXPECT_EQ (f.offsets.b, 3.5f);
     }
+}
+
+TEST (LoudnessManager, WithoutAScreenTheNoticeGoesToTheLog)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+        GTEST_SKIP() << "a display is attached: the notice would open a real message box";
+
+    struct Capture : juce::Logger
+    {
+        void logMessage (const juce::String& message) override { lines.add (message); }
+        juce::StringArray lines;
+    } capture;
+    auto* previous = juce::Logger::getCurrentLogger();
+    juce::Logger::setCurrentLogger (&capture);
+
+    {
+        // The default display, as in the plug-in; it crashed laying out a message box.
+        korvix::Analyzer analyzer (48000.0);
+        analyzer.createStreamEngines();
+        LoudnessManager manager (48000.0);
+        const auto& engines = analyzer.getStreamEngines();
+        manager.setEngines ({ engines.begin(), engines.end() });
+        manager.start (LoudnessManager::matchToLowest);
+        manager.tick (512);
+        manager.measurementFailed (engines[0]);
+        manager.measurementFailed (engines[1]);
+        pumpFor (250);
+    }
+
+    juce::Logger::setCurrentLogger (previous);
+    EXPECT_TRUE (capture.lines.contains ("Loudness Matching: Matching Failed")) << capture.lines.joinIntoString ("|");
 }
 
 TEST (LoudnessManager, AHandlersErrorIsWrittenToStandardErrorLater)
