@@ -1,6 +1,7 @@
 // Deleting the plug-in while its workers are busy, as a host does when a project closes or a
-// track is deleted: analysers with full queues, loads and disk tasks under way.
+// track is deleted: analysers with full queues, sixteen track loads and their disk tasks under way.
 #include "plugin/PluginFixture.h"
+#include "soak/HostedState.h"
 #include "soak/SoakDriver.h"
 
 #include <thread>
@@ -43,6 +44,20 @@ TEST_P (HostedShutdown, DeletedWhileBusyAHundredTimes)
 {
     PluginFactory factory (pluginFile (GetParam()));
     juce::Random random (isVst3() ? 5 : 6);
+
+    // A project's state with all sixteen tracks, so that every instance starts loading them.
+    const auto references = writeReferenceFiles (juce::File ("~/references"), 6);
+    ASSERT_FALSE (references.isEmpty());
+    juce::MemoryBlock withTracks;
+    {
+        auto first = load();
+        ASSERT_NE (first, nullptr);
+        auto document = stateDocument (first->getState());
+        ASSERT_NE (document, nullptr);
+        for (int track = 0; track < 16; ++track)
+            setTrackEntry (*document, track, references[track % references.size()].getFullPathName());
+        withTracks = stateBlock (*document);
+    }
     const auto input = noise (2, 16384, 7);
     juce::AudioBuffer<float> block (2, 16384);
     juce::MidiBuffer midi;
@@ -54,10 +69,17 @@ TEST_P (HostedShutdown, DeletedWhileBusyAHundredTimes)
         auto plugin = factory.create (48000.0, 16384);
         ASSERT_NE (plugin, nullptr);
         plugin->setPlayHead (&transport);
+        // Before or after prepare, as hosts differ in the order they restore a project.
+        const bool restoreFirst = random.nextBool();
+        if (restoreFirst)
+            host::HostedPlugin::setState (*plugin, isVst3(), withTracks);
         plugin->prepareToPlay (48000.0, 16384);
+        if (! restoreFirst)
+            host::HostedPlugin::setState (*plugin, isVst3(), withTracks);
 
-        // Large blocks fill every analyser's queue; the deletion comes at once or a moment
-        // later, while the workers are taking them.
+        // Large blocks fill every analyser's queue and ask for stream blocks of the selected
+        // track; the deletion comes at once or a moment later, while the workers are taking
+        // them and the disk workers still read the tracks.
         for (int i = 0, n = 1 + random.nextInt (6); i < n; ++i)
         {
             block.makeCopyOf (input, true);

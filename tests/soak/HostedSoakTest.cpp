@@ -1,26 +1,12 @@
 // The soak run on the built VST3 and VST2, loaded through the test host as a DAW loads them.
 #include "plugin/PluginFixture.h"
+#include "soak/HostedState.h"
 #include "soak/SoakDriver.h"
 
 namespace korvix::test
 {
 namespace
 {
-constexpr char magic[] = "VC2!";
-
-// The document inside a state block as the plug-in writes it (also inside the VST3 wrapper's).
-std::unique_ptr<juce::XmlElement> stateDocument (const juce::MemoryBlock& block)
-{
-    const int at = findBytes (block, magic, 4);
-    if (at < 0 || at + 8 > (int) block.getSize())
-        return {};
-    const auto* data = static_cast<const char*> (block.getData());
-    const auto count = (int) juce::ByteOrder::littleEndianInt (data + at + 4);
-    if (at + 8 + count > (int) block.getSize())
-        return {};
-    return juce::parseXML (juce::String::fromUTF8 (data + at + 8, count));
-}
-
 class HostedTarget : public SoakTarget
 {
 public:
@@ -54,25 +40,8 @@ private:
         auto document = stateDocument (plugin->getState());
         if (document == nullptr)
             return false;
-        auto* list = document->getChildByName ("SampleManager");
-        if (list == nullptr)
-            list = document->createNewChildElement ("SampleManager");
-        for (auto* entry = list->getFirstChildElement(); entry != nullptr;)
-        {
-            auto* next = entry->getNextElement();
-            if (entry->getIntAttribute ("index", -1) == track)
-                list->removeChildElement (entry, true);
-            entry = next;
-        }
-        if (path.isNotEmpty())
-        {
-            auto* entry = list->createNewChildElement ("Sample");
-            entry->setAttribute ("index", track);
-            entry->setAttribute ("path", path);
-        }
-        juce::MemoryBlock block;
-        juce::AudioProcessor::copyXmlToBinary (*document, block);
-        plugin->setState (block);
+        setTrackEntry (*document, track, path);
+        plugin->setState (stateBlock (*document));
         return true;
     }
 

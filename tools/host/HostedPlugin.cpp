@@ -353,10 +353,15 @@ juce::MemoryBlock HostedPlugin::getState()
 
 void HostedPlugin::setState (const juce::MemoryBlock& block)
 {
-    if (isVst3())
+    setState (*instance, isVst3(), block);
+}
+
+void HostedPlugin::setState (juce::AudioPluginInstance& instance, bool isVst3, const juce::MemoryBlock& block)
+{
+    if (isVst3)
     {
         juce::MemoryBlock hostState;
-        instance->getStateInformation (hostState);
+        instance.getStateInformation (hostState);
         auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
         if (xml == nullptr)
             xml = std::make_unique<juce::XmlElement> ("VST3PluginState");
@@ -368,12 +373,12 @@ void HostedPlugin::setState (const juce::MemoryBlock& block)
         component->addTextElement (block.toBase64Encoding());
 
         juce::AudioProcessor::copyXmlToBinary (*xml, hostState);
-        instance->setStateInformation (hostState.getData(), (int) hostState.getSize());
+        instance.setStateInformation (hostState.getData(), (int) hostState.getSize());
         return;
     }
 
     // Straight to the plug-in: JUCE's own call drops empty blocks before the plug-in sees them.
-    juce::VSTPluginFormat::dispatcher (instance.get(), Vst2::effSetChunk, 0, (juce::pointer_sized_int) block.getSize(),
+    juce::VSTPluginFormat::dispatcher (&instance, Vst2::effSetChunk, 0, (juce::pointer_sized_int) block.getSize(),
                                        const_cast<void*> (block.getData()), 0.0f);
 }
 } // namespace korvix::host

@@ -70,6 +70,8 @@ public:
     juce::MemoryBlock getState();
     /** Hands a state block to the plug-in unchanged, also an empty or damaged one. */
     void setState (const juce::MemoryBlock&);
+    /** The same for an instance created elsewhere through JUCE's hosting. */
+    static void setState (juce::AudioPluginInstance&, bool isVst3, const juce::MemoryBlock&);
 
 private:
     HostedPlugin() = default;

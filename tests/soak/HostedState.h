@@ -1,0 +1,19 @@
+#pragma once
+
+// A plug-in loaded by a host receives reference tracks only through its state: these edit the
+// track list of a state block.
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+namespace korvix::test
+{
+/** The document inside a state block as the plug-in writes it (also inside the VST3 wrapper's). */
+std::unique_ptr<juce::XmlElement> stateDocument (const juce::MemoryBlock&);
+
+/** The plug-in's own block for a document, which both formats accept as a state. */
+juce::MemoryBlock stateBlock (const juce::XmlElement& document);
+
+/** Sets a track's entry in the document's track list, or removes it for an empty path. */
+void setTrackEntry (juce::XmlElement& document, int track, const juce::String& path);
+} // namespace korvix::test
