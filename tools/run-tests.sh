@@ -2,21 +2,34 @@
 # Installs what the tests need, builds and runs every test, then runs them again in sanitizer
 # builds: AddressSanitizer with UndefinedBehaviorSanitizer (build-asan) unless told otherwise.
 #
-#   tools/run-tests.sh [--sanitizers LIST]    LIST: "address" (default), "thread", "address,thread"
-#                                             or "none"; KORVIDAN_SANITIZERS=LIST does the same.
+#   tools/run-tests.sh [--sanitizers LIST] [--sanitizer-scope SCOPE]
+#     LIST: "address" (default), "thread", "address,thread" or "none" (or KORVIDAN_SANITIZERS=LIST).
+#     SCOPE: "unit" (default) builds and runs, under each sanitizer, the unit tests and the
+#     in-process soak and shut-down runs, which link the plug-in's own code; "all" also builds the
+#     plug-in formats and the test host and runs every test (or KORVIDAN_SANITIZER_SCOPE=SCOPE).
+#     The default keeps CI's run within its time limit: the test host's JUCE build and the
+#     formats would add about half again to the sanitizer build.
+# KORVIDAN_JOBS and KORVIDAN_TEST_JOBS set the parallel build and test jobs (default: every core).
 # The sanitizer builds leave out the benchmarks. Every run goes on after a failure; the exit code
 # is non-zero when any failed.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
 sanitizers="${KORVIDAN_SANITIZERS-address}"
+scope="${KORVIDAN_SANITIZER_SCOPE-unit}"
 while [ $# -gt 0 ]; do
   case "$1" in
     --sanitizers) sanitizers="${2:?--sanitizers needs a list}"; shift 2 ;;
     --sanitizers=*) sanitizers="${1#*=}"; shift ;;
-    *) echo "usage: $0 [--sanitizers address|thread|address,thread|none]" >&2; exit 2 ;;
+    --sanitizer-scope) scope="${2:?--sanitizer-scope needs unit or all}"; shift 2 ;;
+    --sanitizer-scope=*) scope="${1#*=}"; shift ;;
+    *) echo "usage: $0 [--sanitizers address|thread|address,thread|none] [--sanitizer-scope unit|all]" >&2; exit 2 ;;
   esac
 done
+case "$scope" in
+  unit|all) ;;
+  *) echo "unknown sanitizer scope '$scope' (unit or all)" >&2; exit 2 ;;
+esac
 sanitizers="${sanitizers//,/ }"
 for s in $sanitizers; do
   case "$s" in
@@ -26,6 +39,9 @@ for s in $sanitizers; do
 done
 
 bash "$root/tools/install-deps.sh"
+
+test_jobs="${KORVIDAN_TEST_JOBS:-$(nproc)}"
+unit_targets="korvidan_core_tests korvidan_analysis_tests korvidan_tracks_tests korvidan_soak_tests"
 
 status=0
 run() {
@@ -40,7 +56,7 @@ run() {
 }
 
 run "build" bash "$root/tools/build.sh" "$root/build"
-run "tests" ctest --test-dir "$root/build" -j "$(nproc)" --output-on-failure
+run "tests" ctest --test-dir "$root/build" -j "$test_jobs" --output-on-failure
 
 for s in $sanitizers; do
   case "$s" in
@@ -48,8 +64,15 @@ for s in $sanitizers; do
     thread) dir="$root/build-tsan" ;;
     *) continue ;;
   esac
-  run "build ($s sanitizer)" bash "$root/tools/build.sh" "$dir" -DKORVIDAN_SANITIZE="$s" -DKORVIDAN_BUILD_BENCHMARKS=OFF
-  run "tests ($s sanitizer)" ctest --test-dir "$dir" -j "$(nproc)" --output-on-failure
+  if [ "$scope" = all ]; then
+    run "build ($s sanitizer)" bash "$root/tools/build.sh" "$dir" -DKORVIDAN_SANITIZE="$s" -DKORVIDAN_BUILD_BENCHMARKS=OFF
+    run "tests ($s sanitizer)" ctest --test-dir "$dir" -j "$test_jobs" --output-on-failure
+  else
+    run "build ($s sanitizer, unit scope)" env KORVIDAN_TARGETS="$unit_targets" \
+      bash "$root/tools/build.sh" "$dir" -DKORVIDAN_SANITIZE="$s" -DKORVIDAN_BUILD_BENCHMARKS=OFF
+    run "tests ($s sanitizer, unit scope)" ctest --test-dir "$dir" -j "$test_jobs" --output-on-failure \
+      -L '^(core|analysis|tracks|soak)$' -E '^soak\.Formats/'
+  fi
 done
 
 exit $status
