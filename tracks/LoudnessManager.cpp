@@ -132,27 +132,27 @@ void LoudnessManager::callHandler() noexcept
     const auto [offsetA, offsetB] = offsetsFor (matchMode.load(), results.size() > 0 ? results[0] : 0.0,
                                                 results.size() > 1 ? results[1] : 0.0, target.load());
 
-    const char* error = nullptr;
-    if (! handler)
+    const auto keepError = [this] (const char* error) noexcept
     {
-        error = "bad_function_call"; // what calling the empty handler would report, without throwing here
-    }
-    else
-    {
-        try
-        {
-            handler (offsetA, offsetB);
-        }
-        catch (const std::exception& e)
-        {
-            error = e.what();
-        }
-    }
-
-    if (error != nullptr && ! handlerErrorPending.load())
-    {
+        if (handlerErrorPending.load())
+            return;
         std::strncpy (handlerError.data(), error, handlerError.size() - 1);
         handlerErrorPending.store (true);
+    };
+
+    if (! handler)
+    {
+        keepError ("bad_function_call"); // what calling the empty handler would report, without throwing here
+        return;
+    }
+
+    try
+    {
+        handler (offsetA, offsetB);
+    }
+    catch (const std::exception& e)
+    {
+        keepError (e.what()); // copied here: the text dies with the exception at the end of the handler
     }
 }
 
