@@ -3,6 +3,9 @@
 #
 # fst declares the speaker arrangement's array without a size, while the framework's hosting
 # code sizes that structure for eight speakers: the copy gets [8] so both sides agree.
+# fst's pin properties end at the short label, but the framework's plug-in side writes the
+# label's terminator one byte past it, and hosts reserve 48 bytes there: the copy reserves them
+# too, so that a host built with these headers (our test host) isn't written past its structure.
 
 set(KORVIDAN_FST_DIR "/usr/include/pluginterfaces/fst" CACHE PATH "Folder with Debian's fst headers")
 set(KORVIDAN_VST2_SDK_DIR "${CMAKE_BINARY_DIR}/vst2-fst")
@@ -16,6 +19,12 @@ file(READ "${KORVIDAN_FST_DIR}/fst.h" _fst)
 string(REPLACE "t_fstSpeakerProperties speakers[];" "t_fstSpeakerProperties speakers[8];" _fst_patched "${_fst}")
 if(_fst_patched STREQUAL _fst)
     message(FATAL_ERROR "fst.h no longer declares 'speakers[]': review the speaker-array patch")
+endif()
+set(_fst_before_pins "${_fst_patched}")
+string(REPLACE "  char shortLabel[8];\n} FST_UNKNOWN(t_fstPinProperties);"
+               "  char shortLabel[8];\n  char reserved[48];\n} FST_UNKNOWN(t_fstPinProperties);" _fst_patched "${_fst_patched}")
+if(_fst_patched STREQUAL _fst_before_pins)
+    message(FATAL_ERROR "fst.h's pin properties changed: review the reserved-room patch")
 endif()
 
 file(MAKE_DIRECTORY "${_vst2_out}")
