@@ -17,6 +17,14 @@ const char* __asan_default_options()
     return "detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1";
 }
 
+// JUCE's VST2 hosting (the test host's side) never frees the child-window list X11 gives it when
+// it looks for an editor's window; nothing of ours asks X11 for window lists.
+__attribute__ ((visibility ("default"), no_sanitize_address, no_sanitize ("undefined")))
+const char* __lsan_default_suppressions()
+{
+    return "leak:XQueryTree\n";
+}
+
 __attribute__ ((visibility ("default"), no_sanitize_address, no_sanitize ("undefined")))
 const char* __ubsan_default_options()
 {
