@@ -4,6 +4,8 @@
 #include "core/KorvidanAudioProcessor.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <cmath>
 
 namespace korvix
@@ -356,6 +358,32 @@ namespace
     }
 } // namespace
 
+std::unique_ptr<juce::XmlElement> Korvidan::parseDocument (const char* utf8, size_t size)
+{
+    if (utf8 == nullptr)
+        return {};
+
+    const auto length = (int) std::min<size_t> (std::find (utf8, utf8 + size, '\0') - utf8, (size_t) std::numeric_limits<int>::max());
+    if (length == 0 || ! juce::CharPointer_UTF8::isValidString (utf8, length))
+        return {};
+
+    return juce::parseXML (juce::String::fromUTF8 (utf8, length));
+}
+
+std::unique_ptr<juce::XmlElement> Korvidan::readDocument (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    if (! file.existsAsFile() || ! file.loadFileAsData (bytes))
+        return {};
+
+    const auto* text = static_cast<const char*> (bytes.getData());
+    auto size = bytes.getSize();
+    if (size >= 3 && std::memcmp (text, "\xef\xbb\xbf", 3) == 0)
+        text += 3, size -= 3;
+
+    return parseDocument (text, size);
+}
+
 Korvidan::Version Korvidan::readVersion (const juce::XmlElement& root)
 {
     const juce::XmlElement* last = nullptr;
@@ -504,10 +532,7 @@ void Korvidan::setState (const juce::XmlElement& root, const juce::String& path,
 void Korvidan::loadPresetFile()
 {
     const auto file = fileAt (presetPaths.getDefaultPreset());
-    if (! file.existsAsFile())
-        return;
-
-    const auto document = juce::parseXML (file);
+    const auto document = readDocument (file);
     if (document == nullptr)
         return;
 

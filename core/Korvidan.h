@@ -76,6 +76,12 @@ public:
         back to path when there is one. */
     static void upgradeState (juce::XmlElement& root, const juce::String& path);
 
+    /** Parses UTF-8 text (up to its first NUL) as a document. Null when it is not valid
+        UTF-8, which the framework's XML parser would read past the end of, or not XML. */
+    static std::unique_ptr<juce::XmlElement> parseDocument (const char* utf8, size_t size);
+    /** A preset file's document (a UTF-8 byte-order mark is allowed), or null. */
+    static std::unique_ptr<juce::XmlElement> readDocument (const juce::File& file);
+
     /** Loads the default preset when it is a readable document; otherwise changes nothing. */
     void loadPresetFile();
 

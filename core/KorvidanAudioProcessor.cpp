@@ -2,6 +2,7 @@
 
 #include "ui/KorvidanAudioProcessorEditor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -94,11 +95,20 @@ void KorvidanAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void KorvidanAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
+    // The block is "VC2!", the text's length (32 bits, little-endian), then the text. It is read
+    // here rather than by the framework, whose reader passes invalid UTF-8 from a damaged block
+    // to its XML parser, which then reads past the end of the text.
+    constexpr juce::uint32 magic = 0x21324356;
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
         return;
 
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        model.setState (*xml, {}, 0);
+    const auto* bytes = static_cast<const char*> (data);
+    const auto length = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+    if (length <= 0)
+        return;
+
+    if (auto xml = korvix::Korvidan::parseDocument (bytes + 8, (size_t) std::min (length, sizeInBytes - 8)))
+        model.setState (*xml, {}, korvix::Korvidan::hostState);
 }
 
 bool KorvidanAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

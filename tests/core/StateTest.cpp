@@ -4,6 +4,7 @@
 #include "core/Korvidan.h"
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -64,8 +65,9 @@ namespace
 
         Korvidan& model() { return processor->getModel(); }
 
-        const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                      .getNonexistentChildFile ("korvidan-state", "", false);
+        // Below this process's own home folder: tests run in parallel processes.
+        const juce::File folder = juce::File (juce::SystemStats::getEnvironmentVariable ("HOME", {}))
+                                      .getNonexistentChildFile ("state", "", false);
         std::unique_ptr<KorvidanAudioProcessor> processor = std::make_unique<KorvidanAudioProcessor>();
     };
 } // namespace
@@ -234,4 +236,26 @@ TEST_F (StateTest, ListenersCanTellADocumentFromAUsersChange)
     EXPECT_TRUE (probe.seen.back());
     EXPECT_FALSE (model().isApplyingDocument());
     parameters.removeListener (abSwitch, &probe);
+}
+
+TEST_F (StateTest, DocumentsAreReadOnlyFromValidUtf8)
+{
+    ASSERT_TRUE (folder.createDirectory());
+    const auto file = folder.getChildFile ("Preset.kvd");
+    const struct
+    {
+        const char* bytes;
+        bool parses;
+    } cases[] = {
+        { "<Korvidan a=\"\xc3\xa9\"/>", true },
+        { "\xef\xbb\xbf<Korvidan/>", true },       // a byte-order mark
+        { "<Korvidan a=\"\xca\"/>", false },         // a lead byte without its continuation
+        { "<Korvidan/>\xe2\x82", false },            // cut inside a character
+        { "", false },
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (file.replaceWithData (c.bytes, std::strlen (c.bytes)));
+        EXPECT_EQ (Korvidan::readDocument (file) != nullptr, c.parses) << c.bytes;
+    }
 }

@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         const auto file = scratch.getChildFile ("Archive").getChildFile ("Fuzz.kvd");
         file.getParentDirectory().createDirectory();
         file.replaceWithData (body, length);
-        if (auto xml = juce::parseXML (file))
+        if (auto xml = korvix::Korvidan::readDocument (file))
             processor.getModel().setState (*xml, file.getFullPathName(),
                                            how == 2 ? korvix::Korvidan::presetFile : korvix::Korvidan::presetArchive);
     }

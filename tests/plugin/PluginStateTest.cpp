@@ -211,6 +211,13 @@ TEST_P (PluginState, DamagedBlocksChangeNothing)
     const char garbage[] = "\x0c\x00\x00\x00not xml here";
     notXml.append (garbage, sizeof (garbage));
 
+    // A byte that starts a two-byte character where none follows: decoded as it stands, the
+    // parameter's name would change and the rest of the document would still apply.
+    auto badUtf8 = good;
+    const int name = findBytes (good, "AB Switch", 9, at);
+    ASSERT_GT (name, at);
+    static_cast<unsigned char*> (badUtf8.getData())[name] = 0xca;
+
     const std::pair<const char*, juce::MemoryBlock> cases[] = {
         { "empty", {} },
         { "magic only", withSize (good, at + 4) },
@@ -220,6 +227,7 @@ TEST_P (PluginState, DamagedBlocksChangeNothing)
         { "wrong magic", wrongMagic },
         { "byte count zero", zeroCount },
         { "not XML", notXml },
+        { "invalid UTF-8", badUtf8 },
     };
     for (const auto& [name, damaged] : cases)
     {
