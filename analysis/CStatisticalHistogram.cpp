@@ -1,5 +1,6 @@
 #include "analysis/CStatisticalHistogram.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zanalysis
@@ -38,6 +39,23 @@ int CStatisticalHistogram::getTotal() const
 {
     const juce::ScopedLock sl (lock);
     return total;
+}
+
+double CStatisticalHistogram::getShareAtOrAbove (double value) const
+{
+    const double position = (value - valueRange.minimum) / binWidth;
+    const juce::ScopedLock sl (lock);
+    if (total == 0)
+        return 0.0;
+    if (position <= -1.0)
+        return 1.0;
+    if (! (position < (double) binCount))
+        return 0.0;
+
+    int sum = 0;
+    for (int i = std::max (0, (int) position); i < binCount; ++i)
+        sum += counts[(size_t) i];
+    return (double) sum / total;
 }
 
 double CStatisticalHistogram::getPercentile (double percent) const

@@ -27,6 +27,10 @@ public:
     // cosine `width` wide and scaled so the peak is 1 (all zero when the peak is 0.5 or less).
     void getSmoothedCurve (CArrayGeneric<double>& out, int points, SValueMinMax range, double width);
 
+    // Share (0..1) of the values in the bin holding `value` and the bins above it: 1 below the
+    // first bin, 0 past the last, 0 when empty.
+    double getShareAtOrAbove (double value) const;
+
     int getTotal() const;
     int getBinCount() const noexcept { return binCount; }
 

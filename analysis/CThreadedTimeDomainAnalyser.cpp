@@ -66,7 +66,7 @@ void CThreadedTimeDomainAnalyser::requestResults (double timeOffsetSeconds)
     notify();
 }
 
-void CThreadedTimeDomainAnalyser::pushBlock (const CArrayGeneric<double>& chunk)
+void CThreadedTimeDomainAnalyser::pushBlock (const CArrayGeneric<double>& chunk, bool wake)
 {
     {
         const juce::ScopedLock sl (stateLock);
@@ -75,7 +75,9 @@ void CThreadedTimeDomainAnalyser::pushBlock (const CArrayGeneric<double>& chunk)
             fedTime += chunk.getNumColumns() / rate;
         blocks.push (chunk, fedTime);
     }
-    postCommand (cmdNextBlock, 0.0);
+    commands.post (cmdNextBlock, 0.0);
+    if (wake)
+        notify();
 }
 
 void CThreadedTimeDomainAnalyser::discardPendingBlocks()
@@ -112,6 +114,12 @@ int CThreadedTimeDomainAnalyser::getDroppedBlockCount() const
 {
     const juce::ScopedLock sl (stateLock);
     return blocks.getDroppedCount();
+}
+
+int CThreadedTimeDomainAnalyser::getQueuedBlockCount() const
+{
+    const juce::ScopedLock sl (stateLock);
+    return blocks.getCount();
 }
 
 void CThreadedTimeDomainAnalyser::run()

@@ -52,14 +52,19 @@ public:
     // a slot of its own, so a full command ring cannot lose it.
     void requestResults (double timeOffsetSeconds);
 
-    // The feed's step (audio thread): stamp, copy into the block ring (dropped when full), wake.
-    void pushBlock (const CArrayGeneric<double>& chunk);
+    // The feed's step (audio thread): stamp, copy into the block ring (dropped when full), post
+    // the next-block command and, unless the caller wakes the worker itself once for several
+    // chunks (wakeWorker), wake it.
+    void pushBlock (const CArrayGeneric<double>& chunk, bool wake = true);
+    void wakeWorker() { notify(); }
 
     bool isEnabled() const;
     bool isResultReady() const;
     int getJobState() const;
     double getFedTime() const;
     int getDroppedBlockCount() const;
+    // Chunks queued and not yet taken by the worker.
+    int getQueuedBlockCount() const;
     int getDroppedCommandCount() const { return commands.getDroppedCount(); }
     int getBlockCapacity() const noexcept { return blockCapacity; }
     int getCommandCapacity() const noexcept { return commands.getCapacity(); }

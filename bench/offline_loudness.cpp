@@ -3,6 +3,7 @@
 // their own layouts (planar / interleaved, prepared outside the timing). Prints times,
 // multiples of real time and the speed ratio.
 #include "analysis/COfflineLoudnessIntegrator.h"
+#include "BenchSignals.h"
 
 #include <ebur128.h>
 
@@ -22,25 +23,6 @@ constexpr int seconds = 300;
 constexpr int frames = rate * seconds;
 constexpr int chunk = 30 * rate;
 
-// Programme-like material: two detuned tones over seeded noise, with a slow level contour.
-void makeSignal (std::vector<float>& left, std::vector<float>& right)
-{
-    left.resize (frames);
-    right.resize (frames);
-    std::uint32_t x = 2463534242u;
-    for (int i = 0; i < frames; ++i)
-    {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        const double noise = (double) x / 4294967296.0 - 0.5;
-        const double t = (double) i / rate;
-        const double level = 0.2 * (1.0 + 0.8 * std::sin (2.0 * M_PI * t / 37.0));
-        left[(size_t) i] = (float) (level * (std::sin (2.0 * M_PI * 220.0 * t) + 0.3 * noise));
-        right[(size_t) i] = (float) (level * (std::sin (2.0 * M_PI * 331.0 * t) + 0.3 * noise));
-    }
-}
-
 // Best of several runs, in seconds.
 double best (const std::function<double()>& run, double& result)
 {
@@ -59,7 +41,7 @@ double best (const std::function<double()>& run, double& result)
 int main()
 {
     std::vector<float> left, right;
-    makeSignal (left, right);
+    benchsignals::makeProgramme (rate, frames, left, right);
     std::vector<float> interleaved (2 * (size_t) frames);
     for (int i = 0; i < frames; ++i)
     {

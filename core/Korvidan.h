@@ -21,6 +21,7 @@
 #include "tracks/TransportRestartTrigger.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <limits>
@@ -33,14 +34,19 @@ namespace korvix
 
 // The model: every piece of state and every processing component of one plug-in instance.
 // Members are declared in construction order; destruction runs in reverse.
-class Korvidan
+//
+// It listens (kind 2) to the host parameters whose change must take effect at once: track and
+// cue selection, track gain, loudness matching and the listening filter. Those calls arrive on
+// whichever thread changed the parameter, the audio thread included (VST3 automation), so the
+// reactions only write parameter values, atomics and lock-free requests.
+class Korvidan : public ParameterListener
 {
 public:
     static constexpr int streamBufferFrames = 16384;
     static constexpr int maximumPdcFrames = 100000;
 
     Korvidan (KorvidanAudioProcessor& processor, double sampleRate, juce::AudioProcessorValueTreeState& treeState);
-    virtual ~Korvidan();
+    ~Korvidan() override;
 
     void prepareToPlay (double sampleRate, int maximumBlockSize, int numInputChannels);
     void processBlock (float* const* outputs, int numOutputs, const float* const* inputs, int numInputs,
@@ -95,6 +101,34 @@ public:
     // Asks the next audio block for a short noise burst while the host is stopped (the sync pane's
     // capture). Returns the previous request.
     bool requestSyncCapture() noexcept { return syncCaptureRequested.exchange (true); }
+
+    // The host position of the latest audio block, handed out once per block; empty when no block
+    // ran for 100 ms. After an empty answer the next one is the position where the host last
+    // started playing.
+    std::optional<int64_t> getHostSyncPosition();
+
+    bool isOpenGLEnabled() const noexcept;
+
+    // Passes the analysis settings on to the engines; the editor's graph timer, before each request.
+    void updateAnalysis();
+
+    // Listening filter. Presets 0..4 recall the band's stored edges, 5 is the whole range.
+    void applyFilterPreset (int preset, bool enable);
+    void storeFilterPresetEdges();
+    void lockFrequencyZoomToFilter();
+
+    // Cue and sync actions of track 0..15; other tracks and cues are ignored.
+    void locateToSelectedCue (int track);
+    void setCueAtPlayPosition (int track, int cue);
+    void resetTrackSync (int track);
+    void clearTrackCues (int track);
+    void clearSyncPoint (int track);
+
+    // The loudness-match manager's handler (audio thread): adds the offsets in dB to the gains of
+    // the playing track and of stream A, by match mode.
+    void onMatchResult (float offsetA, float offsetB) noexcept;
+
+    void parameterChanged (ParameterAddress address, double value) override;
 
     ParameterManager& getParameterManager() noexcept { return parameterManager; }
     PresetPaths& getPresetPaths() noexcept { return presetPaths; }
@@ -153,6 +187,22 @@ private:
         int64_t lastKnownHostPosition = 0; // audio thread only
     };
 
+    struct Scopes
+    {
+        ParameterScope* global = nullptr;
+        ParameterScope* analysis = nullptr;
+        ParameterScope* loudness = nullptr;
+        ParameterScope* preferences = nullptr;
+        std::array<ParameterScope*, CallbackParameters::numTracks> tracks {};
+    };
+
+    // Null outside 0..15.
+    ParameterScope* trackScope (int track) const noexcept;
+    void setModelValue (ParameterScope& scope, int index, double value);
+    void startMatch (int track);
+    void onGlobalChanged (int index, double value);
+    void onAnalysisChanged (int index, double value);
+
     void processPiece (float* const* outputs, int numOutputs, const float* const* inputs, int numInputs,
                        const juce::AudioPlayHead::PositionInfo& position, int numFrames) noexcept;
     void mixListenAPlusB (int numFrames, bool bPlaying) noexcept;
@@ -186,10 +236,11 @@ private:
     SmoothedGain gainA, gainB;                                 // 21
     MeterData meterDataA, meterDataB;                          // 22
     TransportRestartTrigger restartTrigger;                    // 23
-    int lastSelectedCue = -1;                                  // 24
-    int lastSelectedTrack = -1;                                // 25
+    std::atomic<int> lastSelectedCue { -1 };                   // 24
+    std::atomic<int> lastSelectedTrack { -1 };                 // 25
     std::atomic<bool> syncCaptureRequested { false };          // 26
     std::atomic<int> applyingDocument { 0 };
+    Scopes scopes; // cached once the parameters exist, so no reaction looks a scope up by name
 
     JUCE_DECLARE_NON_COPYABLE (Korvidan)
 };

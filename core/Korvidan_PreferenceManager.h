@@ -15,7 +15,7 @@ public:
 
     void createPreferences() override;
 
-    // The preference becomes a copy of the source's specification whose default is the stored
+    // The preference becomes a copy of the source's parameter description whose default is the stored
     // user default; both take the stored value.
     void mirrorParameter (const ParameterAddress& source, const ParameterAddress& preference);
 

@@ -2,9 +2,12 @@
 
 // Generated test signals and a libebur128 reference for the loudness tests.
 
+#include "analysis/CArrayGeneric.h"
+
 #include <ebur128.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -25,6 +28,17 @@ struct Stereo
     int frames() const { return (int) left.size(); }
 };
 
+// Frames [from, from + n) of the signal as a 2-row chunk of doubles, the feed's format.
+inline void loadChunk (const Stereo& s, long long from, int n, zanalysis::CArrayGeneric<double>& chunk)
+{
+    chunk.setSize (2, n);
+    for (int i = 0; i < n; ++i)
+    {
+        chunk[0][i] = s.left[(size_t) (from + i)];
+        chunk[1][i] = s.right[(size_t) (from + i)];
+    }
+}
+
 // A sine of the given frequency through segments of different levels, with continuous phase.
 inline Stereo sineSegments (int rate, double hz, const std::vector<Segment>& segments)
 {
@@ -36,6 +50,24 @@ inline Stereo sineSegments (int rate, double hz, const std::vector<Segment>& seg
         const long long frames = std::llround (seg.seconds * rate);
         for (long long i = 0; i < frames; ++i, ++n)
             s.left.push_back ((float) (amplitude * std::sin (2.0 * M_PI * hz * (double) n / rate)));
+    }
+    s.right = s.left;
+    return s;
+}
+
+// A sine of the given peak level and start phase with raised-cosine fades in and out, so that
+// no onset transient reaches above the sine's own peak.
+inline Stereo fadedSine (int rate, double hz, double phaseDegrees, double dbfs, double seconds, double fadeSeconds = 0.01)
+{
+    Stereo s;
+    const double amplitude = std::pow (10.0, dbfs / 20.0);
+    const long long frames = std::llround (seconds * rate);
+    const double fade = fadeSeconds * rate;
+    for (long long i = 0; i < frames; ++i)
+    {
+        const double edge = (double) std::min (i, frames - 1 - i);
+        const double gain = edge < fade ? 0.5 - 0.5 * std::cos (M_PI * edge / fade) : 1.0;
+        s.left.push_back ((float) (gain * amplitude * std::sin (2.0 * M_PI * hz * (double) i / rate + phaseDegrees * M_PI / 180.0)));
     }
     s.right = s.left;
     return s;

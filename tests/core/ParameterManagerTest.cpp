@@ -167,7 +167,7 @@ TEST_F (ManagerFixture, BindingFollowsItsAddressAndListener)
         ParameterBinding binding (&delegate);
         EXPECT_FALSE (binding.isBound());
         EXPECT_EQ (binding.getValue(), 0.0);
-        EXPECT_DOUBLE_EQ (binding.toNormalised (0.5), 0.5); // unbound: the default specification
+        EXPECT_DOUBLE_EQ (binding.toNormalised (0.5), 0.5); // unbound: the default parameter description
 
         binding.setListener (&widget);
         EXPECT_TRUE (widget.take().empty());              // not bound: not registered

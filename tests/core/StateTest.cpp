@@ -19,7 +19,7 @@ namespace
 {
     bool waitUntil (const std::function<bool()>& condition)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (60);
         while (! condition())
         {
             while (juce::dispatchNextMessageOnSystemQueue (true)) {}

@@ -593,10 +593,8 @@ TEST (SampleManagerStress, MessageThreadChangesWhileTheAudioThreadReadsAndWorker
 
         std::mt19937 random (7);
         const auto pick = [&random] (int n) { return (int) (random() % (unsigned) n); };
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (2500);
-        int operations = 0;
-
-        while (std::chrono::steady_clock::now() < end)
+        // A count rather than a duration: under a sanitizer one load can take a second.
+        for (int operation = 0; operation < 300; ++operation)
         {
             switch (pick (10))
             {
@@ -608,7 +606,6 @@ TEST (SampleManagerStress, MessageThreadChangesWhileTheAudioThreadReadsAndWorker
                 case 8: manager.notifyAllSamples(); break;
                 default: if (pick (8) == 0) manager.clear(); break;
             }
-            ++operations;
             pump();
             std::this_thread::sleep_for (std::chrono::microseconds (500));
         }
@@ -624,7 +621,6 @@ TEST (SampleManagerStress, MessageThreadChangesWhileTheAudioThreadReadsAndWorker
 
         EXPECT_EQ (lastReferenceOnAudioThread.load(), 0);
         EXPECT_GT (blocks.load(), 100);
-        EXPECT_GT (operations, 100);
         EXPECT_GT (delivered, 0);
         manager.removeListener (0, &counter);
     }

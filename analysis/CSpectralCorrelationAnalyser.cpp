@@ -1,0 +1,11 @@
+#include "analysis/CSpectralCorrelationAnalyser.h"
+
+namespace zanalysis
+{
+
+CSpectralCorrelationAnalyser::~CSpectralCorrelationAnalyser()
+{
+    stopWorker();
+}
+
+} // namespace zanalysis

@@ -1,0 +1,11 @@
+#include "analysis/CSpectralPanAnalyser.h"
+
+namespace zanalysis
+{
+
+CSpectralPanAnalyser::~CSpectralPanAnalyser()
+{
+    stopWorker();
+}
+
+} // namespace zanalysis

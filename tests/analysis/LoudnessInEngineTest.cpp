@@ -1,0 +1,144 @@
+// The loudness analyser inside a stream engine: fed by the engine's audio-thread feed, set and
+// commanded through the engine's operations, read through the graph cycle and its snapshot.
+#include <gtest/gtest.h>
+
+#include "common/EngineTestSupport.h"
+#include "analysis/CAnalysisStreamEngine.h"
+#include "TestSignals.h"
+
+#include <memory>
+
+using namespace zanalysis;
+
+namespace
+{
+
+constexpr int rate = 48000;
+constexpr int hostBlock = 512;
+constexpr double tenth = 0.1 + 1e-9;
+
+class LoudnessInEngine : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        engine->setSampleRate (rate);
+        engine->setLoudnessEnabled (true, true); // the other analysers off
+        ASSERT_TRUE (enginetest::waitFor ([&] { return loudness().isEnabled(); }));
+        engine->startLoudnessIntegration();
+    }
+
+    CLoudnessAnalyser& loudness() { return engine->getLoudnessAnalyser(); }
+
+    // Host blocks into the engine's feed, waiting whenever the loudness worker is half a ring
+    // behind, as a host running in real time would wait. A command posted before is run by the first
+    // chunk, which forgets the chunks queued behind it: that chunk goes alone.
+    void feed (const testsignals::Stereo& s)
+    {
+        for (int pos = 0; pos < s.frames(); pos += hostBlock)
+        {
+            const int n = std::min (hostBlock, s.frames() - pos);
+            engine->processBlock (s.left.data() + pos, s.right.data() + pos, pos == 0 ? std::min (n, 256) : n);
+            if (pos == 0 && n > 256)
+            {
+                waitForQueue (0);
+                engine->processBlock (s.left.data() + 256, s.right.data() + 256, n - 256);
+            }
+            waitForQueue (loudness().getBlockCapacity() / 2);
+        }
+    }
+
+    // The feed wakes the worker only every few thousand frames; a graph request wakes it too.
+    void waitForQueue (int atMost)
+    {
+        ASSERT_TRUE (enginetest::waitFor ([&] {
+            if (loudness().getQueuedBlockCount() <= atMost)
+                return true;
+            enginetest::runGraphCycle (*engine);
+            return false;
+        }));
+    }
+
+    // Once every fed chunk is taken, one graph cycle.
+    const SLoudnessAnalyserResults& results()
+    {
+        waitForQueue (0);
+        const auto* s = enginetest::runGraphCycle (*engine);
+        EXPECT_NE (s, nullptr);
+        static const SLoudnessAnalyserResults none;
+        return s != nullptr ? s->loudness : none;
+    }
+
+    std::unique_ptr<CAnalysisStreamEngine> engine = std::make_unique<CAnalysisStreamEngine>();
+};
+
+} // namespace
+
+TEST_F (LoudnessInEngine, Ebu3341Case5ThroughTheFeedAndTheSnapshot)
+{
+    feed (testsignals::sineSegments (rate, 1000.0, { { -26.0, 20.0 }, { -20.0, 20.1 }, { -26.0, 20.0 } }));
+    const auto& r = results();
+    ASSERT_TRUE (r.valid);
+    EXPECT_EQ (loudness().getDroppedBlockCount(), 0);
+
+    const auto& v = r.values;
+    EXPECT_NEAR (v.integrated.value, -23.0, tenth);
+    EXPECT_NEAR (v.momentary.value, -26.0, tenth);
+    EXPECT_NEAR (v.shortTerm.value, -26.0, tenth);
+    EXPECT_NEAR (v.maxShortTerm.value, -20.0, tenth);
+    EXPECT_NEAR (v.truePeakMaxLeft.value, -20.0, 0.2);
+    EXPECT_NEAR (v.plr.value, 3.0, 0.2);
+    EXPECT_TRUE (v.loudnessRange.valid);
+    EXPECT_NEAR (v.loudnessRange.value, 6.0, 0.2);
+
+    // Default view: fit mode, 200 points, the whole 60 s history.
+    EXPECT_EQ (r.momentaryHistory.getNumColumns(), 200);
+    EXPECT_EQ (r.dynamicsHistory.getNumColumns(), 200);
+    EXPECT_NEAR (r.viewInterval.end - r.viewInterval.start, engine->getLoudnessHistoryDuration(), 0.06); // less the request's lead
+    EXPECT_GT (engine->getLoudnessHistoryDuration(), 59.0);
+}
+
+TEST_F (LoudnessInEngine, SettingsAndCommandsReachTheAnalyser)
+{
+    const auto tone = testsignals::sineSegments (rate, 997.0, { { -20.0, 8.0 } });
+    feed (tone);
+
+    const double fixed[] = { 1.0, 3.0 };
+    engine->setLoudnessHistoryView (50, 2, fixed, 10.0, 10.0);
+    engine->setLoudnessHistoryTraces (false, true, true);
+    const double loudnessRange[] = { -40.0, 0.0 };
+    engine->setLoudnessDistributionView (1, 40, loudnessRange);
+    const double psrRange[] = { 0.0, 30.0 };
+    engine->setDynamicsDistributionView (1, 30, psrRange);
+    engine->setDynamicsTarget (5.0);
+
+    const auto* r = &results();
+    EXPECT_EQ (r->viewInterval.start, 1.0);
+    EXPECT_EQ (r->viewInterval.end, 3.0);
+    EXPECT_EQ (r->shortTermHistory.getNumColumns(), 50);
+    EXPECT_EQ (r->momentaryHistory.getNumColumns(), 200) << "untraced: the last view built stays";
+    EXPECT_EQ (r->loudnessDistribution.getNumColumns(), 40);
+    EXPECT_EQ (r->loudnessDistributionRange.minimum, -40.0);
+    EXPECT_EQ (r->dynamicsDistribution.getNumColumns(), 30);
+    EXPECT_EQ (r->dynamicsTarget, 5.0);
+    EXPECT_NEAR (r->values.maxMomentary.value, -20.0, tenth);
+
+    // Maxima and peaks cleared, integration stopped: the integral stays, the maxima start over.
+    engine->resetMomentaryMax();
+    engine->resetShortTermMax();
+    engine->resetTruePeakMax();
+    engine->stopLoudnessIntegration();
+    feed (testsignals::sineSegments (rate, 997.0, { { -30.0, 4.0 } }));
+    r = &results();
+    EXPECT_NEAR (r->values.integrated.value, -20.0, tenth);
+    EXPECT_LT (r->values.maxMomentary.value, -20.0);
+    EXPECT_FALSE (r->values.maxShortTerm.valid) << "the maximum short-term loudness grows only while integrating";
+    EXPECT_NEAR (r->values.truePeakLeft.value, -30.0, 0.2);
+
+    // Clear all: the integral starts over.
+    engine->startLoudnessIntegration();
+    engine->resetLoudness();
+    feed (testsignals::sineSegments (rate, 997.0, { { -30.0, 10.0 } }));
+    r = &results();
+    EXPECT_NEAR (r->values.integrated.value, -30.0, tenth);
+}
