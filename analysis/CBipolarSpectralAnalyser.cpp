@@ -1,88 +1,17 @@
 #include "analysis/CBipolarSpectralAnalyser.h"
 
-#include <algorithm>
-
 namespace zanalysis
 {
 
+namespace
+{
+// The per-bin values are smoothed with this fixed time constant before anything else.
+constexpr double smoothingTimeConstant = 0.5;
+} // namespace
+
 CBipolarSpectralAnalyser::CBipolarSpectralAnalyser()
 {
-    pending.points = 200;
-    pending.lowestFrequency = 20.0;
-    pending.highestFrequency = 20000.0;
-}
-
-void CBipolarSpectralAnalyser::setPlotType (int plotType)
-{
-    {
-        const juce::ScopedLock sl (settingsLock);
-        if (plotType == pending.plotType)
-            return;
-        pending.plotType = plotType;
-    }
-    resetState();
-}
-
-int CBipolarSpectralAnalyser::getPlotType() const
-{
-    const juce::ScopedLock sl (settingsLock);
-    return pending.plotType;
-}
-
-void CBipolarSpectralAnalyser::setPeakHold (double holdSeconds, double release)
-{
-    const juce::ScopedLock sl (settingsLock);
-    pending.holdTime = holdSeconds;
-    pending.release = release;
-}
-
-void CBipolarSpectralAnalyser::setAveragingTime (double seconds)
-{
-    const juce::ScopedLock sl (settingsLock);
-    pending.averagingTime = seconds;
-}
-
-void CBipolarSpectralAnalyser::setInfiniteAveraging (bool on)
-{
-    const juce::ScopedLock sl (settingsLock);
-    if (pending.infiniteAveraging != on)
-    {
-        pending.infiniteAveraging = on;
-        averageRestart = true;
-    }
-}
-
-void CBipolarSpectralAnalyser::setDisplayRange (int points, double lowestHz, double highestHz)
-{
-    const juce::ScopedLock sl (settingsLock);
-    pending.points = points;
-    pending.lowestFrequency = std::max (lowestHz, 1.0);
-    pending.highestFrequency = highestHz;
-}
-
-void CBipolarSpectralAnalyser::setGridFrequencies (const CValueList<double>& first, const CValueList<double>& second)
-{
-    const juce::ScopedLock sl (settingsLock);
-    pending.firstGridList.copyFrom (first);
-    pending.secondGridList.copyFrom (second);
-}
-
-void CBipolarSpectralAnalyser::setZoneFrequencies (double f1, double f2, double f3, double f4)
-{
-    const juce::ScopedLock sl (settingsLock);
-    pending.zoneFrequencies = { f1, f2, f3, f4 };
-}
-
-void CBipolarSpectralAnalyser::requestPeakHoldReset()
-{
-    const juce::ScopedLock sl (settingsLock);
-    peakHoldRestart = true;
-}
-
-void CBipolarSpectralAnalyser::requestAverageReset()
-{
-    const juce::ScopedLock sl (settingsLock);
-    averageRestart = true;
+    pending.release = 10.0;
 }
 
 void CBipolarSpectralAnalyser::copyResults (SBipolarSpectralResults& out) const
@@ -97,59 +26,118 @@ void CBipolarSpectralAnalyser::copyCurve (SBipolarSpectralCurve& out) const
     out.copyFrom (publishedCurve);
 }
 
-SFrequencySpan CBipolarSpectralAnalyser::getFrequencySpan() const
+void CBipolarSpectralAnalyser::restart (const Requests& r)
 {
-    const juce::ScopedLock sl (settingsLock);
-    return { active.lowestFrequency, active.highestFrequency };
-}
-
-CBipolarSpectralAnalyser::BipolarSettings CBipolarSpectralAnalyser::getSettings() const
-{
-    const juce::ScopedLock sl (settingsLock);
-    return pending;
-}
-
-void CBipolarSpectralAnalyser::enableChanged (bool on)
-{
-    if (on)
-        resetState();
-}
-
-void CBipolarSpectralAnalyser::sampleRateChanged()
-{
+    if (r.full)
     {
-        const juce::ScopedLock sl (settingsLock);
-        pending.sampleRate = getSampleRate();
-    }
-    reset();
-}
-
-void CBipolarSpectralAnalyser::resetState()
-{
-    const juce::ScopedLock sl (settingsLock);
-    fullRestart = true;
-}
-
-void CBipolarSpectralAnalyser::processSpectrum (double, CSpectralBinsComplex& spectrum)
-{
-    bool restart;
-    {
-        const juce::ScopedLock sl (settingsLock);
-        active.plotType = pending.plotType;
-        active.lowestFrequency = pending.lowestFrequency;
-        active.highestFrequency = pending.highestFrequency;
-        active.points = pending.points;
-        restart = fullRestart;
-        fullRestart = peakHoldRestart = averageRestart = false;
-    }
-
-    if (restart)
+        for (auto* b : { &currentBins, &smoothedBins, &upperBins, &lowerBins, &averageBins, &infiniteBins })
+            b->resetToDefault();
+        for (auto* b : { &bandMinimum, &bandMaximum, &bandMean, &upperBars, &lowerBars, &averageBars, &infiniteBars })
+            b->resetToDefault();
         onRestart();
-    computeBins (spectrum);
+    }
+    else
+    {
+        if (r.average)
+        {
+            averageBins.resetToDefault();
+            infiniteBins.resetToDefault();
+            averageBars.resetToDefault();
+            infiniteBars.resetToDefault();
+        }
+        if (r.peakHold)
+        {
+            upperBins.resetToDefault();
+            smoothedBins.resetToDefault();
+            lowerBins.resetToDefault();
+            upperBars.resetToDefault();
+            lowerBars.resetToDefault();
+        }
+    }
+
+    if (r.zones)
+        for (auto* b : { &upperBars, &lowerBars, &averageBars, &infiniteBars })
+            b->resetToDefault();
+}
+
+void CBipolarSpectralAnalyser::processSpectrum (double dt, CSpectralBinsComplex& spectrum)
+{
+    restart (takeSettings());
+
+    computeBins (spectrum, currentBins);
+    smoothedBins.updateAverage (currentBins, dt, smoothingTimeConstant);
+
+    if (const auto* bands = activeBands())
+        updateBands (dt, *bands);
+    else
+        updateCurves (dt);
+
+    fillResults();
+    fillCurve();
 
     const juce::ScopedLock sl (settingsLock);
-    publishedResults.plotType = active.plotType;
-    publishedCurve.plotType = active.plotType;
+    publishedResults.copyFrom (workingResults);
+    publishedCurve.copyFrom (workingCurve);
+}
+
+void CBipolarSpectralAnalyser::updateCurves (double dt)
+{
+    upperBins.updateUpperHold (smoothedBins, dt, active.holdTime, active.release);
+    lowerBins.updateLowerHold (smoothedBins, dt, active.holdTime, active.release);
+    averageBins.updateAverage (smoothedBins, dt, active.averagingTime);
+    infiniteBins.updateInfinite (smoothedBins, dt);
+}
+
+void CBipolarSpectralAnalyser::updateBands (double dt, const CBandList& bands)
+{
+    smoothedBins.bandMinimum (bands, bandMinimum);
+    smoothedBins.bandMaximum (bands, bandMaximum);
+    smoothedBins.bandMean (bands, bandMean);
+    upperBars.updateUpperHold (bandMaximum, dt, active.holdTime, active.release);
+    lowerBars.updateLowerHold (bandMinimum, dt, active.holdTime, active.release);
+    averageBars.updateAverage (bandMean, dt, active.averagingTime);
+    infiniteBars.updateInfinite (bandMean, dt);
+}
+
+void CBipolarSpectralAnalyser::fillResults()
+{
+    auto& r = workingResults;
+    r.plotType = active.plotType;
+    if (activeBands() != nullptr)
+    {
+        r.upperCurve.setEmpty();
+        r.lowerCurve.setEmpty();
+        r.gridLines.clear();
+        upperBars.fillGraphBars (r.upperBars);
+        lowerBars.fillGraphBars (r.lowerBars);
+    }
+    else
+    {
+        r.upperBars.setEmpty();
+        r.lowerBars.setEmpty();
+        upperBins.buildMaximumCurve (r.upperCurve, active.lowestFrequency, active.highestFrequency, active.points);
+        lowerBins.buildMinimumCurve (r.lowerCurve, active.lowestFrequency, active.highestFrequency, active.points);
+        fillGridLines (r.gridLines);
+    }
+}
+
+void CBipolarSpectralAnalyser::fillCurve()
+{
+    auto& c = workingCurve;
+    c.plotType = active.plotType;
+    if (activeBands() != nullptr)
+    {
+        c.curve.setEmpty();
+        c.gridLines.clear();
+        (active.infiniteAveraging ? infiniteBars : averageBars).fillGraphBars (c.bars);
+    }
+    else
+    {
+        c.bars.setEmpty();
+        (active.infiniteAveraging ? infiniteBins : averageBins)
+            .buildRangeCurve (c.curve, active.lowestFrequency, active.highestFrequency, active.points);
+        fillGridLines (c.gridLines);
+    }
 }
 
 } // namespace zanalysis

@@ -1,16 +1,22 @@
 #pragma once
 
 #include "analysis/CBipolarSpectralAnalyser.h"
+#include "analysis/CSpectralBinsMagnitude.h"
 
 namespace zanalysis
 {
 
 // The stereo position of every frequency: -1 left, 0 centre, +1 right.
-// Stand-in: no per-bin values yet (see the base).
 class CSpectralPanAnalyser : public CBipolarSpectralAnalyser
 {
 public:
     ~CSpectralPanAnalyser() override;
+
+protected:
+    void computeBins (const CSpectralBinsComplex& spectrum, CSpectralBinsBipolar& out) override;
+
+private:
+    CSpectralBinsMagnitude magnitudes;
 };
 
 } // namespace zanalysis

@@ -1,16 +1,9 @@
 #include "analysis/CSpectrumAnalyser.h"
 
-#include <algorithm>
-
 namespace zanalysis
 {
 
-CSpectrumAnalyser::CSpectrumAnalyser()
-{
-    pending.points = 200;
-    pending.lowestFrequency = 20.0;
-    pending.highestFrequency = 20000.0;
-}
+CSpectrumAnalyser::CSpectrumAnalyser() = default;
 
 CSpectrumAnalyser::~CSpectrumAnalyser()
 {
@@ -21,46 +14,6 @@ void CSpectrumAnalyser::setChannelMode (int mode)
 {
     const juce::ScopedLock sl (settingsLock);
     pending.channelMode = mode;
-}
-
-void CSpectrumAnalyser::setPlotType (int plotType)
-{
-    {
-        const juce::ScopedLock sl (settingsLock);
-        if (plotType == pending.plotType)
-            return;
-        pending.plotType = plotType;
-    }
-    resetState();
-}
-
-int CSpectrumAnalyser::getPlotType() const
-{
-    const juce::ScopedLock sl (settingsLock);
-    return pending.plotType;
-}
-
-void CSpectrumAnalyser::setPeakHold (double holdSeconds, double releaseRate)
-{
-    const juce::ScopedLock sl (settingsLock);
-    pending.holdTime = holdSeconds;
-    pending.releaseRate = releaseRate;
-}
-
-void CSpectrumAnalyser::setAveragingTime (double seconds)
-{
-    const juce::ScopedLock sl (settingsLock);
-    pending.averagingTime = seconds;
-}
-
-void CSpectrumAnalyser::setInfiniteAveraging (bool on)
-{
-    const juce::ScopedLock sl (settingsLock);
-    if ((pending.infiniteAveraging != 0) != on)
-    {
-        pending.infiniteAveraging = on ? 1 : 0;
-        averageRestart = true;
-    }
 }
 
 void CSpectrumAnalyser::setWeighting (int weighting)
@@ -79,39 +32,6 @@ int CSpectrumAnalyser::getWeighting() const
 {
     const juce::ScopedLock sl (settingsLock);
     return pending.weighting;
-}
-
-void CSpectrumAnalyser::setDisplayRange (int points, double lowestHz, double highestHz)
-{
-    const juce::ScopedLock sl (settingsLock);
-    pending.points = points;
-    pending.lowestFrequency = std::max (lowestHz, 1.0);
-    pending.highestFrequency = highestHz;
-}
-
-void CSpectrumAnalyser::setGridFrequencies (const CValueList<double>& first, const CValueList<double>& second)
-{
-    const juce::ScopedLock sl (settingsLock);
-    pending.firstGridList.copyFrom (first);
-    pending.secondGridList.copyFrom (second);
-}
-
-void CSpectrumAnalyser::setZoneFrequencies (double f1, double f2, double f3, double f4)
-{
-    const juce::ScopedLock sl (settingsLock);
-    pending.zoneFrequencies = { f1, f2, f3, f4 };
-}
-
-void CSpectrumAnalyser::requestPeakHoldReset()
-{
-    const juce::ScopedLock sl (settingsLock);
-    peakHoldRestart = true;
-}
-
-void CSpectrumAnalyser::requestAverageReset()
-{
-    const juce::ScopedLock sl (settingsLock);
-    averageRestart = true;
 }
 
 void CSpectrumAnalyser::copyPeakResults (SSpectrumResults& out) const
@@ -134,50 +54,99 @@ void CSpectrumAnalyser::copyAndClearResults (SSpectrumResults& out) const
     out.bars.resetToDefault();
 }
 
-SFrequencySpan CSpectrumAnalyser::getFrequencySpan() const
+void CSpectrumAnalyser::restart (const Requests& r)
 {
-    const juce::ScopedLock sl (settingsLock);
-    return { active.lowestFrequency, active.highestFrequency };
-}
-
-CSpectrumAnalyser::SpectrumSettings CSpectrumAnalyser::getSettings() const
-{
-    const juce::ScopedLock sl (settingsLock);
-    return pending;
-}
-
-void CSpectrumAnalyser::enableChanged (bool on)
-{
-    if (on)
-        resetState();
-}
-
-void CSpectrumAnalyser::sampleRateChanged()
-{
+    if (r.full)
     {
-        const juce::ScopedLock sl (settingsLock);
-        pending.sampleRate = getSampleRate();
+        for (auto* c : { &currentCurve, &peakCurve, &averageCurve, &infiniteCurve })
+            c->resetToDefault();
+        bandMagnitudes.resetToDefault();
+        for (auto* b : { &currentBars, &peakBars, &averageBars, &infiniteBars })
+            b->resetToDefault();
     }
-    reset();
+    else
+    {
+        if (r.average)
+        {
+            averageCurve.resetToDefault();
+            infiniteCurve.resetToDefault();
+            averageBars.resetToDefault();
+            infiniteBars.resetToDefault();
+        }
+        if (r.peakHold)
+        {
+            peakCurve.resetToDefault();
+            peakBars.resetToDefault();
+        }
+    }
+
+    if (r.zones)
+        for (auto* b : { &peakBars, &averageBars, &infiniteBars })
+            b->resetToDefault();
 }
 
-void CSpectrumAnalyser::resetState()
+void CSpectrumAnalyser::processSpectrum (double dt, CSpectralBinsComplex& spectrum)
 {
+    restart (takeSettings());
+
+    weightingBins.setWeightingIndex (active.weighting);
+    weightingBins.syncTo (spectrum);
+    if (weightingBins.getMode() != CSpectralWeightingBins::modeNone)
+        spectrum.applyGains (weightingBins);
+
+    if (active.channelMode >= 0 && active.channelMode <= 2)
+        spectrum.reduceToChannel (active.channelMode);
+
+    const bool infinite = active.infiniteAveraging;
+    if (const auto* bands = activeBands())
+    {
+        updateBands (dt, spectrum, *bands);
+        fillBarResults (peakBars, workingPeak);
+        fillBarResults (infinite ? infiniteBars : averageBars, workingAverage);
+    }
+    else
+    {
+        updateCurves (dt, spectrum);
+        fillCurveResults (peakCurve, workingPeak);
+        fillCurveResults (infinite ? infiniteCurve : averageCurve, workingAverage);
+    }
+
     const juce::ScopedLock sl (settingsLock);
-    fullRestart = true;
+    publishedPeak.copyFrom (workingPeak);
+    publishedAverage.copyFrom (workingAverage);
 }
 
-void CSpectrumAnalyser::processSpectrum (double, CSpectralBinsComplex&)
+void CSpectrumAnalyser::updateCurves (double dt, const CSpectralBinsComplex& spectrum)
 {
-    const juce::ScopedLock sl (settingsLock);
-    active.channelMode = pending.channelMode;
-    active.plotType = pending.plotType;
-    active.lowestFrequency = pending.lowestFrequency;
-    active.highestFrequency = pending.highestFrequency;
-    active.points = pending.points;
-    fullRestart = peakHoldRestart = averageRestart = false;
-    publishedPeak.plotType = active.plotType;
-    publishedAverage.plotType = active.plotType;
+    currentCurve.setFromSpectrum (spectrum);
+    peakCurve.updatePeakHold (currentCurve, dt, active.holdTime, active.release);
+    averageCurve.updateAverage (currentCurve, dt, active.averagingTime);
+    infiniteCurve.updateInfinite (currentCurve, dt);
+}
+
+void CSpectrumAnalyser::updateBands (double dt, const CSpectralBinsComplex& spectrum, const CBandList& bands)
+{
+    bandMagnitudes.setFromSpectrum (spectrum);
+    bandMagnitudes.computeBandLevels (bands, currentBars);
+    peakBars.updatePeakHold (currentBars, dt, active.holdTime, active.release);
+    averageBars.updateAverage (currentBars, dt, active.averagingTime);
+    infiniteBars.updateInfinite (currentBars, dt);
+}
+
+void CSpectrumAnalyser::fillCurveResults (CSpectralBinsMagnitudeDB& curve, SSpectrumResults& out)
+{
+    out.plotType = active.plotType;
+    out.bars.setEmpty();
+    curve.buildRangeCurve (out.curve, active.lowestFrequency, active.highestFrequency, active.points);
+    fillGridLines (out.gridLines);
+}
+
+void CSpectrumAnalyser::fillBarResults (const CHistogramDB& bars, SSpectrumResults& out) const
+{
+    out.plotType = active.plotType;
+    out.curve.setEmpty();
+    out.gridLines.clear();
+    bars.fillGraphBars (out.bars);
 }
 
 } // namespace zanalysis

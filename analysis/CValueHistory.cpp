@@ -91,6 +91,17 @@ double CValueHistory::getDuration() const
     return (getValueCount() - 1) / valuesPerSecond;
 }
 
+STimeInterval CValueHistory::viewInterval (const SHistoryViewSettings& view, double now, STimeInterval previous) noexcept
+{
+    switch (view.mode)
+    {
+        case 0: return { std::min (0.0, now - view.fitLength), now };
+        case 1: return { now - view.scrollLength, now };
+        case 2: return { view.fixedStart, view.fixedEnd };
+        default: return previous;
+    }
+}
+
 void CValueHistory::setView (int points, double start, double end)
 {
     viewPoints = std::max (0, points);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/CArrayGeneric.h"
+#include "analysis/GraphRecords.h"
 
 #include <juce_core/juce_core.h>
 
@@ -35,6 +36,10 @@ public:
     double getValuesPerSecond() const noexcept { return valuesPerSecond; }
 
     void setView (int points, double start, double end);
+
+    // The interval a view shows, `now` being the newest time minus the display delay: fit (mode 0),
+    // scroll (1) or fixed (2); any other mode keeps the previous interval.
+    static STimeInterval viewInterval (const SHistoryViewSettings& view, double now, STimeInterval previous) noexcept;
     // Fills `out` with one {minimum, maximum} column per view point.
     void buildView (CArrayGeneric<SValueMinMax>& out) const;
 
