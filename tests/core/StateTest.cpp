@@ -65,9 +65,10 @@ namespace
 
         Korvidan& model() { return processor->getModel(); }
 
-        // Below this process's own home folder: tests run in parallel processes.
-        const juce::File folder = juce::File (juce::SystemStats::getEnvironmentVariable ("HOME", {}))
-                                      .getNonexistentChildFile ("state", "", false);
+        // Under the per-process HOME: parallel test processes picking the same free name in /tmp
+        // would delete each other's files.
+        const juce::File folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                                      .getNonexistentChildFile ("korvidan-state", "", false);
         std::unique_ptr<KorvidanAudioProcessor> processor = std::make_unique<KorvidanAudioProcessor>();
     };
 } // namespace

@@ -26,7 +26,7 @@ HostToolResult runHostTool (const juce::StringArray& arguments, int timeoutMs)
 }
 
 ScratchFolder::ScratchFolder()
-    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("korvidan-host-test", ""))
+    : folder (juce::File::getSpecialLocation (juce::File::userHomeDirectory).getNonexistentChildFile ("korvidan-host-test", ""))
 {
     folder.createDirectory();
 }

@@ -15,7 +15,7 @@ namespace
     {
         Folder()
         {
-            dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
+            dir = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
                       .getNonexistentChildFile ("korvidan-tracks-fixtures", "", false);
             dir.createDirectory();
         }
