@@ -164,7 +164,10 @@ Korvidan::Korvidan (KorvidanAudioProcessor& processor_, double sampleRate_, juce
     crossfade.setRampSeconds (0.05f);
     slotTable.useStreamingSources();
     diskTaskManager.start();
+}
 
+void Korvidan::loadStartupPreset()
+{
     if (preferenceManager.getValue ("LoadPresetOnStartup", 0.0) != 0.0)
         loadPresetFile();
 }

@@ -90,6 +90,10 @@ public:
 
     /** Loads the default preset when it is a readable document; otherwise changes nothing. */
     void loadPresetFile();
+    /** Loads the default preset when "LoadPresetOnStartup" is on. The processor calls it once
+        its tree state has its root: giving the tree state its root returns every host
+        parameter to its default, which would undo a preset loaded before. */
+    void loadStartupPreset();
 
     /** True while setState applies a document (parameters included), on the thread that
         applies it: parameter listeners use it to tell a restore from a user's change. */

@@ -2,7 +2,6 @@
 
 #include "ui/KorvidanAudioProcessorEditor.h"
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -14,6 +13,7 @@ KorvidanAudioProcessor::KorvidanAudioProcessor()
       model (*this, 44100.0, treeState)
 {
     treeState.state = juce::ValueTree (juce::Identifier ("Korvidan"));
+    model.loadStartupPreset();
 
     logger->logMessage ("Host Info: " + juce::String (juce::PluginHostType().getHostDescription()));
     logger->logMessage ("Wrapper Type:" + juce::String (juce::AudioProcessor::getWrapperTypeDescription (wrapperType)));
@@ -102,12 +102,14 @@ void KorvidanAudioProcessor::setStateInformation (const void* data, int sizeInBy
     if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
         return;
 
+    // A block shorter than its header says is cut off: what is left may still parse, without
+    // whatever followed.
     const auto* bytes = static_cast<const char*> (data);
     const auto length = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
-    if (length <= 0)
+    if (length <= 0 || length > sizeInBytes - 8)
         return;
 
-    if (auto xml = korvix::Korvidan::parseDocument (bytes + 8, (size_t) std::min (length, sizeInBytes - 8)))
+    if (auto xml = korvix::Korvidan::parseDocument (bytes + 8, (size_t) length))
         model.setState (*xml, {}, korvix::Korvidan::hostState);
 }
 
