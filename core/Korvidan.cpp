@@ -905,7 +905,18 @@ std::unique_ptr<juce::XmlElement> Korvidan::parseDocument (const char* utf8, siz
     if (length == 0 || ! juce::CharPointer_UTF8::isValidString (utf8, length))
         return {};
 
-    return juce::parseXML (juce::String::fromUTF8 (utf8, length));
+    const auto text = juce::String::fromUTF8 (utf8, length);
+
+    // The framework's parser never returns from a processing instruction that text follows
+    // inside an element, and expands the entities a document type declares without limit. Our
+    // documents hold neither: at most the XML declaration, first.
+    auto body = text.trimStart();
+    if (body.startsWith ("<?xml"))
+        body = body.fromFirstOccurrenceOf ("?>", false, false);
+    if (body.contains ("<?") || body.containsIgnoreCase ("<!DOCTYPE"))
+        return {};
+
+    return juce::parseXML (text);
 }
 
 std::unique_ptr<juce::XmlElement> Korvidan::readDocument (const juce::File& file)

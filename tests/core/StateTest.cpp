@@ -239,7 +239,7 @@ TEST_F (StateTest, ListenersCanTellADocumentFromAUsersChange)
     parameters.removeListener (abSwitch, &probe);
 }
 
-TEST_F (StateTest, DocumentsAreReadOnlyFromValidUtf8)
+TEST_F (StateTest, DocumentsAreReadOnlyFromValidUtf8WithoutUnsafeMarkup)
 {
     ASSERT_TRUE (folder.createDirectory());
     const auto file = folder.getChildFile ("Preset.kvd");
@@ -253,6 +253,12 @@ TEST_F (StateTest, DocumentsAreReadOnlyFromValidUtf8)
         { "<Korvidan a=\"\xca\"/>", false },         // a lead byte without its continuation
         { "<Korvidan/>\xe2\x82", false },            // cut inside a character
         { "", false },
+        { "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Korvidan/>", true },
+        { "<Korvidan><!-- a note --><Version/></Korvidan>", true },
+        // The framework's parser would never return from this one.
+        { "<Korvidan><?x?>text</Korvidan>", false },
+        { "<?xml version=\"1.0\"?><?x?><Korvidan/>", false },
+        { "<!DOCTYPE k [<!ENTITY e \"x\">]><Korvidan a=\"&e;\"/>", false },
     };
     for (const auto& c : cases)
     {
