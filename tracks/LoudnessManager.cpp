@@ -125,27 +125,29 @@ void LoudnessManager::callHandler() noexcept
     const auto [offsetA, offsetB] = offsetsFor (matchMode.load(), results.size() > 0 ? results[0] : 0.0,
                                                 results.size() > 1 ? results[1] : 0.0, target.load());
 
-    const char* error = nullptr;
+    // The text is copied while the exception still exists: what() dies with it.
+    const auto keepError = [this] (const char* error)
+    {
+        if (! handlerErrorPending.load())
+        {
+            std::strncpy (handlerError.data(), error, handlerError.size() - 1);
+            handlerErrorPending.store (true);
+        }
+    };
+
     if (! handler)
     {
-        error = "bad_function_call"; // what calling the empty handler would report, without throwing here
-    }
-    else
-    {
-        try
-        {
-            handler (offsetA, offsetB);
-        }
-        catch (const std::exception& e)
-        {
-            error = e.what();
-        }
+        keepError ("bad_function_call"); // what calling the empty handler would report, without throwing here
+        return;
     }
 
-    if (error != nullptr && ! handlerErrorPending.load())
+    try
     {
-        std::strncpy (handlerError.data(), error, handlerError.size() - 1);
-        handlerErrorPending.store (true);
+        handler (offsetA, offsetB);
+    }
+    catch (const std::exception& e)
+    {
+        keepError (e.what());
     }
 }
 

@@ -128,8 +128,9 @@ TEST (Analyzer, EachEngineAnalysesItsOwnStream)
     {
         tone.fill (a.getSamplePointer (0, 0), 16384);
         std::copy_n (a.getSamplePointer (0, 0), 16384, a.getSamplePointer (1, 0));
+        for (auto* e : analyzer.getStreamEngines())
+            enginetest::waitForRoom (*e, 16384);
         analyzer.processStreams (streams, 16384);
-        std::this_thread::sleep_for (std::chrono::milliseconds (20));
     }
 
     auto& engineA = *analyzer.getStreamEngines()[0];
