@@ -222,9 +222,11 @@ void CLoudnessAnalyser::processMomentaryWindow (const SLoudnessBlock& w)
         live.maxMomentary = live.momentary;
 
     // Gating every 100 ms: 400 ms windows overlapping by 75 %.
+    if (windower.isGatingWindow (12))
+        gate.addBlock (w); // only while accumulating; the gate's histogram keeps -80..32 LUFS
+
     if (blockCounter % 3 == 0)
     {
-        gate.addBlock (w); // only while accumulating; the gate's histogram keeps -80..32 LUFS
         live.integrated = gate.isValid() ? SValueValid { roundToTenth (gate.getLoudness()).value, true } : SValueValid {};
     }
 
@@ -272,7 +274,7 @@ void CLoudnessAnalyser::processShortTermWindow (const SLoudnessBlock& w)
     {
         // Only complete 3 s windows: the partial windows after a clear would widen the range of
         // a steady signal by several LU.
-        if (windower.getBlockCount() >= 90)
+        if (windower.holdsWholeWindow (90))
             rangeMeter.addBlock (w); // only while accumulating; its histogram keeps -90..32 LUFS
 
         if (rangeMeter.isValid())

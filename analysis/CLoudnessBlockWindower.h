@@ -33,6 +33,14 @@ public:
     SLoudnessBlock getWindow (int blocks) const;
 
     int getBlockCount() const noexcept { return blockCount; }
+
+    // True when the newest n blocks were all written since the last reset: a window that still
+    // holds empty entries reads low (a 1 s file measured 1 LU low).
+    bool holdsWholeWindow (int blocks) const noexcept { return blockCount >= blocks; }
+
+    // True when the newest n blocks form one of the standard's gating blocks: wholly written, and
+    // ending on a 100 ms step counted from the last reset.
+    bool isGatingWindow (int blocks) const noexcept { return holdsWholeWindow (blocks) && blockCount % 3 == 0; }
     int getSampleRate() const noexcept { return sampleRate; }
 
 private:

@@ -24,7 +24,6 @@ void CLoudnessMatcher::resetState()
     filter.resetState();
     windower.reset();
     gate.reset();
-    windowCounter = 0;
 }
 
 double CLoudnessMatcher::getMeasuredTime() const noexcept
@@ -41,7 +40,6 @@ void CLoudnessMatcher::start()
     // filter keeps its state, so the signal stays continuous.
     windower.reset();
     measuredFrames = 0;
-    windowCounter = 0;
     finishRequested = false;
     measuring.store (true);
 }
@@ -96,17 +94,14 @@ void CLoudnessMatcher::processLoudnessBlock (const SLoudnessBlock& window, int l
 
     lastWindow = window;
 
-    // Every third block: a 100 ms hop, so consecutive 400 ms windows overlap by 75 %.
-    if (windowCounter % 3 == 0)
+    // 400 ms windows every 100 ms, overlapping by 75 %.
+    if (windower.isGatingWindow (3 * lengthIn100ms))
     {
         if (window.loudness >= -80.0 && window.loudness <= 32.0)
             gate.addBlock (window); // only while accumulating
 
         currentResult = gate.isValid() ? roundToTenth (gate.getLoudness()) : SValueValid {};
     }
-
-    if (measuring.load())
-        ++windowCounter;
 }
 
 } // namespace zanalysis

@@ -48,7 +48,6 @@ protected:
 
 private:
     SLoudnessBlock lastWindow;
-    int windowCounter = 0;
     SValueValid currentResult;
     std::atomic<bool> measuring { false };
     std::atomic<double> minimumDuration { 4.0 };

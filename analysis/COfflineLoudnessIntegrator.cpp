@@ -24,7 +24,9 @@ void COfflineLoudnessIntegrator::setSampleRate (int rate)
 
 void COfflineLoudnessIntegrator::reset()
 {
-    windowCounter = 0;
+    wholeWindows = 0;
+    weightedEnergy = 0.0;
+    frames = 0;
     filter.resetState();
     windower.reset();
     gate.reset();
@@ -48,7 +50,12 @@ void COfflineLoudnessIntegrator::stageAndProcess (const Sample* left, const Samp
                 std::fill (input[ch], input[ch] + m, 0.0);
         }
         filter.process (input);
-        windower.push (filter.getOutput());
+        const auto& weighted = filter.getOutput();
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < m; ++i)
+                weightedEnergy += weighted[ch][i] * weighted[ch][i];
+        frames += m;
+        windower.push (weighted);
     }
 }
 
@@ -66,10 +73,17 @@ void COfflineLoudnessIntegrator::processBlock (const float* left, const float* r
 
 SValueValid COfflineLoudnessIntegrator::getIntegratedLoudness()
 {
-    stageAndProcess<float> (nullptr, nullptr, 1 + (int) (sampleRate * 0.1));
-
+    // No silence is appended: a window reaching into padding would read low, and a trailing
+    // part shorter than the 100 ms hop is left out as the standard's gating blocks leave it out.
     if (gate.isValid())
         return roundToTenth (gate.getLoudness());
+
+    if (wholeWindows == 0 && frames > 0)
+    {
+        const double lufs = lufsFromPower (weightedEnergy / (double) frames);
+        if (lufs >= -70.0)
+            return roundToTenth (lufs);
+    }
     return {};
 }
 
@@ -78,12 +92,12 @@ void COfflineLoudnessIntegrator::processLoudnessBlock (const SLoudnessBlock& win
     if (lengthIn100ms != 4)
         return;
 
-    if (windowCounter % 3 == 0 && gate.isAccumulating())
+    if (gate.isAccumulating() && windower.isGatingWindow (3 * lengthIn100ms))
     {
+        ++wholeWindows;
         if (window.loudness >= -80.0 && window.loudness <= 32.0)
             gate.addBlock (window);
     }
-    ++windowCounter;
 }
 
 } // namespace zanalysis

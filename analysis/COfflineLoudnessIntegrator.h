@@ -31,9 +31,9 @@ public:
     // n frames of single-precision samples; a null channel counts as silence.
     void processBlock (const float* left, const float* right, int n);
 
-    // Appends 0.1 s (plus one frame) of silence, so the windows that end with the last audio
-    // reach the gate, then returns {LUFS rounded to 0.1, true}, or {kNoValue, false} when no
-    // window passed the gates. Each call appends another tail.
+    // {LUFS rounded to 0.1, true}, or {kNoValue, false} when nothing passed the gates. Only
+    // windows that lie wholly inside the audio are gated; audio shorter than the first such
+    // window is measured as one window of its own length.
     SValueValid getIntegratedLoudness();
 
     void processLoudnessBlock (const SLoudnessBlock& window, int lengthIn100ms) override;
@@ -46,8 +46,10 @@ private:
     template <typename Sample>
     void stageAndProcess (const Sample* left, const Sample* right, int n);
 
-    int windowCounter = 0;
+    int wholeWindows = 0; // windows offered to the gate, whatever their level
     int sampleRate = 0;
+    double weightedEnergy = 0.0; // sum of the K-weighted squares of both channels
+    long long frames = 0;
     CKWeightingFilter filter;
     CLoudnessBlockWindower windower;
     CIntegratedLoudnessGate gate;

@@ -4,6 +4,8 @@
 #include "core/KorvidanAudioProcessor.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <cmath>
 
 namespace korvix
@@ -162,7 +164,10 @@ Korvidan::Korvidan (KorvidanAudioProcessor& processor_, double sampleRate_, juce
     crossfade.setRampSeconds (0.05f);
     slotTable.useStreamingSources();
     diskTaskManager.start();
+}
 
+void Korvidan::loadStartupPreset()
+{
     if (preferenceManager.getValue ("LoadPresetOnStartup", 0.0) != 0.0)
         loadPresetFile();
 }
@@ -891,6 +896,43 @@ namespace
     }
 } // namespace
 
+std::unique_ptr<juce::XmlElement> Korvidan::parseDocument (const char* utf8, size_t size)
+{
+    if (utf8 == nullptr)
+        return {};
+
+    const auto length = (int) std::min<size_t> (std::find (utf8, utf8 + size, '\0') - utf8, (size_t) std::numeric_limits<int>::max());
+    if (length == 0 || ! juce::CharPointer_UTF8::isValidString (utf8, length))
+        return {};
+
+    const auto text = juce::String::fromUTF8 (utf8, length);
+
+    // The framework's parser never returns from a processing instruction that text follows
+    // inside an element, and expands the entities a document type declares without limit. Our
+    // documents hold neither: at most the XML declaration, first.
+    auto body = text.trimStart();
+    if (body.startsWith ("<?xml"))
+        body = body.fromFirstOccurrenceOf ("?>", false, false);
+    if (body.contains ("<?") || body.containsIgnoreCase ("<!DOCTYPE"))
+        return {};
+
+    return juce::parseXML (text);
+}
+
+std::unique_ptr<juce::XmlElement> Korvidan::readDocument (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    if (! file.existsAsFile() || ! file.loadFileAsData (bytes))
+        return {};
+
+    const auto* text = static_cast<const char*> (bytes.getData());
+    auto size = bytes.getSize();
+    if (size >= 3 && std::memcmp (text, "\xef\xbb\xbf", 3) == 0)
+        text += 3, size -= 3;
+
+    return parseDocument (text, size);
+}
+
 Korvidan::Version Korvidan::readVersion (const juce::XmlElement& root)
 {
     const juce::XmlElement* last = nullptr;
@@ -1039,10 +1081,7 @@ void Korvidan::setState (const juce::XmlElement& root, const juce::String& path,
 void Korvidan::loadPresetFile()
 {
     const auto file = fileAt (presetPaths.getDefaultPreset());
-    if (! file.existsAsFile())
-        return;
-
-    const auto document = juce::parseXML (file);
+    const auto document = readDocument (file);
     if (document == nullptr)
         return;
 

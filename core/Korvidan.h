@@ -82,8 +82,20 @@ public:
         back to path when there is one. */
     static void upgradeState (juce::XmlElement& root, const juce::String& path);
 
+    /** Parses UTF-8 text (up to its first NUL) as a document. Null when it is not valid
+        UTF-8, which the framework's XML parser would read past the end of, when it holds
+        markup that parser cannot read safely (a processing instruction after the XML
+        declaration, a document type), or when it is not XML. */
+    static std::unique_ptr<juce::XmlElement> parseDocument (const char* utf8, size_t size);
+    /** A preset file's document (a UTF-8 byte-order mark is allowed), or null. */
+    static std::unique_ptr<juce::XmlElement> readDocument (const juce::File& file);
+
     /** Loads the default preset when it is a readable document; otherwise changes nothing. */
     void loadPresetFile();
+    /** Loads the default preset when "LoadPresetOnStartup" is on. The processor calls it once
+        its tree state has its root: giving the tree state its root returns every host
+        parameter to its default, which would undo a preset loaded before. */
+    void loadStartupPreset();
 
     /** True while setState applies a document (parameters included), on the thread that
         applies it: parameter listeners use it to tell a restore from a user's change. */

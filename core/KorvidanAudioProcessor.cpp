@@ -13,6 +13,7 @@ KorvidanAudioProcessor::KorvidanAudioProcessor()
       model (*this, 44100.0, treeState)
 {
     treeState.state = juce::ValueTree (juce::Identifier ("Korvidan"));
+    model.loadStartupPreset();
 
     logger->logMessage ("Host Info: " + juce::String (juce::PluginHostType().getHostDescription()));
     logger->logMessage ("Wrapper Type:" + juce::String (juce::AudioProcessor::getWrapperTypeDescription (wrapperType)));
@@ -94,11 +95,22 @@ void KorvidanAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void KorvidanAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
+    // The block is "VC2!", the text's length (32 bits, little-endian), then the text. It is read
+    // here rather than by the framework, whose reader passes invalid UTF-8 from a damaged block
+    // to its XML parser, which then reads past the end of the text.
+    constexpr juce::uint32 magic = 0x21324356;
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
         return;
 
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        model.setState (*xml, {}, 0);
+    // A block shorter than its header says is cut off: what is left may still parse, without
+    // whatever followed.
+    const auto* bytes = static_cast<const char*> (data);
+    const auto length = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+    if (length <= 0 || length > sizeInBytes - 8)
+        return;
+
+    if (auto xml = korvix::Korvidan::parseDocument (bytes + 8, (size_t) length))
+        model.setState (*xml, {}, korvix::Korvidan::hostState);
 }
 
 bool KorvidanAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -132,12 +132,14 @@ void LoudnessManager::callHandler() noexcept
     const auto [offsetA, offsetB] = offsetsFor (matchMode.load(), results.size() > 0 ? results[0] : 0.0,
                                                 results.size() > 1 ? results[1] : 0.0, target.load());
 
-    const auto keepError = [this] (const char* error) noexcept
+    // The text is copied while the exception still exists: what() dies with it.
+    const auto keepError = [this] (const char* error)
     {
-        if (handlerErrorPending.load())
-            return;
-        std::strncpy (handlerError.data(), error, handlerError.size() - 1);
-        handlerErrorPending.store (true);
+        if (! handlerErrorPending.load())
+        {
+            std::strncpy (handlerError.data(), error, handlerError.size() - 1);
+            handlerErrorPending.store (true);
+        }
     };
 
     if (! handler)
@@ -152,7 +154,7 @@ void LoudnessManager::callHandler() noexcept
     }
     catch (const std::exception& e)
     {
-        keepError (e.what()); // copied here: the text dies with the exception at the end of the handler
+        keepError (e.what());
     }
 }
 

@@ -182,9 +182,9 @@ TEST (CLoudnessMatcher, ReportsAtTheFirstChunkAfterTheMinimumDuration)
     EXPECT_EQ (early.listener.finished, 1);
     EXPECT_EQ (early.listener.engine, owner);
     EXPECT_FALSE (early.matcher.isMeasuring());
-    // 1 s of windows, the first four of which still hold part of the empty ring (-21.06 LUFS),
-    // reported rounded to 0.1.
-    EXPECT_NEAR (early.listener.value, -21.1, 1e-9);
+    // 1 s of windows, of which only those wholly inside the measurement count, reported
+    // rounded to 0.1.
+    EXPECT_NEAR (early.listener.value, -20.0, 1e-9);
     EXPECT_DOUBLE_EQ (early.listener.value * 10.0, std::round (early.listener.value * 10.0));
 
     // Finish after 10 s: reported at the next chunk.
@@ -193,7 +193,7 @@ TEST (CLoudnessMatcher, ReportsAtTheFirstChunkAfterTheMinimumDuration)
     const int tenSeconds = 10 * rate / 256;
     EXPECT_EQ (late.play (tone, tenSeconds), tenSeconds + 1);
     EXPECT_EQ (late.listener.finished, 1);
-    EXPECT_NEAR (late.listener.value, -20.0, 0.11); // the first windows hold part of the empty ring
+    EXPECT_NEAR (late.listener.value, -20.0, 1e-9);
 
     // A longer minimum duration moves the report.
     MatcherRig longer (rate);
@@ -244,7 +244,44 @@ TEST (CLoudnessMatcher, EachMeasurementStartsFromAnEmptyWindowRing)
         b.measure (tone);
         ASSERT_EQ (a.listener.finished, 2);
         ASSERT_EQ (b.listener.finished, 1);
-        EXPECT_TRUE (a.listener.value == -20.1 || a.listener.value == -20.0) << rate << ": " << a.listener.value;
+        EXPECT_NEAR (a.listener.value, -20.0, 1e-9) << rate;
         EXPECT_EQ (a.listener.value, b.listener.value) << rate;
+    }
+}
+
+// A 4 s measurement reads what an independent meter reads over the same audio, whatever the
+// chunking; the first chunk is shorter than a 1/30 s block.
+TEST (CLoudnessMatcher, AgreesWithLibebur128OverTheMeasuredAudio)
+{
+    for (const int rate : { 44100, 48000 })
+    {
+        const testsignals::Stereo signals[] = {
+            testsignals::sineSegments (rate, 997.0, { { -20.0, 4.5 } }),
+            testsignals::steppedNoise (rate, { { -26.0, 1.3 }, { -14.0, 1.5 }, { -20.0, 1.7 } }),
+        };
+        for (size_t k = 0; k < std::size (signals); ++k)
+        {
+            const auto& s = signals[k];
+            const int measured = 4 * rate;
+            testsignals::Stereo head = s;
+            head.left.resize ((size_t) measured);
+            head.right.resize ((size_t) measured);
+            const double reference = testsignals::referenceIntegrated (head, rate);
+
+            MatcherRig rig (rate);
+            rig.matcher.start();
+            CArrayGeneric<double> chunk;
+            for (int pos = 0; pos < s.frames() && rig.listener.calls() == 0;)
+            {
+                const int n = std::min ({ pos == 0 ? 100 : 256, s.frames() - pos, pos < measured ? measured - pos : 256 });
+                if (pos == measured)
+                    rig.matcher.finish();
+                chunk.setFromStereo (s.left.data() + pos, s.right.data() + pos, n);
+                rig.matcher.feed (chunk);
+                pos += n;
+            }
+            ASSERT_EQ (rig.listener.finished, 1) << rate << " signal " << k;
+            EXPECT_NEAR (rig.listener.value, reference, 0.06) << rate << " signal " << k; // 0.05 of it is the rounding
+        }
     }
 }

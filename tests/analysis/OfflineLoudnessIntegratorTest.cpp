@@ -54,6 +54,28 @@ TEST_P (OfflineLoudnessAtRate, Ebu3341CasesAgreeWithLibebur128AtAnyChunkSize)
     }
 }
 
+// Short recordings, where windows reaching into the empty ring or into padding once pulled the
+// reading down (a 1 s file read 1 LU low), and a first chunk shorter than a 1/30 s block.
+TEST_P (OfflineLoudnessAtRate, ShortRecordingsAgreeWithLibebur128)
+{
+    const int rate = GetParam();
+    for (const double seconds : { 0.45, 1.0, 2.5, 4.0, 5.0 })
+    {
+        const testsignals::Stereo signals[] = { testsignals::sineSegments (rate, 997.0, { { -20, seconds } }),
+                                                testsignals::steppedNoise (rate, { { -10, seconds } }) };
+        for (const auto& s : signals)
+        {
+            const double reference = testsignals::referenceIntegrated (s, rate);
+            for (const int chunk : { 100, 4099 })
+            {
+                const auto r = integrate (s, rate, chunk);
+                ASSERT_TRUE (r.valid) << seconds << " s";
+                EXPECT_NEAR (r.value, reference, 0.1) << seconds << " s at chunk " << chunk;
+            }
+        }
+    }
+}
+
 TEST_P (OfflineLoudnessAtRate, ProgrammeLikeNoiseAgreesWithLibebur128)
 {
     const int rate = GetParam();
@@ -70,15 +92,19 @@ INSTANTIATE_TEST_SUITE_P (Rates, OfflineLoudnessAtRate, ::testing::Values (44100
 TEST (COfflineLoudnessIntegrator, ShortSilentAndMonoFiles)
 {
     const int rate = 48000;
-    // A 997 Hz sine at amplitude 0.1: -20.0 over 60 s; over 5 s the windows that reach into the
-    // empty ring at the start and into the silent tail pull it to -20.1.
+    // A 997 Hz sine at amplitude 0.1 reads -20.0 over 60 s and over 5 s alike.
     EXPECT_EQ (integrate (testsignals::sineSegments (rate, 997.0, { { -20, 60 } }), rate, 48000).value, -20.0);
-    EXPECT_EQ (integrate (testsignals::sineSegments (rate, 997.0, { { -20, 5 } }), rate, 48000).value, -20.1);
+    EXPECT_EQ (integrate (testsignals::sineSegments (rate, 997.0, { { -20, 5 } }), rate, 48000).value, -20.0);
 
-    // 0.3 s: fewer than 12 blocks of audio, still above the gates.
-    const auto shortTone = integrate (testsignals::sineSegments (rate, 997.0, { { -20, 0.3 } }), rate, 1024);
-    EXPECT_TRUE (shortTone.valid);
-    EXPECT_LT (shortTone.value, -20.0);
+    // 0.3 s is shorter than one 400 ms window: measured as one window of its own length. Asking
+    // twice changes nothing.
+    COfflineLoudnessIntegrator shortOne (rate);
+    const auto shortTone = testsignals::sineSegments (rate, 997.0, { { -20, 0.3 } });
+    shortOne.processBlock (shortTone.left.data(), shortTone.right.data(), shortTone.frames());
+    EXPECT_EQ (shortOne.getIntegratedLoudness().value, -20.0);
+    EXPECT_EQ (shortOne.getIntegratedLoudness().value, -20.0);
+    const auto quietShort = integrate (testsignals::sineSegments (rate, 997.0, { { -75, 0.3 } }), rate, 1024);
+    EXPECT_FALSE (quietShort.valid) << "below the absolute gate";
 
     testsignals::Stereo silence;
     silence.left.assign ((size_t) rate * 3, 0.0f);

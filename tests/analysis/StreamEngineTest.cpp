@@ -51,18 +51,17 @@ std::unique_ptr<CAnalysisStreamEngine> makeEngine()
     return e;
 }
 
-// Blocks back to back, or with a pause after each, as a host leaves between its blocks (far less
-// than the block's real-time length, so the workers still have to keep up).
-void feedTone (CAnalysisStreamEngine& e, enginetest::Tone& tone, int frames, int blockSize,
-               std::chrono::milliseconds pause = std::chrono::milliseconds (0))
+// Blocks back to back, or paced: each block waits until the loudness worker has room for it.
+void feedTone (CAnalysisStreamEngine& e, enginetest::Tone& tone, int frames, int blockSize, bool paced = false)
 {
     std::vector<float> samples ((size_t) blockSize);
     for (int done = 0; done < frames; done += blockSize)
     {
         const int n = std::min (blockSize, frames - done);
         tone.fill (samples.data(), n);
+        if (paced)
+            enginetest::waitForRoom (e, n);
         e.processBlock (samples.data(), samples.data(), n);
-        std::this_thread::sleep_for (pause);
     }
 }
 
@@ -210,7 +209,7 @@ TEST (StreamEngine, GraphCycleDeliversTheFedStreamsLoudness)
 
     // Whole host blocks of 16384 frames, 1.4 s of a 997 Hz tone at -20 dBFS in both channels.
     enginetest::Tone tone (rate, 997.0, -20.0);
-    feedTone (*e, tone, 4 * kMaxHostBlockFrames, kMaxHostBlockFrames, std::chrono::milliseconds (20));
+    feedTone (*e, tone, 4 * kMaxHostBlockFrames, kMaxHostBlockFrames, true);
 
     const SAnalysisGraphSnapshot* s = nullptr;
     ASSERT_TRUE (waitFor ([&] {

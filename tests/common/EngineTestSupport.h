@@ -2,6 +2,7 @@
 
 // Waiting and signal helpers for the stream-engine tests.
 
+#include "analysis/AnalysisFeed.h"
 #include "analysis/CAnalysisStreamEngine.h"
 
 #include <chrono>
@@ -39,6 +40,17 @@ struct Tone
 
     double phase = 0.0, step, amplitude;
 };
+
+// Waits until the engine's loudness worker has room for another block of the given length. A host
+// leaves a block's real-time length between blocks; a fixed pause is far shorter than that under a
+// sanitizer or on a busy machine, and the worker would then drop chunks the test counts on.
+inline bool waitForRoom (zanalysis::CAnalysisStreamEngine& engine, int frames)
+{
+    auto& loudness = engine.getLoudnessAnalyser();
+    const int chunks = (frames + zanalysis::kMaxFeedChunkFrames - 1) / zanalysis::kMaxFeedChunkFrames;
+    return waitFor ([&] { return loudness.getQueuedBlockCount() + chunks <= loudness.getBlockCapacity(); },
+                    std::chrono::milliseconds (30000));
+}
 
 // Runs one graph-update cycle to completion and returns the snapshot.
 inline const zanalysis::SAnalysisGraphSnapshot* runGraphCycle (zanalysis::IAnalysisStreamGraphInterface& engine)

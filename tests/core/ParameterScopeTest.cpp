@@ -120,7 +120,7 @@ TEST_F (ScopeFixture, DeferredNoticesCarryOnlyTheLatestValue)
     EXPECT_FALSE (scope.isPending (2));
 }
 
-TEST_F (ScopeFixture, PublishesHostParametersFromTheSpecification)
+TEST_F (ScopeFixture, PublishesHostParametersFromTheirSpecs)
 {
     auto& fader = host.hostParameter ("Fader");
     auto& track = host.hostParameter ("Track");

@@ -4,6 +4,7 @@
 #include "core/Korvidan.h"
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -236,4 +237,32 @@ TEST_F (StateTest, ListenersCanTellADocumentFromAUsersChange)
     EXPECT_TRUE (probe.seen.back());
     EXPECT_FALSE (model().isApplyingDocument());
     parameters.removeListener (abSwitch, &probe);
+}
+
+TEST_F (StateTest, DocumentsAreReadOnlyFromValidUtf8WithoutUnsafeMarkup)
+{
+    ASSERT_TRUE (folder.createDirectory());
+    const auto file = folder.getChildFile ("Preset.kvd");
+    const struct
+    {
+        const char* bytes;
+        bool parses;
+    } cases[] = {
+        { "<Korvidan a=\"\xc3\xa9\"/>", true },
+        { "\xef\xbb\xbf<Korvidan/>", true },       // a byte-order mark
+        { "<Korvidan a=\"\xca\"/>", false },         // a lead byte without its continuation
+        { "<Korvidan/>\xe2\x82", false },            // cut inside a character
+        { "", false },
+        { "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Korvidan/>", true },
+        { "<Korvidan><!-- a note --><Version/></Korvidan>", true },
+        // The framework's parser would never return from this one.
+        { "<Korvidan><?x?>text</Korvidan>", false },
+        { "<?xml version=\"1.0\"?><?x?><Korvidan/>", false },
+        { "<!DOCTYPE k [<!ENTITY e \"x\">]><Korvidan a=\"&e;\"/>", false },
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (file.replaceWithData (c.bytes, std::strlen (c.bytes)));
+        EXPECT_EQ (Korvidan::readDocument (file) != nullptr, c.parses) << c.bytes;
+    }
 }

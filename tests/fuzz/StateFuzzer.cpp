@@ -46,7 +46,9 @@ void writeReferenceFile()
         for (int c = 0; c < 2; ++c)
             buffer.setSample (c, i, 0.25f * std::sin ((float) i * 0.03f * (float) (c + 1)));
 
+    // The stream appends: a part left by an interrupted run would come first.
     const auto temporary = file.getSiblingFile (file.getFileName() + ".part");
+    temporary.deleteFile();
     juce::WavAudioFormat wav;
     if (std::unique_ptr<juce::AudioFormatWriter> writer { wav.createWriterFor (new juce::FileOutputStream (temporary), 44100.0, 2, 16, {}, 0) })
         writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
@@ -115,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         const auto file = scratch.getChildFile ("Archive").getChildFile ("Fuzz.kvd");
         file.getParentDirectory().createDirectory();
         file.replaceWithData (body, length);
-        if (auto xml = juce::parseXML (file))
+        if (auto xml = korvix::Korvidan::readDocument (file))
             processor.getModel().setState (*xml, file.getFullPathName(),
                                            how == 2 ? korvix::Korvidan::presetFile : korvix::Korvidan::presetArchive);
     }

@@ -1,5 +1,6 @@
 #!/bin/sh
-# Runs the state fuzzer for the given number of seconds (default 600) on two workers.
+# Runs the state fuzzer for the given number of seconds (default 600), in one process unless
+# JOBS says otherwise (the machine is shared).
 # Build first:
 #   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DKORVIDAN_FUZZ=ON
 #   cmake --build build-fuzz --target korvidan_state_fuzzer
@@ -13,4 +14,4 @@ mkdir -p "$build/corpus" "$build/artifacts"
 cd "$build"
 exec ./tests/fuzz/korvidan_state_fuzzer corpus "$here/corpus" \
     -max_len=65536 -timeout=20 -rss_limit_mb=4096 -max_total_time="$seconds" \
-    -jobs=2 -workers=2 -artifact_prefix=artifacts/ -print_final_stats=1
+    -jobs="${JOBS:-1}" -workers="${JOBS:-1}" -artifact_prefix=artifacts/ -print_final_stats=1

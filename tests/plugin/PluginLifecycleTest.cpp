@@ -139,6 +139,11 @@ TEST_P (PluginLifecycle, TwentyCreateDeleteCyclesLeaveNothingBehind)
             memoryAfterSecond = residentBytes();
     }
 
+    // A stopped framework thread is detached and may take a moment to leave the process's list
+    // on a busy machine; one that never leaves is what this looks for.
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + 20000.0;
+    while (countEntries ("/proc/self/task") > threadsAfterFirst && juce::Time::getMillisecondCounterHiRes() < deadline)
+        juce::Thread::sleep (10);
     EXPECT_LE (countEntries ("/proc/self/task"), threadsAfterFirst) << "threads left running";
     EXPECT_LE (countEntries ("/proc/self/fd"), filesAfterFirst) << "files left open";
     EXPECT_LT (residentBytes() - memoryAfterSecond, 64 * 1024 * 1024) << "memory kept";

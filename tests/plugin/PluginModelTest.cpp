@@ -53,12 +53,14 @@ void setParameter (host::HostedPlugin& plugin, const juce::String& name, const j
 }
 
 // Renders blocks of a signal, no faster than real time so that disk streaming keeps up, and
-// returns the output.
+// returns the output. Like an audio device, it never catches up after a stall (a loaded machine
+// can hold the thread for a while): a burst of blocks would empty the streamed reference's ring
+// faster than the disk worker refills it, and B would play gaps of silence.
 juce::AudioBuffer<float> render (host::HostedPlugin& plugin, const juce::AudioBuffer<float>& input)
 {
     juce::AudioBuffer<float> output (2, input.getNumSamples());
     juce::AudioBuffer<float> block (2, blockSize);
-    const auto start = std::chrono::steady_clock::now();
+    auto due = std::chrono::steady_clock::now();
     for (int at = 0; at < input.getNumSamples(); at += blockSize)
     {
         const int n = std::min (blockSize, input.getNumSamples() - at);
@@ -69,7 +71,8 @@ juce::AudioBuffer<float> render (host::HostedPlugin& plugin, const juce::AudioBu
         for (int ch = 0; ch < 2; ++ch)
             output.copyFrom (ch, at, view, ch, 0, n);
 
-        std::this_thread::sleep_until (start + std::chrono::microseconds ((juce::int64) ((at + n) * 1.0e6 / rate)));
+        due = std::max (due + std::chrono::microseconds ((juce::int64) (n * 1.0e6 / rate)), std::chrono::steady_clock::now());
+        std::this_thread::sleep_until (due);
         while (juce::dispatchNextMessageOnSystemQueue (true)) {}
     }
     return output;
@@ -129,8 +132,17 @@ void loadReferenceIntoTrack0 (host::HostedPlugin& plugin)
     juce::AudioProcessor::copyXmlToBinary (*document, block);
     plugin.setState (block);
 
+    // A match refuses to start before the reference is ready: listen to B until it plays.
     plugin.getTransport().setPlaying (true);
-    render (plugin, sine (0.5, -20.0));
+    setParameter (plugin, "AB Switch", "B");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+    for (bool playing = false; ! playing && std::chrono::steady_clock::now() < deadline;)
+    {
+        const auto heard = render (plugin, sine (0.1, -20.0));
+        playing = heard.getMagnitude (0, heard.getNumSamples() / 2, heard.getNumSamples() / 2) > 0.01f; // after the crossfade
+    }
+    setParameter (plugin, "AB Switch", "A");
+    render (plugin, sine (0.2, -20.0));
 }
 } // namespace
 
@@ -221,8 +233,7 @@ TEST_P (PluginModel, FilterPresetSubPasses40HzAndRemoves1kHz)
     }
 }
 
-// Off with the absolute modes below: on a loaded machine B's reading lands up to 0.3 LU under A's.
-TEST_P (PluginModel, DISABLED_LoudnessMatchBringsTheReferenceToTheMixsLoudness)
+TEST_P (PluginModel, LoudnessMatchBringsTheReferenceToTheMixsLoudness)
 {
     auto plugin = loadPrepared (2, 2, rate, blockSize);
     ASSERT_NE (plugin, nullptr);
@@ -241,9 +252,8 @@ TEST_P (PluginModel, DISABLED_LoudnessMatchBringsTheReferenceToTheMixsLoudness)
     EXPECT_NEAR (b, a, 0.1) << "A " << a << " LUFS, B " << b << " LUFS";
 }
 
-// Off until the absolute match modes agree with the stream engines' matcher: against the real
-// engines both streams' absolute readings come out about 0.4 LU apart from the independent meter.
-TEST_P (PluginModel, DISABLED_LoudnessMatchModesMoveTheirGains)
+// The absolute modes depend on each stream's own reading, not only on their difference.
+TEST_P (PluginModel, LoudnessMatchModesMoveTheirGains)
 {
     // The offsets each mode gives for the loudness of A and B as an independent meter reads
     // them; the plug-in measures to 0.1 LU.

@@ -16,15 +16,16 @@ juce::uint32 readLittleEndian32 (const juce::MemoryBlock& block, int offset)
     return juce::ByteOrder::littleEndianInt (static_cast<const char*> (block.getData()) + offset);
 }
 
-/** Moves the first plug-in parameter (not the host's bypass) away from where it is, so that a
-    state restored by mistake would show. False when the plug-in has no such parameter. */
+/** Moves the first plug-in parameter (not the host's bypass) to the other end of its range, so
+    that a state restored by mistake would show: a two-state switch only turns on at 1. False
+    when the plug-in has no such parameter. */
 bool changeSomeParameter (host::HostedPlugin& plugin)
 {
     for (auto* parameter : plugin.getInstance().getParameters())
     {
         if (host::HostedPlugin::nameOf (*parameter) == "Bypass")
             continue;
-        parameter->setValueNotifyingHost (parameter->getValue() < 0.5f ? 0.8f : 0.2f);
+        parameter->setValueNotifyingHost (parameter->getValue() < 0.5f ? 1.0f : 0.0f);
         return true;
     }
     return false;
@@ -201,7 +202,6 @@ TEST_P (PluginState, DamagedBlocksChangeNothing)
     const int at = findBytes (good, magic, 4);
     ASSERT_GE (at, 0);
     const int count = (int) readLittleEndian32 (good, at + 4);
-    const int size = (int) good.getSize();
 
     auto wrongMagic = good;
     static_cast<char*> (wrongMagic.getData())[at] = 'X';
@@ -211,15 +211,23 @@ TEST_P (PluginState, DamagedBlocksChangeNothing)
     const char garbage[] = "\x0c\x00\x00\x00not xml here";
     notXml.append (garbage, sizeof (garbage));
 
+    // A byte that starts a two-byte character where none follows: decoded as it stands, the
+    // parameter's name would change and the rest of the document would still apply.
+    auto badUtf8 = good;
+    const int name = findBytes (good, "AB Switch", 9, at);
+    ASSERT_GT (name, at);
+    static_cast<unsigned char*> (badUtf8.getData())[name] = 0xca;
+
     const std::pair<const char*, juce::MemoryBlock> cases[] = {
         { "empty", {} },
         { "magic only", withSize (good, at + 4) },
         { "header without XML", withSize (good, at + 8) },
         { "XML cut in half", withSize (good, at + 8 + count / 2) },
-        { "XML without its last character", withSize (good, size - 2) },
+        { "XML without its last character", withSize (good, at + 8 + count - 1) },
         { "wrong magic", wrongMagic },
         { "byte count zero", zeroCount },
         { "not XML", notXml },
+        { "invalid UTF-8", badUtf8 },
     };
     for (const auto& [name, damaged] : cases)
     {

@@ -301,6 +301,10 @@ TEST (DiskTask, MeasuresIntegratedLoudnessOfWholeFiles)
     const auto mixedFile = fx::writeWav (mixed, 32, "mixed.wav");
     EXPECT_NEAR (measureFile (mixedFile), libebur128Loudness (mixed), 0.1);
 
+    // A one-second file: no gated window may reach past either end of the audio.
+    const auto shortChirps = fx::chirps (48000, 2, 1.0, 0);
+    EXPECT_NEAR (measureFile (fx::writeWav (shortChirps, 32, "one-second.wav")), libebur128Loudness (shortChirps), 0.1);
+
     // The whole-buffer measurement gives the same.
     SampleInfo whole (1, mixedFile.getFullPathName(), 0, 0.15f);
     ASSERT_TRUE (whole.read (*whole.getBuffer(), 0, 0, whole.getLength()));

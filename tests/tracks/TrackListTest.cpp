@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <thread>
 #include <vector>
@@ -85,6 +86,7 @@ TEST_F (TrackListTest, HostStateListsEveryTrackAndRestoresIt)
     const auto a = wavAt (root.getChildFile ("a.wav"), 1).getFullPathName();
     const auto b = wavAt (root.getChildFile ("b.wav"), 2).getFullPathName();
     const auto gone = root.getChildFile ("gone.wav").getFullPathName();
+    wavAt (root.getChildFile ("relative/c.wav"), 3); // what the relative path names from the working folder
 
     // Duplicate index: the second wins. No index: track 0. Out of range: ignored. A relative
     // path is kept as a missing file, never opened against the working folder.
@@ -98,7 +100,10 @@ TEST_F (TrackListTest, HostStateListsEveryTrackAndRestoresIt)
                                "</SAMPLEMANAGER><SampleManager>"
                                "<Sample index=\"12\" path=\"relative/c.wav\"/>"
                                "</SampleManager></Korvidan>");
+    const auto workingFolder = juce::File::getCurrentWorkingDirectory();
+    ASSERT_TRUE (root.setAsCurrentWorkingDirectory());
     manager.restoreState (*doc);
+    workingFolder.setAsCurrentWorkingDirectory();
 
     const TrackList expected { { 0, a }, { 4, b }, { 9, gone }, { 12, "relative/c.wav" } };
     EXPECT_EQ (saved (manager), expected);
@@ -183,6 +188,36 @@ TEST_F (TrackListTest, ArchiveNeverOverwritesATracksOwnFile)
     EXPECT_EQ (bytesOf (linked), linkedBytes);
     EXPECT_TRUE (folder.getChildFile ("take.wav").isSymbolicLink()) << "the link to the source is left alone";
     EXPECT_EQ (bytesOf (folder.getChildFile ("mix (2).wav")), bytesOf (outside));
+}
+
+TEST_F (TrackListTest, FailedArchiveCopiesAreLoggedAndTouchNoOriginal)
+{
+    struct Capture : juce::Logger
+    {
+        void logMessage (const juce::String& message) override { lines.add (message); }
+        juce::StringArray lines;
+    } capture;
+
+    const auto source = wavAt (root.getChildFile ("takes/mix.wav"), 1);
+    const auto bytes = bytesOf (source);
+    manager.addSample (0, source.getFullPathName());
+
+    // The archive folder cannot be made: a file holds its name.
+    const auto folder = root.getChildFile ("Song");
+    ASSERT_TRUE (folder.replaceWithText ("not a folder"));
+
+    juce::XmlElement xml ("Korvidan");
+    auto* previous = juce::Logger::getCurrentLogger();
+    juce::Logger::setCurrentLogger (&capture);
+    manager.writeArchive (xml, folder);
+    juce::Logger::setCurrentLogger (previous);
+
+    EXPECT_EQ (listed (xml, "SampleManagerArchive"), (TrackList { { 0, "mix.wav" } }));
+    EXPECT_EQ (bytesOf (source), bytes);
+    EXPECT_EQ (folder.loadFileAsString(), "not a folder");
+    EXPECT_TRUE (std::any_of (capture.lines.begin(), capture.lines.end(), [&] (const juce::String& line)
+                              { return line.contains ("copy failed") && line.contains (source.getFullPathName()); }))
+        << capture.lines.joinIntoString ("\n");
 }
 
 TEST_F (TrackListTest, ArchivePathsNeverLeaveTheFolder)
