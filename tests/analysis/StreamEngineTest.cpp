@@ -224,7 +224,7 @@ TEST (StreamEngine, GraphCycleDeliversTheFedStreamsLoudness)
     EXPECT_TRUE (s->spectralPanValid);
     EXPECT_TRUE (s->spectralCorrelationValid);
     EXPECT_EQ (e->getLoudnessAnalyser().getDroppedBlockCount(), 0);
-    EXPECT_GT (e->getFFTAnalyser().getTransformCount(), 0);
+    EXPECT_TRUE (waitFor ([&] { return e->getFFTAnalyser().getTransformCount() > 0; })) << "the FFT worker runs on its own time";
     EXPECT_EQ (e->getFFTAnalyser().getFrameSize(), 4096) << "size index 3 at 48 kHz";
 
     // The FFT worker withdraws the spectral parts; the rest stays.
