@@ -286,6 +286,9 @@ TEST (CLoudnessAnalyser, HistoriesAndViews)
 TEST (CLoudnessAnalyser, HistoriesAreNotTouchedAtConstruction)
 {
     // Four two-hour histories are about 35 MB; reserved, they must not become resident.
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer's allocator makes the memory it hands out resident";
+#endif
     malloc_trim (0);
     const long before = residentBytes();
     auto analysers = std::make_unique<CLoudnessAnalyser[]> (4);
