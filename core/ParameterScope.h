@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ParameterSpec.h"
+#include "core/ParameterDefinition.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/ParameterSpec.h"
+#include "core/ParameterDefinition.h"
 
 #include <cmath>
 #include <limits>

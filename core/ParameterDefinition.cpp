@@ -1,4 +1,4 @@
-#include "core/ParameterSpec.h"
+#include "core/ParameterDefinition.h"
 
 #include <cmath>
 #include <limits>
