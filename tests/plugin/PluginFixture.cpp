@@ -64,6 +64,18 @@ ScopedSettings::~ScopedSettings()
     settingsFile().deleteFile();
 }
 
+std::unique_ptr<juce::XmlElement> stateDocument (const juce::MemoryBlock& block)
+{
+    const int at = findBytes (block, "VC2!", 4);
+    if (at < 0 || at + 8 > (int) block.getSize())
+        return {};
+    const auto* data = static_cast<const char*> (block.getData());
+    const auto count = (int) juce::ByteOrder::littleEndianInt (data + at + 4);
+    if (count < 0 || at + 8 + count > (int) block.getSize())
+        return {};
+    return juce::parseXML (juce::String::fromUTF8 (data + at + 8, count));
+}
+
 int findBytes (const juce::MemoryBlock& block, const char* bytes, int length, int from)
 {
     const auto* data = static_cast<const char*> (block.getData());

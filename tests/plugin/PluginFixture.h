@@ -41,6 +41,9 @@ struct ScopedSettings
 /** Offset of the first occurrence of the bytes, or -1. */
 int findBytes (const juce::MemoryBlock& block, const char* bytes, int length, int from = 0);
 
+/** The plug-in's document inside a state block of either format, or null. */
+std::unique_ptr<juce::XmlElement> stateDocument (const juce::MemoryBlock& block);
+
 /** A test signal: deterministic white noise at -12 dBFS. */
 juce::AudioBuffer<float> noise (int channels, int frames, juce::int64 seed = 1);
 

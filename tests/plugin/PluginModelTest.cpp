@@ -22,16 +22,6 @@ namespace
 constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
 
-std::unique_ptr<juce::XmlElement> stateDocument (const juce::MemoryBlock& block)
-{
-    const int at = findBytes (block, "VC2!", 4);
-    if (at < 0 || at + 8 > (int) block.getSize())
-        return {};
-    const auto* data = static_cast<const char*> (block.getData());
-    const auto count = (int) juce::ByteOrder::littleEndianInt (data + at + 4);
-    return juce::parseXML (juce::String::fromUTF8 (data + at + 8, count));
-}
-
 // A parameter's value in the plug-in's state, by scope element and parameter name.
 double stateValue (host::HostedPlugin& plugin, const juce::String& scope, const juce::String& name)
 {

@@ -36,16 +36,6 @@ juce::MemoryBlock withSize (const juce::MemoryBlock& block, int size)
     return juce::MemoryBlock (block.getData(), (size_t) size);
 }
 
-/** The document inside a state block. */
-std::unique_ptr<juce::XmlElement> documentOf (const juce::MemoryBlock& block)
-{
-    const int at = findBytes (block, magic, 4);
-    if (at < 0)
-        return {};
-    const auto count = (int) readLittleEndian32 (block, at + 4);
-    return juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + at + 8, count));
-}
-
 /** The block with another document in place of its own. The VST3 wrapper wraps the plug-in's
     block in a VST2-compatible bank whose two size fields follow the new length. */
 juce::MemoryBlock withDocument (const juce::MemoryBlock& block, const juce::XmlElement& document)
@@ -240,7 +230,7 @@ TEST_P (PluginState, DocumentHoldsVersionTracksAndParametersInOrder)
 {
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
-    const auto document = documentOf (plugin->getState());
+    const auto document = stateDocument (plugin->getState());
     ASSERT_NE (document, nullptr);
 
     EXPECT_EQ (document->getTagName(), "Korvidan");
@@ -290,7 +280,7 @@ TEST_P (PluginState, SaveRestoreSaveKeepsEveryValue)
         value = std::fmod (value + 0.29f, 1.0f);
     }
 
-    auto edited = documentOf (first->getState());
+    auto edited = stateDocument (first->getState());
     ASSERT_NE (edited, nullptr);
     auto* list = edited->getChildByName ("SampleManager");
     for (const auto& [index, path] : { std::pair { 4, "/nowhere/a.wav" }, std::pair { 11, "relative/b.flac" } })
@@ -305,14 +295,14 @@ TEST_P (PluginState, SaveRestoreSaveKeepsEveryValue)
     auto second = load();
     ASSERT_NE (second, nullptr);
     second->setState (withDocument (first->getState(), *edited));
-    const auto saved = documentOf (second->getState());
+    const auto saved = stateDocument (second->getState());
     ASSERT_NE (saved, nullptr);
     expectSameDocument (*edited, *saved);
 
     auto third = load();
     ASSERT_NE (third, nullptr);
     third->setState (second->getState());
-    expectSameDocument (*saved, *documentOf (third->getState()));
+    expectSameDocument (*saved, *stateDocument (third->getState()));
 }
 
 TEST_P (PluginState, VersionOnePointOneTracksMoveDownByOne)
@@ -320,7 +310,7 @@ TEST_P (PluginState, VersionOnePointOneTracksMoveDownByOne)
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
     const auto block = plugin->getState();
-    auto old = documentOf (block);
+    auto old = stateDocument (block);
     ASSERT_NE (old, nullptr);
 
     // The old layout numbered the track scopes from 1.
@@ -334,7 +324,7 @@ TEST_P (PluginState, VersionOnePointOneTracksMoveDownByOne)
     auto fresh = load();
     ASSERT_NE (fresh, nullptr);
     fresh->setState (withDocument (block, *old));
-    const auto upgraded = documentOf (fresh->getState());
+    const auto upgraded = stateDocument (fresh->getState());
     ASSERT_NE (upgraded, nullptr);
     EXPECT_EQ (parameterOf (*upgraded, "Track0", "Track Gain")->getDoubleAttribute ("mapped"), -6.5);
     EXPECT_EQ (parameterOf (*upgraded, "Track15", "Track Gain")->getDoubleAttribute ("mapped"), 2.5);
@@ -345,7 +335,7 @@ TEST_P (PluginState, VersionOnePointOneTracksMoveDownByOne)
     // Any other version is read as it stands: "Track1" stays track 1.
     old->getChildByName ("Version")->setAttribute ("Revision", 1);
     fresh->setState (withDocument (block, *old));
-    const auto asIs = documentOf (fresh->getState());
+    const auto asIs = stateDocument (fresh->getState());
     EXPECT_EQ (parameterOf (*asIs, "Track1", "Track Gain")->getDoubleAttribute ("mapped"), -6.5);
     EXPECT_EQ (parameterOf (*asIs, "Track0", "Track Gain")->getDoubleAttribute ("mapped"), 0.0);
 }
@@ -357,7 +347,7 @@ TEST_P (PluginState, TracksComeBackWithTheState)
     auto first = load();
     ASSERT_NE (first, nullptr);
     const auto block = first->getState();
-    auto document = documentOf (block);
+    auto document = stateDocument (block);
     auto* list = document->getChildByName ("SampleManager");
     for (const auto& [index, path] : { std::pair<int, juce::String> { 2, wav }, { 5, "refs/mix.wav" }, { 9, "/nowhere/gone.wav" } })
     {
@@ -371,11 +361,11 @@ TEST_P (PluginState, TracksComeBackWithTheState)
     second->setState (withDocument (block, *document));
     const auto expected = std::vector<std::pair<juce::String, juce::String>> {
         { "2", wav }, { "5", "refs/mix.wav" }, { "9", "/nowhere/gone.wav" } };
-    EXPECT_EQ (samplesOf (*documentOf (second->getState())), expected);
+    EXPECT_EQ (samplesOf (*stateDocument (second->getState())), expected);
 
     // A restore replaces the whole list.
     second->setState (block);
-    EXPECT_TRUE (samplesOf (*documentOf (second->getState())).empty());
+    EXPECT_TRUE (samplesOf (*stateDocument (second->getState())).empty());
 }
 
 TEST_P (PluginState, DocumentsThatAreNotOursChangeNothing)
@@ -400,7 +390,7 @@ TEST_P (PluginState, DefaultPresetLoadsAtStartWhenTheSettingsSaySo)
     auto source = load();
     ASSERT_NE (source, nullptr);
     changeSomeParameter (*source);
-    auto preset = documentOf (source->getState());
+    auto preset = stateDocument (source->getState());
     ASSERT_NE (preset, nullptr);
     preset->removeAttribute ("pathtopreset");
     parameterOf (*preset, "Track2", "Track Gain")->setAttribute ("mapped", 7.5);
@@ -413,7 +403,7 @@ TEST_P (PluginState, DefaultPresetLoadsAtStartWhenTheSettingsSaySo)
         const ScopedSettings settings ({ { "LoadPresetOnStartup", "1" } });
         auto fresh = load();
         ASSERT_NE (fresh, nullptr);
-        auto loaded = documentOf (fresh->getState());
+        auto loaded = stateDocument (fresh->getState());
         ASSERT_NE (loaded, nullptr);
         EXPECT_EQ (loaded->getStringAttribute ("pathtopreset"), file.getFullPathName());
         expectSameDocument (*preset->getChildByName ("ParameterManager"), *loaded->getChildByName ("ParameterManager"));
@@ -422,7 +412,7 @@ TEST_P (PluginState, DefaultPresetLoadsAtStartWhenTheSettingsSaySo)
         const ScopedSettings settings ({ { "LoadPresetOnStartup", "0" } });
         auto fresh = load();
         ASSERT_NE (fresh, nullptr);
-        auto loaded = documentOf (fresh->getState());
+        auto loaded = stateDocument (fresh->getState());
         EXPECT_EQ (parameterOf (*loaded, "Track2", "Track Gain")->getDoubleAttribute ("mapped"), 0.0);
         EXPECT_EQ (loaded->getStringAttribute ("pathtopreset"), "");
     }
@@ -435,7 +425,7 @@ TEST_P (PluginState, RestoredTrackPlaysAsB)
 
     auto plugin = loadPrepared (2, 2, 48000.0, 512);
     ASSERT_NE (plugin, nullptr);
-    auto document = documentOf (plugin->getState());
+    auto document = stateDocument (plugin->getState());
     ASSERT_NE (document, nullptr);
     auto* sample = document->getChildByName ("SampleManager")->createNewChildElement ("Sample");
     sample->setAttribute ("index", 0);

@@ -8,9 +8,6 @@
 
 namespace korvix::test
 {
-/** The document inside a state block as the plug-in writes it (also inside the VST3 wrapper's). */
-std::unique_ptr<juce::XmlElement> stateDocument (const juce::MemoryBlock&);
-
 /** The plug-in's own block for a document, which both formats accept as a state. */
 juce::MemoryBlock stateBlock (const juce::XmlElement& document);
 
