@@ -104,14 +104,7 @@ TEST_P (InProcessSoak, SixtySecondsOfRandomUseStayFiniteBoundedAndAllocationFree
     options.referenceFiles = writeReferenceFiles (juce::File ("~/references"), 6);
 
     const auto report = runSoak (target, options);
-    SCOPED_TRACE (report.summary().toStdString());
-    std::cout << report.summary() << std::endl;
-
-    EXPECT_GE (report.secondsRendered, 60.0);
-    EXPECT_EQ (report.sampleRates.size(), 4u);
-    EXPECT_GT (report.trackLoads, 0);
-    EXPECT_EQ (report.badSamples, 0) << report.firstBadSample;
-    EXPECT_TRUE (report.badTextValues.isEmpty()) << report.badTextValues.joinIntoString ("; ");
+    expectCleanRun (report);
     if (AllocationCounter::isAvailable())
         EXPECT_EQ (report.allocations, 0) << report.firstAllocation;
 }

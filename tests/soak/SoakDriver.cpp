@@ -1,6 +1,9 @@
 #include "soak/SoakDriver.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
+#include <iostream>
 #include <cmath>
 #include <thread>
 
@@ -461,5 +464,16 @@ juce::Array<juce::File> writeReferenceFiles (const juce::File& folder, int count
             files.add (file);
     }
     return files;
+}
+void expectCleanRun (const SoakReport& report)
+{
+    SCOPED_TRACE (report.summary().toStdString());
+    std::cout << report.summary() << std::endl;
+
+    EXPECT_GE (report.secondsRendered, 60.0);
+    EXPECT_EQ (report.sampleRates.size(), 4u);
+    EXPECT_GT (report.trackLoads, 0);
+    EXPECT_EQ (report.badSamples, 0) << report.firstBadSample;
+    EXPECT_TRUE (report.badTextValues.isEmpty()) << report.badTextValues.joinIntoString ("; ");
 }
 } // namespace korvix::test

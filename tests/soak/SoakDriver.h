@@ -79,6 +79,10 @@ struct SoakReport
 
 SoakReport runSoak (SoakTarget&, const SoakOptions&);
 
+/** What every soak run must show: at least 60 s at all four rates, tracks loaded while playing,
+    no sample out of bounds and every value text read back. */
+void expectCleanRun (const SoakReport&);
+
 /** Short reference files for the tracks: the given count, mixed formats, rates and lengths.
     Peaks at 0.08, so that B at the largest stream and track gains (+36 dB), through the
     listening filters' overshoot, stays within the output bound. */
