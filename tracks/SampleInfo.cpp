@@ -59,18 +59,28 @@ bool SampleInfo::read (Audio& dest, int64_t destStart, int64_t fileStart, int64_
     if (reader == nullptr || destStart < 0 || count < 0 || ! dest.hasLength (destStart + count))
         return false;
 
+    // Only frames the file holds go to the reader. The framework's readers take any start: one
+    // far past the end makes the frames left over, cast to int, a huge positive count that they
+    // write into the destination; one before 0 is negated.
+    const int64_t lead = fileStart >= 0 ? 0 : (fileStart < -count ? count : -fileStart);
+    const int64_t first = fileStart + lead; // not below 0 while frames are left
+    const int64_t inFile = count > lead && first < length ? std::min (count - lead, length - first) : 0;
+
+    dest.clear (destStart, lead);
+    dest.clear (destStart + lead + inFile, count - lead - inFile);
+
     // The framework reads at most an int's worth of frames at a time.
     constexpr int64_t maxChunk = 1 << 20;
     const int destChannels = dest.getNumChannels();
 
-    for (int64_t done = 0; done < count;)
+    for (int64_t done = 0; done < inFile;)
     {
-        const auto n = std::min (count - done, maxChunk);
-        const auto at = destStart + done;
+        const auto n = std::min (inFile - done, maxChunk);
+        const auto at = destStart + lead + done;
         int* pointers[2] = { reinterpret_cast<int*> (dest.getSamplePointer (0, at)),
                              reinterpret_cast<int*> (dest.getSamplePointer (1, at)) };
 
-        if (! reader->read (pointers, destChannels, fileStart + done, (int) n, false))
+        if (! reader->read (pointers, destChannels, first + done, (int) n, false))
             return false;
 
         if (! reader->usesFloatingPointData)

@@ -104,18 +104,44 @@ juce::XmlElement* parameterOf (juce::XmlElement& document, const juce::String& s
     return nullptr;
 }
 
+constexpr int referenceFrames = 4800;
+
+/** A 48 kHz sine of peak 0.5, as WAV or, by the name, AIFF. */
 juce::File writeReferenceFile (const juce::File& file)
 {
     file.getParentDirectory().createDirectory();
-    juce::AudioBuffer<float> buffer (2, 4800);
+    file.deleteFile();
+    juce::AudioBuffer<float> buffer (2, referenceFrames);
     for (int i = 0; i < buffer.getNumSamples(); ++i)
         for (int c = 0; c < 2; ++c)
             buffer.setSample (c, i, 0.5f * std::sin ((float) i * 0.02f));
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 48000.0, 2, 16, {}, 0));
+    juce::AiffAudioFormat aiff;
+    juce::AudioFormat& format = file.hasFileExtension ("aiff;aif") ? static_cast<juce::AudioFormat&> (aiff) : wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (new juce::FileOutputStream (file), 48000.0, 2, 16, {}, 0));
     EXPECT_NE (writer, nullptr);
     writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
     return file;
+}
+
+/** Plays a number of 512-frame blocks of silence in real time, so that the disk worker streams
+    as it would for a host, and returns the output's peak over the blocks from `from` on. */
+float playSilence (host::HostedPlugin& plugin, int blocks, int from)
+{
+    juce::AudioBuffer<float> buffer (2, 512);
+    float peak = 0.0f;
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    for (int block = 0; block < blocks; ++block)
+    {
+        buffer.clear();
+        plugin.process (buffer);
+        if (block >= from)
+            peak = juce::jmax (peak, buffer.getMagnitude (0, 0, 512));
+        const auto due = start + (block + 1) * 512 * 1000.0 / 48000.0;
+        while (juce::Time::getMillisecondCounterHiRes() < due)
+            juce::Thread::sleep (1);
+    }
+    return peak;
 }
 
 std::vector<std::pair<juce::String, juce::String>> samplesOf (const juce::XmlElement& document)
@@ -433,21 +459,45 @@ TEST_P (PluginState, RestoredTrackPlaysAsB)
     parameterOf (*document, "Global", "AB Switch")->setAttribute ("mapped", 1.0);
     plugin->setState (withDocument (plugin->getState(), *document));
 
-    // Real time, so that the disk worker streams the file as it would for a host.
     plugin->getTransport().setPlaying (true);
-    juce::AudioBuffer<float> buffer (2, 512);
-    float peak = 0.0f;
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    for (int block = 0; block < 150; ++block)
+    EXPECT_GT (playSilence (*plugin, 150, 100), 0.4f) << "B is silent after the restore";
+}
+
+// A cue far past the end of its file, from a damaged state, is silence: the framework's readers
+// took such a read's frames left, cast to int, as a count of some 2^31 frames to write into a block.
+TEST_P (PluginState, ACueFarPastTheEndOfItsFilePlaysSilence)
+{
+    constexpr double far = referenceFrames + 2147483648.0 + 1.0;
+
+    for (const char* name : { "far.wav", "far.aiff" })
     {
-        buffer.clear();
-        plugin->process (buffer);
-        if (block >= 100)
-            peak = juce::jmax (peak, buffer.getMagnitude (0, 0, 512));
-        const auto due = start + (block + 1) * 512 * 1000.0 / 48000.0;
-        while (juce::Time::getMillisecondCounterHiRes() < due)
-            juce::Thread::sleep (1);
+        SCOPED_TRACE (name);
+        const auto path = writeReferenceFile (configFolder().getChildFile ("refs").getChildFile (name)).getFullPathName();
+        auto plugin = loadPrepared (2, 2, 48000.0, 512);
+        ASSERT_NE (plugin, nullptr);
+        const auto block = plugin->getState();
+
+        // Every cue is read ahead from the disk; SYNC plays from "Cue 5 Frame" at the sync point.
+        const auto state = [&] (int mode)
+        {
+            auto document = stateDocument (block);
+            auto* sample = document->getChildByName ("SampleManager")->createNewChildElement ("Sample");
+            sample->setAttribute ("index", 0);
+            sample->setAttribute ("path", path);
+            parameterOf (*document, "Global", "AB Switch")->setAttribute ("mapped", 1.0);
+            parameterOf (*document, "Track0", "Track Sync")->setAttribute ("mapped", mode);
+            parameterOf (*document, "Track0", "Cue 1 Frame")->setAttribute ("mapped", far);
+            parameterOf (*document, "Track0", "Cue 5 Frame")->setAttribute ("mapped", far);
+            return withDocument (block, *document);
+        };
+
+        plugin->getTransport().setPlaying (true);
+        plugin->setState (state (2));
+        EXPECT_EQ (playSilence (*plugin, 100, 50), 0.0f) << "SYNC at the far cue";
+
+        // LATCH plays from the top with the same cues: reading went on.
+        plugin->setState (state (0));
+        EXPECT_GT (playSilence (*plugin, 100, 50), 0.4f) << "LATCH";
     }
-    EXPECT_GT (peak, 0.4f) << "B is silent after the restore";
 }
 } // namespace korvix::test

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace korvix;
 namespace fx = korvix::fixtures;
@@ -192,6 +194,44 @@ TEST (SampleInfo, FieldsBuffersAndMissingFiles)
     // A destination that is too short is refused, never overrun.
     Audio small (1, 100);
     EXPECT_FALSE (streamed.read (small, 50, 0, 51));
+}
+
+// Frames outside the file read as silence wherever a read starts (cue frames come from
+// documents): the framework's readers take a start far past the end and write the frames left,
+// cast to int, into the destination.
+TEST (SampleInfo, FramesOutsideTheFileReadAsSilenceWhereverTheReadStarts)
+{
+    constexpr int64_t length = 4800, count = 1000;
+    const auto signal = fx::chirps (48000, 2, (double) length / 48000.0, 16);
+    ASSERT_EQ (signal.getLength(), length);
+    juce::AiffAudioFormat aiff;
+    const juce::File files[] = { fx::writeWav (signal, 16, "bounds.wav"), fx::write (aiff, signal, 16, "bounds.aiff") };
+
+    constexpr auto lowest = std::numeric_limits<int64_t>::min(), highest = std::numeric_limits<int64_t>::max();
+    const int64_t starts[] = { length, length + 1, length + (int64_t (1) << 31) + 1, int64_t (1) << 62, highest,
+                               length - 10, -10, lowest };
+
+    for (const auto& file : files)
+    {
+        SampleInfo sample (1, file.getFullPathName(), 1, 0.15f);
+        ASSERT_EQ (sample.getLength(), length);
+        Audio dest (1, count); // a stream block's size: a read may not run past it
+
+        for (const auto start : starts)
+        {
+            SCOPED_TRACE (file.getFileName() + " from " + juce::String (start));
+            for (int c = 0; c < 2; ++c)
+                std::fill_n (dest.getSamplePointer (c, 0), count, 1.0f);
+
+            ASSERT_TRUE (sample.read (dest, 0, start, count));
+            for (int64_t k = 0; k < count; ++k)
+            {
+                const bool inFile = start >= -k && start < length - k;
+                for (int c = 0; c < 2; ++c)
+                    ASSERT_EQ (dest.getSamplePointer (c, 0)[k], inFile ? signal.channels[(size_t) c][(size_t) (start + k)] : 0.0f) << k;
+            }
+        }
+    }
 }
 
 // Damaged or odd files are refused as unreadable or handled, and every task on them completes.
