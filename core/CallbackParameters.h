@@ -106,6 +106,9 @@ public:
         return (int64_t) std::clamp (value, -limit, limit);
     }
 
+    // A frame from a host or a position request, limited as readings are, so that sums of two,
+    // block lengths added and a trip through a double stay in range.
+    static int64_t saturate (int64_t frame) noexcept { return toInt64 ((double) frame); }
 
 private:
     static double read (const double* values, int index) noexcept { return readParameterValue (values, index); }

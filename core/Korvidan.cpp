@@ -675,7 +675,7 @@ void Korvidan::processBlock (float* const* outputs, int numOutputs, const float*
             if (offset > 0)
             {
                 if (auto samples = position.getTimeInSamples())
-                    piecePosition.setTimeInSamples (*samples + offset);
+                    piecePosition.setTimeInSamples (CallbackParameters::toInt64 ((double) *samples + offset));
                 if (auto seconds = position.getTimeInSeconds())
                     piecePosition.setTimeInSeconds (*seconds + offset / sampleRate);
             }

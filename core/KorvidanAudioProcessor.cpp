@@ -1,5 +1,6 @@
 #include "core/KorvidanAudioProcessor.h"
 
+#include "core/CallbackParameters.h"
 #include "ui/KorvidanAudioProcessorEditor.h"
 
 #include <cmath>
@@ -43,7 +44,7 @@ juce::AudioPlayHead::PositionInfo KorvidanAudioProcessor::fixPreRollPosition (ju
         const bool hasTempo = tempo.hasValue() && std::isfinite (*tempo) && *tempo > 0.0;
         const double seconds = *ppq * 60.0 / (hasTempo ? *tempo : 60.0);
         position.setTimeInSeconds (seconds);
-        position.setTimeInSamples ((juce::int64) (seconds * sampleRate));
+        position.setTimeInSamples (korvix::CallbackParameters::toInt64 (seconds * sampleRate));
     }
     return position;
 }

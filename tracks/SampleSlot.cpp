@@ -86,7 +86,8 @@ void SampleSlot::setPosition (std::int64_t frame) noexcept
         case latchMode:
         case cueMode:
         case manualMode:
-            pendingPosition.store (frame, std::memory_order_release);
+            // The voice adds block lengths to it.
+            pendingPosition.store (CallbackParameters::saturate (frame), std::memory_order_release);
             break;
 
         case syncMode:

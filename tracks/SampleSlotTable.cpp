@@ -40,6 +40,9 @@ void SampleSlotTable::setSample (int track, const std::shared_ptr<SampleInfo>& s
 
 void SampleSlotTable::syncToHost (bool playing, std::int64_t hostPosition) noexcept
 {
+    // Hosts may report any frame; the jump test below and the blocks added to it need room.
+    hostPosition = P::saturate (hostPosition);
+
     for (auto& slot : slots)
         slot->setHostState (playing, hostPosition);
 

@@ -53,6 +53,7 @@ public:
     // Host frames; enabled only when end - start > 0.
     void setHostLoop (bool enabled, std::int64_t start, std::int64_t end) noexcept;
     void setSyncOffset (std::int64_t frames) noexcept { syncOffset = frames; }
+    const LoopRegion& getHostLoop() const noexcept { return hostLoop; }
 
     // Any thread: set the flag, return its previous value. A restart sends LATCH slots with an
     // active selected cue to that cue; a selection resync re-aligns a SYNC track and fades it in.

@@ -3,6 +3,7 @@
 #include "common/Layouts.h"
 #include "core/KorvidanAudioProcessor.h"
 
+#include "core/CallbackParameters.h"
 #include "core/Constants.h"
 
 #include <cmath>
@@ -265,15 +266,64 @@ TEST (Callback, DamagedParameterValuesNeverBreakTheCallback)
         track[30] = -1e300;   // "Cue Sync Box Frame"
         track[14] = nan;      // "Cue 5 Frame"
 
+        // A tempo of 0 counts as none, 120 beats per minute: quarter notes 1 to 3 are 0.5 to 1.5 s.
         juce::AudioPlayHead::PositionInfo playing;
         playing.setIsPlaying (true);
         playing.setTimeInSamples (1000);
         playing.setBpm (0.0);
         playing.setIsLooping (true);
-        playing.setLoopPoints (juce::AudioPlayHead::LoopPoints { nan, 1e300 });
+        playing.setLoopPoints (juce::AudioPlayHead::LoopPoints { 1.0, 3.0 });
         const auto out = render (model, noise (2048, 9), noise (2048, 10), 2, 512, playing);
         for (float x : out.left)
             ASSERT_TRUE (std::isfinite (x));
         EXPECT_NE (out.left[2000], 0.0f); // A still plays at the faders' default
+
+        const auto& loop = model.getSlotTable().getHostLoop();
+        EXPECT_EQ (loop.enabled, 1);
+        EXPECT_EQ (loop.start, 24000);
+        EXPECT_EQ (loop.end, 72000);
     }
+}
+
+// Hosts may report anything: the frames the callback derives from their values saturate as
+// parameter readings do, instead of overflowing.
+TEST (Callback, ExtremeHostValuesGiveSaturatedFrames)
+{
+    using P = korvix::CallbackParameters;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const auto far = P::saturate (std::numeric_limits<int64_t>::max());
+
+    KorvidanAudioProcessor p;
+    p.prepareToPlay (48000.0, 512);
+    auto& model = p.getModel();
+
+    struct Loop { double bpm, from, to; int enabled; int64_t start, end; };
+    const Loop loops[] = {
+        { 1e-300, 1.0, 3.0, 0, far, far }, // both ends past any frame: an empty loop
+        { 120.0, -1e300, 1e300, 1, -far, far },
+        { 120.0, nan, 3.0, 1, 0, 72000 },
+    };
+    for (const auto& l : loops)
+    {
+        Position looping;
+        looping.setIsPlaying (true);
+        looping.setTimeInSamples (0);
+        looping.setBpm (l.bpm);
+        looping.setIsLooping (true);
+        looping.setLoopPoints (juce::AudioPlayHead::LoopPoints { l.from, l.to });
+        render (model, noise (512, 11), noise (512, 12), 2, 512, looping);
+        const auto& loop = model.getSlotTable().getHostLoop();
+        EXPECT_EQ (loop.enabled, l.enabled) << l.bpm << " " << l.from;
+        EXPECT_EQ (loop.start, l.start) << l.bpm << " " << l.from;
+        EXPECT_EQ (loop.end, l.end) << l.bpm << " " << l.from;
+    }
+
+    // A host block longer than the stream buffers runs in pieces, each at its own first frame:
+    // near the last frame an int64 holds, the later pieces' frames saturate.
+    Position playing;
+    playing.setIsPlaying (true);
+    playing.setTimeInSamples (std::numeric_limits<int64_t>::max() - 100);
+    const auto out = render (model, noise (20000, 13), noise (20000, 14), 2, 20000, playing);
+    EXPECT_TRUE (std::isfinite (out.left.back()));
+    EXPECT_EQ (model.getHostSyncPosition(), far);
 }

@@ -2,16 +2,19 @@
 
 #include "common/Layouts.h"
 #include "common/Layouts.h"
+#include "core/CallbackParameters.h"
 #include "core/KorvidanAudioProcessor.h"
 #include "core/KorvixLogger.h"
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 using Pos = juce::AudioPlayHead::PositionInfo;
 
 TEST (Processor, PreRollPositionIsDerivedFromQuarterNotes)
 {
+    const auto far = korvix::CallbackParameters::saturate (std::numeric_limits<juce::int64>::max());
     struct Case { double ppq; juce::Optional<double> bpm; bool playing; double seconds; juce::int64 samples; bool changed; };
     const Case cases[] = {
         { -2.0, 120.0, true, -1.0, -48000, true },
@@ -20,6 +23,9 @@ TEST (Processor, PreRollPositionIsDerivedFromQuarterNotes)
         { -2.0, std::numeric_limits<double>::infinity(), true, -2.0, -96000, true },
         { -2.0, 120.0, false, 5.0, 7, false },                        // stopped: unchanged
         { 1.0, 120.0, true, 5.0, 7, false },                          // after zero: unchanged
+        // Frames saturate as parameter readings do.
+        { -1e300, 120.0, true, -5e299, -far, true },
+        { -2.0, 1e-300, true, -1.2e302, -far, true },
     };
     for (const auto& c : cases)
     {

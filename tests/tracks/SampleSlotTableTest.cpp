@@ -253,6 +253,29 @@ TEST_F (SlotTable, OnlyJumpsOfMoreThanOneHostFrameResyncSyncSlots)
 
     block (100, false, 1303); // the play state changes
     EXPECT_EQ (table->getPosition (3), 1303);
+    clear();
+
+    // Hosts may report any frame: from the last one an int64 holds to the first is a jump too.
+    block (100, false, std::numeric_limits<std::int64_t>::max() - 100);
+    clear();
+    block (100, false, std::numeric_limits<std::int64_t>::min());
+    EXPECT_TRUE (a.hasPendingPosition());
+    EXPECT_LT (table->getPosition (2), 0);
+}
+
+// A request as far as an int64 goes plays as any past the end: LATCH rewinds to the top.
+TEST_F (SlotTable, ARequestAtTheLastFrameRewindsLikeAnyPastTheEnd)
+{
+    samples[0] = load (positionFile (hostRate, "slot48000.wav"));
+    table->useStreamingSources(); // the voice that adds block lengths to the frame it seeks
+    select (0);
+
+    std::int64_t host = 0;
+    play (host, 2048, 512);
+    table->setPosition (0, std::numeric_limits<std::int64_t>::max());
+    const auto after = play (host, 2048, 512);
+    for (std::int64_t k = 0; k < 2048; ++k)
+        ASSERT_EQ (fixtures::frameOf (after[(size_t) k], base), k) << k;
 }
 
 TEST_F (SlotTable, RestartsSendEachModeWhereItBelongs)
