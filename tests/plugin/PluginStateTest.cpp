@@ -124,9 +124,9 @@ juce::File writeReferenceFile (const juce::File& file)
     return file;
 }
 
-/** Plays a number of 512-frame blocks of silence in real time, so that the disk worker streams
+/** Plays 512-frame blocks of silent input in real time, so that the disk worker streams
     as it would for a host, and returns the output's peak over the blocks from `from` on. */
-float playSilence (host::HostedPlugin& plugin, int blocks, int from)
+float peakWhilePlaying (host::HostedPlugin& plugin, int blocks, int from)
 {
     juce::AudioBuffer<float> buffer (2, 512);
     float peak = 0.0f;
@@ -460,7 +460,7 @@ TEST_P (PluginState, RestoredTrackPlaysAsB)
     plugin->setState (withDocument (plugin->getState(), *document));
 
     plugin->getTransport().setPlaying (true);
-    EXPECT_GT (playSilence (*plugin, 150, 100), 0.4f) << "B is silent after the restore";
+    EXPECT_GT (peakWhilePlaying (*plugin, 150, 100), 0.4f) << "B is silent after the restore";
 }
 
 // A cue far past the end of its file, from a damaged state, is silence: the framework's readers
@@ -493,11 +493,11 @@ TEST_P (PluginState, ACueFarPastTheEndOfItsFilePlaysSilence)
 
         plugin->getTransport().setPlaying (true);
         plugin->setState (state (2));
-        EXPECT_EQ (playSilence (*plugin, 100, 50), 0.0f) << "SYNC at the far cue";
+        EXPECT_EQ (peakWhilePlaying (*plugin, 100, 50), 0.0f) << "SYNC at the far cue";
 
         // LATCH plays from the top with the same cues: reading went on.
         plugin->setState (state (0));
-        EXPECT_GT (playSilence (*plugin, 100, 50), 0.4f) << "LATCH";
+        EXPECT_GT (peakWhilePlaying (*plugin, 100, 50), 0.4f) << "LATCH";
     }
 }
 } // namespace korvix::test
