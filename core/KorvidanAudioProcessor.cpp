@@ -93,7 +93,8 @@ bool KorvidanAudioProcessor::hasEditor() const { return true; }
 int KorvidanAudioProcessor::getNumPrograms() { return 1; }
 int KorvidanAudioProcessor::getCurrentProgram() { return 0; }
 void KorvidanAudioProcessor::setCurrentProgram (int) {}
-const juce::String KorvidanAudioProcessor::getProgramName (int) { return {}; }
+// A host's validator reports a program without a name as an error.
+const juce::String KorvidanAudioProcessor::getProgramName (int) { return "Default"; }
 void KorvidanAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 void KorvidanAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
