@@ -85,7 +85,8 @@ public:
     /** Parses UTF-8 text (up to its first NUL) as a document. Null when it is not valid
         UTF-8, which the framework's XML parser would read past the end of, when it holds
         markup that parser cannot read safely (a processing instruction after the XML
-        declaration, a document type), or when it is not XML. */
+        declaration, a document type, elements nested more than 64 deep), or when it is not
+        XML. */
     static std::unique_ptr<juce::XmlElement> parseDocument (const char* utf8, size_t size);
     /** A preset file's document (a UTF-8 byte-order mark is allowed), or null. */
     static std::unique_ptr<juce::XmlElement> readDocument (const juce::File& file);

@@ -53,6 +53,16 @@ void KorvidanAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 {
     juce::ScopedNoDenormals noDenormals;
 
+    // Hosts switch to offline rendering (an export) between blocks without preparing again. The
+    // VST3 wrapper passes on the process mode of every block; the VST2 wrapper asks for the
+    // process level only at the first block after a resume, so ask here.
+    if (vstHost)
+    {
+        constexpr juce::int32 getCurrentProcessLevel = 23, offlineLevel = 4;
+        setNonRealtime (vstHost (getCurrentProcessLevel, 0, 0, nullptr, 0.0f) == offlineLevel);
+    }
+    model.setOffline (isNonRealtime());
+
     juce::AudioPlayHead::PositionInfo position;
     if (auto* head = getPlayHead())
         if (auto p = head->getPosition())
@@ -84,7 +94,8 @@ bool KorvidanAudioProcessor::hasEditor() const { return true; }
 int KorvidanAudioProcessor::getNumPrograms() { return 1; }
 int KorvidanAudioProcessor::getCurrentProgram() { return 0; }
 void KorvidanAudioProcessor::setCurrentProgram (int) {}
-const juce::String KorvidanAudioProcessor::getProgramName (int) { return {}; }
+// A host's validator reports a program without a name as an error.
+const juce::String KorvidanAudioProcessor::getProgramName (int) { return "Default"; }
 void KorvidanAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 void KorvidanAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -121,6 +132,16 @@ bool KorvidanAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts)
     const auto mono = juce::AudioChannelSet::mono();
     const auto stereo = juce::AudioChannelSet::stereo();
     return (in == mono && out == mono) || (in == mono && out == stereo) || (in == stereo && out == stereo);
+}
+
+juce::pointer_sized_int KorvidanAudioProcessor::handleVstManufacturerSpecific (juce::int32, juce::pointer_sized_int, void*, float)
+{
+    return 0;
+}
+
+void KorvidanAudioProcessor::handleVstHostCallbackAvailable (std::function<VstHostCallbackType>&& callback)
+{
+    vstHost = std::move (callback);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

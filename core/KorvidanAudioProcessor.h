@@ -5,7 +5,7 @@
 #include "core/Korvidan.h"
 #include "core/KorvixLogger.h"
 
-class KorvidanAudioProcessor : public juce::AudioProcessor
+class KorvidanAudioProcessor : public juce::AudioProcessor, public juce::VSTCallbackHandler
 {
 public:
     KorvidanAudioProcessor();
@@ -30,6 +30,10 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout&) const override;
 
+    // VST2 only: the host's callback, to ask for its process level at every block.
+    juce::pointer_sized_int handleVstManufacturerSpecific (juce::int32, juce::pointer_sized_int, void*, float) override;
+    void handleVstHostCallbackAvailable (std::function<VstHostCallbackType>&& callback) override;
+
     korvix::Korvidan& getModel() noexcept { return model; }
     juce::AudioProcessorValueTreeState& getTreeState() noexcept { return treeState; }
 
@@ -43,6 +47,7 @@ private:
     juce::AudioProcessorValueTreeState treeState;
     korvix::Korvidan model;
     juce::SharedResourcePointer<KorvixLogger> logger;
+    std::function<VstHostCallbackType> vstHost;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvidanAudioProcessor)
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/Documents.h"
 #include "core/KorvidanAudioProcessor.h"
 #include "core/Korvidan.h"
 
@@ -233,6 +234,7 @@ TEST_F (StateTest, ListenersCanTellADocumentFromAUsersChange)
     parameters.setValue (abSwitch, 0.0, nullptr, 1);
     probe.seen.clear();
     model().setState (root, {}, Korvidan::hostState);
+    EXPECT_EQ (parameters.getValue (abSwitch), 1.0);
     ASSERT_FALSE (probe.seen.empty());
     EXPECT_TRUE (probe.seen.back());
     EXPECT_FALSE (model().isApplyingDocument());
@@ -265,4 +267,89 @@ TEST_F (StateTest, DocumentsAreReadOnlyFromValidUtf8WithoutUnsafeMarkup)
         ASSERT_TRUE (file.replaceWithData (c.bytes, std::strlen (c.bytes)));
         EXPECT_EQ (Korvidan::readDocument (file) != nullptr, c.parses) << c.bytes;
     }
+}
+
+TEST_F (StateTest, DeeplyNestedDocumentsAreRefusedBeforeParsing)
+{
+    auto& parameters = model().getParameterManager();
+    parameters.setValue (trackGain, 4.5, nullptr, 0);
+
+    // A real host state still restores.
+    juce::MemoryBlock saved;
+    processor->getStateInformation (saved);
+    parameters.setValue (trackGain, -3.0, nullptr, 0);
+    processor->setStateInformation (saved.getData(), (int) saved.getSize());
+    ASSERT_EQ (parameters.getValue (trackGain), 4.5);
+    ASSERT_EQ (model().getPresetPaths().getCurrentPreset(), "");
+
+    const juce::File defaultPreset (model().getPresetPaths().getDefaultPreset());
+    ASSERT_TRUE (defaultPreset.getParentDirectory().createDirectory());
+
+    for (const int levels : { 20000, 100000 })
+    {
+        const auto text = test::nestedDocument (levels);
+
+        // Host state, restored on a thread with a 1 MiB stack as some hosts do.
+        juce::MemoryBlock block;
+        {
+            juce::MemoryOutputStream out (block, false);
+            out.writeInt (0x21324356); // "VC2!"
+            out.writeInt ((int) text.size());
+            out.write (text.data(), text.size());
+            out.writeByte (0);
+        }
+        struct Restore : juce::Thread
+        {
+            Restore (KorvidanAudioProcessor& p, const juce::MemoryBlock& b) : juce::Thread ("restore", 1 << 20), processor (p), block (b) {}
+            void run() override { processor.setStateInformation (block.getData(), (int) block.getSize()); }
+            KorvidanAudioProcessor& processor;
+            const juce::MemoryBlock& block;
+        } restore (*processor, block);
+        ASSERT_TRUE (restore.startThread());
+        ASSERT_TRUE (restore.waitForThreadToExit (60000));
+        EXPECT_EQ (parameters.getValue (trackGain), 4.5) << levels;
+
+        // A preset, and the default preset the model loads at start-up, on this thread.
+        ASSERT_TRUE (defaultPreset.replaceWithText (text));
+        EXPECT_EQ (Korvidan::readDocument (defaultPreset), nullptr) << levels;
+        model().loadPresetFile();
+        EXPECT_EQ (parameters.getValue (trackGain), 4.5) << levels;
+        EXPECT_EQ (model().getPresetPaths().getCurrentPreset(), "") << levels;
+    }
+    EXPECT_TRUE (defaultPreset.deleteFile());
+}
+
+TEST_F (StateTest, NestingIsCountedAsTheParserReadsTheMarkup)
+{
+    const auto repeat = [] (const std::string& part, int times)
+    {
+        std::string text;
+        for (int i = 0; i < times; ++i)
+            text += part;
+        return text;
+    };
+    const struct
+    {
+        const char* what;
+        std::string text;
+        bool parses;
+    } cases[] = {
+        { "64 deep", test::nestedDocument (63), true },
+        { "65 deep", test::nestedDocument (64), false },
+        { "siblings", "<Korvidan>" + repeat ("<a><b/></a>", 500) + "</Korvidan>", true },
+        // Inside quotes "/>" and "</a>" close nothing.
+        { "closing marks in values", "<Korvidan>" + repeat ("<a x=\"/>\" y='</a>'>", 100) + repeat ("</a>", 100) + "</Korvidan>", false },
+        { "tags in values", "<Korvidan x=\"" + repeat ("<a>", 100) + "\"/>", true },
+        { "tags in comments and character data", "<Korvidan><!--" + repeat ("<a>", 100) + "--><![CDATA[" + repeat ("<a>", 100) + "]]></Korvidan>", true },
+        { "tags after the root", "<Korvidan/>" + repeat ("<a>", 100), true },
+        { "usual entities", "<Korvidan x=\"&amp;&lt;&#233;&#xE9;&x;\">a &gt; b &#10;</Korvidan>", true },
+        // The parser reads an entity of another form to the next ';' wherever it lies, and
+        // parses its name as elements when it starts with '<'.
+        { "closing tags in entities", "<Korvidan>" + repeat ("<a>&x</a>;", 100) + repeat ("</a>", 100) + "</Korvidan>", false },
+        { "elements in an entity", "<Korvidan>&" + test::nestedDocument (100) + ";</Korvidan>", false },
+        // The parser would read on past the end of the text.
+        { "character reference cut off", "<Korvidan x=\"&#x", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (Korvidan::parseDocument (c.text.data(), c.text.size()) != nullptr, c.parses) << c.what;
 }

@@ -1,9 +1,11 @@
 // Feeds host state blobs and state documents to the plug-in's state restore, then saves the
-// state and runs one audio block with whatever was restored.
+// state and plays a few audio blocks with whatever was restored.
 //
 // The first input byte picks how the rest is handed over: as a raw state block, as XML text
 // wrapped in a well-formed state block (so mutations reach the document reader quickly), or
 // as a preset file or preset archive read from disk. Seeds are in tests/fuzz/corpus/; see run.sh.
+// A document that names the reference file below as a track gets it loaded before the blocks
+// run, with the host playing, so that its cue, sync and gain values reach a voice and its reads.
 
 #include "core/KorvidanAudioProcessor.h"
 
@@ -34,10 +36,12 @@ void useScratchFolders()
     scratch = juce::File (pattern);
 }
 
-// The seeds name /tmp/korvidan-fuzz-reference.wav, so restores reach real loads.
+// The seeds name this file as a track, so restores reach real loads.
+const juce::String referencePath ("/tmp/korvidan-fuzz-reference.wav");
+
 void writeReferenceFile()
 {
-    const juce::File file ("/tmp/korvidan-fuzz-reference.wav");
+    const juce::File file (referencePath);
     if (file.existsAsFile())
         return;
 
@@ -55,16 +59,35 @@ void writeReferenceFile()
     temporary.moveFileTo (file);
 }
 
+// A host that plays on from its position, block by block.
+struct PlayHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (true);
+        info.setTimeInSamples (samples);
+        info.setTimeInSeconds ((double) samples / 48000.0);
+        info.setBpm (120.0);
+        info.setPpqPosition ((double) samples / 24000.0);
+        return info;
+    }
+
+    juce::int64 samples = 0;
+};
+
 struct Instance
 {
     Instance()
     {
         processor.setPlayConfigDetails (2, 2, 48000.0, 256);
         processor.prepareToPlay (48000.0, 256);
+        processor.setPlayHead (&playHead);
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
     KorvidanAudioProcessor processor;
+    PlayHead playHead;
     juce::AudioBuffer<float> audio { 2, 256 };
     juce::MidiBuffer midi;
 };
@@ -74,6 +97,40 @@ Instance* instance = nullptr;
 void pump()
 {
     for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i) {}
+}
+
+// Waits, within a bound, until every track that names the reference file has its record loaded
+// and disk worker A has run what is queued. False when no track names it.
+bool waitForReference (korvix::Korvidan& model)
+{
+    auto& workerA = model.getDiskTaskManager().getWorkerA();
+    bool named = false;
+    for (int round = 0; round < 100; ++round)
+    {
+        pump();
+        bool waiting = workerA.getReadCount() != workerA.getWriteCount();
+        const auto view = model.getSampleManager().readTable();
+        for (int t = 0; t < 16; ++t)
+        {
+            const auto& sample = (*view)[t].sample;
+            if (sample != nullptr && sample->getPath() == referencePath)
+            {
+                named = true;
+                waiting = waiting || ! sample->isLoaded();
+            }
+        }
+        if (! named || ! waiting)
+            return named;
+        juce::Thread::sleep (2);
+    }
+    return named;
+}
+
+void runBlock()
+{
+    instance->audio.clear();
+    instance->processor.processBlock (instance->audio, instance->midi);
+    instance->playHead.samples += instance->audio.getNumSamples();
 }
 } // namespace
 
@@ -127,7 +184,19 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     juce::MemoryBlock saved;
     processor.getStateInformation (saved);
 
-    instance->audio.clear();
-    processor.processBlock (instance->audio, instance->midi);
+    // A restore requests a restart: the voices take their positions in the next blocks.
+    instance->playHead.samples = 0;
+    if (waitForReference (processor.getModel()))
+    {
+        for (int block = 0; block < 8; ++block)
+        {
+            runBlock();
+            waitForReference (processor.getModel());
+        }
+    }
+    else
+    {
+        runBlock();
+    }
     return 0;
 }

@@ -126,6 +126,39 @@ TEST_P (PluginCallback, OfflineRenderingIsTheInputDelayedByTheLatency)
     }
 }
 
+TEST_P (PluginCallback, RenderTurningOfflineBetweenBlocksPassesTheInputFromTheNextBlockOn)
+{
+    // B selected without a reference: in real time the output is B's silence.
+    auto plugin = loadPrepared (2, 2, 48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    juce::String error;
+    ASSERT_TRUE (plugin->setParameter ("AB Switch", "text:B", error)) << error;
+    const int latency = plugin->getInstance().getLatencySamples();
+
+    const int switchAt = 512 * 12;
+    const auto input = noise (2, switchAt * 2, 6);
+    juce::AudioBuffer<float> first (2, switchAt), second (2, switchAt);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        first.copyFrom (ch, 0, input, ch, 0, switchAt);
+        second.copyFrom (ch, 0, input, ch, switchAt, switchAt);
+    }
+
+    juce::AudioBuffer<float> output (2, switchAt * 2);
+    const auto realtime = plugin->processAll (first, 512);
+    EXPECT_EQ (realtime.getMagnitude (switchAt - 512, 512), 0.0f);
+
+    plugin->setOffline (true);
+    const auto offline = plugin->processAll (second, 512);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        output.copyFrom (ch, 0, realtime, ch, 0, switchAt);
+        output.copyFrom (ch, switchAt, offline, ch, 0, switchAt);
+        EXPECT_EQ (mismatches (input, output, ch, latency, switchAt + latency,
+                               [ch] (float l, float r) { return ch == 0 ? l : r; }), 0) << "output " << ch;
+    }
+}
+
 TEST_P (PluginCallback, GraphicsLatencyInTheSettingsFileIsOneTenthOfTheRate)
 {
     ScopedSettings settings ({ { "Graphics Latency", "1" } });

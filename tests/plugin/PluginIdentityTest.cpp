@@ -1,6 +1,7 @@
 #include "plugin/PluginFixture.h"
 
 #include "tools/host/PluginReport.h"
+#include "tools/host/Vst3Interfaces.h"
 
 #include <cmath>
 
@@ -112,24 +113,25 @@ TEST_P (PluginIdentity, LatencyIsOneFrameByDefault)
     }
 }
 
-TEST_P (PluginIdentity, OneProgramWithoutName)
+TEST_P (PluginIdentity, OneProgramNamedDefault)
 {
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
     auto& p = plugin->getInstance();
     if (isVst3())
     {
-        // The VST3 wrapper publishes a program list and a program parameter only for more than
-        // one program, so the host sees none of either.
+        // The VST3 wrapper publishes a program parameter only for more than one program, so
+        // JUCE's hosting shows none; a validator reads the program list of the unit.
         EXPECT_EQ (p.getNumPrograms(), 0);
         for (auto* parameter : p.getParameters())
             EXPECT_FALSE (host::HostedPlugin::nameOf (*parameter).containsIgnoreCase ("program"));
+        EXPECT_EQ (host::queryVst3ProgramNames (p), juce::StringArray ("Default"));
     }
     else
     {
         EXPECT_EQ (p.getNumPrograms(), 1);
         EXPECT_EQ (p.getCurrentProgram(), 0);
-        EXPECT_EQ (p.getProgramName (0), "");
+        EXPECT_EQ (p.getProgramName (0), "Default");
     }
 }
 } // namespace korvix::test

@@ -1,3 +1,4 @@
+#include "common/Documents.h"
 #include "plugin/PluginFixture.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -36,16 +37,22 @@ juce::MemoryBlock withSize (const juce::MemoryBlock& block, int size)
     return juce::MemoryBlock (block.getData(), (size_t) size);
 }
 
-/** The block with another document in place of its own. The VST3 wrapper wraps the plug-in's
-    block in a VST2-compatible bank whose two size fields follow the new length. */
-juce::MemoryBlock withDocument (const juce::MemoryBlock& block, const juce::XmlElement& document)
+/** The block with another document text in place of its own. The VST3 wrapper wraps the
+    plug-in's block in a VST2-compatible bank whose two size fields follow the new length. */
+juce::MemoryBlock withDocument (const juce::MemoryBlock& block, const std::string& text)
 {
     const int at = findBytes (block, magic, 4);
     const auto count = (int) readLittleEndian32 (block, at + 4);
     const int end = at + 8 + count + 1;
 
     juce::MemoryBlock chunk;
-    juce::AudioProcessor::copyXmlToBinary (document, chunk);
+    {
+        juce::MemoryOutputStream out (chunk, false);
+        out.write (magic, 4);
+        out.writeInt ((int) text.size());
+        out.write (text.data(), text.size());
+        out.writeByte (0);
+    }
 
     juce::MemoryBlock result (block.getData(), (size_t) at);
     result.append (chunk.getData(), chunk.getSize());
@@ -64,6 +71,11 @@ juce::MemoryBlock withDocument (const juce::MemoryBlock& block, const juce::XmlE
         bigEndian (bytes + vstwHeader + 156, (juce::uint32) chunk.getSize());
     }
     return result;
+}
+
+juce::MemoryBlock withDocument (const juce::MemoryBlock& block, const juce::XmlElement& document)
+{
+    return withDocument (block, document.toString (juce::XmlElement::TextFormat().singleLine()).toStdString());
 }
 
 /** Same elements, attributes and texts; attributes that both read as numbers are compared as
@@ -244,6 +256,9 @@ TEST_P (PluginState, DamagedBlocksChangeNothing)
         { "byte count zero", zeroCount },
         { "not XML", notXml },
         { "invalid UTF-8", badUtf8 },
+        // The framework's parser would recurse once per level.
+        { "20,000 nested elements", withDocument (good, nestedDocument (20000)) },
+        { "100,000 nested elements", withDocument (good, nestedDocument (100000)) },
     };
     for (const auto& [name, damaged] : cases)
     {

@@ -34,6 +34,10 @@ public:
 
     void prepare (double sampleRate, int maximumBlockSize, bool offline = false);
     void release();
+    /** Switches between real-time and offline processing from the next block on without
+        preparing again, as a DAW does for an export: VST3 hears of it in the next block's
+        process mode, VST2 when it asks for the process level. */
+    void setOffline (bool offline) { instance->setNonRealtime (offline); }
     bool isPrepared() const { return prepared; }
     double getSampleRate() const { return sampleRate; }
     int getMaximumBlockSize() const { return maximumBlockSize; }

@@ -4,11 +4,14 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wnon-virtual-dtor", "-Wzero-as-null-point
 #include <pluginterfaces/base/funknown.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 namespace korvix::host
 {
-std::optional<int> queryVst3Latency (juce::AudioPluginInstance& instance)
+namespace
+{
+Steinberg::Vst::IComponent* componentOf (juce::AudioPluginInstance& instance)
 {
     struct Visitor : juce::ExtensionsVisitor
     {
@@ -16,10 +19,39 @@ std::optional<int> queryVst3Latency (juce::AudioPluginInstance& instance)
         Steinberg::Vst::IComponent* component = nullptr;
     } visitor;
     instance.getExtensions (visitor);
-    if (visitor.component == nullptr)
+    return visitor.component;
+}
+} // namespace
+
+std::optional<juce::StringArray> queryVst3ProgramNames (juce::AudioPluginInstance& instance)
+{
+    Steinberg::FUnknownPtr<Steinberg::Vst::IUnitInfo> units (componentOf (instance));
+    if (units == nullptr)
         return std::nullopt;
 
-    Steinberg::FUnknownPtr<Steinberg::Vst::IAudioProcessor> processor (visitor.component);
+    juce::StringArray names;
+    for (Steinberg::int32 list = 0; list < units->getProgramListCount(); ++list)
+    {
+        Steinberg::Vst::ProgramListInfo info {};
+        if (units->getProgramListInfo (list, info) != Steinberg::kResultOk)
+            continue;
+        for (Steinberg::int32 program = 0; program < info.programCount; ++program)
+        {
+            Steinberg::Vst::String128 name {};
+            units->getProgramName (info.id, program, name);
+            names.add (juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name))));
+        }
+    }
+    return names;
+}
+
+std::optional<int> queryVst3Latency (juce::AudioPluginInstance& instance)
+{
+    auto* component = componentOf (instance);
+    if (component == nullptr)
+        return std::nullopt;
+
+    Steinberg::FUnknownPtr<Steinberg::Vst::IAudioProcessor> processor (component);
     if (processor == nullptr)
         return std::nullopt;
     return (int) processor->getLatencySamples();
