@@ -39,7 +39,7 @@ protected:
         for (int pos = from; pos < end; pos += block)
         {
             const int frames = std::min (block, end - pos);
-            waitForQueue (loudness().getBlockCapacity() - (frames + 255) / 256);
+            waitForQueue (loudness().getBlockCapacity() - (frames + kMaxFeedChunkFrames - 1) / kMaxFeedChunkFrames);
             engine->processBlock (s.left.data() + pos, s.right.data() + pos, frames);
         }
     }
