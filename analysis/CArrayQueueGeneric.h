@@ -55,6 +55,9 @@ public:
         return e;
     }
 
+    // The time stamp of the oldest entry. Needs count > 0.
+    double peekTime() const noexcept { return entries[(size_t) readIndex]->time; }
+
     // Forgets every queued entry.
     void clear() noexcept { writeIndex = readIndex = count = 0; }
 

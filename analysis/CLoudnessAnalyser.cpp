@@ -118,10 +118,17 @@ void CLoudnessAnalyser::resetState()
     truePeak.reset();
     samplePeak.reset();
     blockCounter = 0;
-    ownCommands.post (cmdClearAll, 0.0);
+    // The reset arrived in order with the next-block commands: every chunk fed before it has
+    // been taken, and whatever is queued now was fed after it.
+    ownCommands.post (cmdClearAll, getCurrentBlockTime());
 }
 
-void CLoudnessAnalyser::runOwnCommand (ECommandToken token)
+void CLoudnessAnalyser::postOwn (ECommandToken token)
+{
+    postAtFedTime ([&] (double fedTime) { ownCommands.post (token, fedTime); });
+}
+
+bool CLoudnessAnalyser::runOwnCommand (ECommandToken token, double fedAt)
 {
     switch (token)
     {
@@ -149,8 +156,7 @@ void CLoudnessAnalyser::runOwnCommand (ECommandToken token)
                 historyDuration = 0.0;
                 published.clear();
             }
-            discardPendingBlocks();
-            break;
+            return discardBlocksFedBy (fedAt);
 
         case cmdStartIntegration:
             gate.start();
@@ -158,8 +164,7 @@ void CLoudnessAnalyser::runOwnCommand (ECommandToken token)
             truePeak.startPeriod();
             samplePeak.startPeriod();
             historiesRunning = true;
-            discardPendingBlocks();
-            break;
+            return discardBlocksFedBy (fedAt);
 
         case cmdStopIntegration:
             gate.stop();
@@ -172,8 +177,7 @@ void CLoudnessAnalyser::runOwnCommand (ECommandToken token)
         case cmdClearPeaks:
             truePeak.clearHeldMax();
             samplePeak.clearHeldMax();
-            discardPendingBlocks();
-            break;
+            return discardBlocksFedBy (fedAt);
 
         case cmdClearMaxMomentary:
             live.maxMomentary = {};
@@ -186,13 +190,18 @@ void CLoudnessAnalyser::runOwnCommand (ECommandToken token)
         default:
             break;
     }
+    return false;
 }
 
 void CLoudnessAnalyser::processBlock (const CArrayGeneric<double>& chunk)
 {
+    bool fedBeforeACommand = false;
     CTokenQueueGeneric<ECommandToken>::Entry e;
     while (ownCommands.take (e))
-        runOwnCommand (e.token);
+        fedBeforeACommand = runOwnCommand (e.token, e.value) || fedBeforeACommand;
+
+    if (fedBeforeACommand)
+        return;
 
     filter.process (chunk);
     truePeak.processChunk (chunk);

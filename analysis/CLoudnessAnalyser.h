@@ -42,13 +42,15 @@ public:
     ~CLoudnessAnalyser() override;
 
     // Posted to the own command ring (a full ring drops them) without waking the worker; they
-    // run at the start of its next chunk.
-    void clearAll() { ownCommands.post (cmdClearAll, 0.0); }
-    void startIntegration() { ownCommands.post (cmdStartIntegration, 0.0); }
-    void stopIntegration() { ownCommands.post (cmdStopIntegration, 0.0); }
-    void clearPeaks() { ownCommands.post (cmdClearPeaks, 0.0); }
-    void clearMaxMomentary() { ownCommands.post (cmdClearMaxMomentary, 0.0); }
-    void clearMaxShortTerm() { ownCommands.post (cmdClearMaxShortTerm, 0.0); }
+    // run at the start of its next chunk. Each carries the feed time it was given at: clear all,
+    // start integration and clear peaks drop the audio fed before them that the worker has not
+    // taken yet, never audio fed after them.
+    void clearAll() { postOwn (cmdClearAll); }
+    void startIntegration() { postOwn (cmdStartIntegration); }
+    void stopIntegration() { postOwn (cmdStopIntegration); }
+    void clearPeaks() { postOwn (cmdClearPeaks); }
+    void clearMaxMomentary() { postOwn (cmdClearMaxMomentary); }
+    void clearMaxShortTerm() { postOwn (cmdClearMaxShortTerm); }
 
     // Under the results lock.
     void setHistoryView (const SHistoryViewSettings& view);
@@ -81,7 +83,9 @@ protected:
     void processBlock (const CArrayGeneric<double>& chunk) override;
 
 private:
-    void runOwnCommand (ECommandToken token);
+    void postOwn (ECommandToken token);
+    // Returns true when the chunk in hand was fed before the command and is to be dropped.
+    bool runOwnCommand (ECommandToken token, double fedAt);
     void processMomentaryWindow (const SLoudnessBlock& w);
     void processShortTermWindow (const SLoudnessBlock& w);
     void updatePeakValues();

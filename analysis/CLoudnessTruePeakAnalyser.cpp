@@ -1,6 +1,7 @@
 #include "analysis/CLoudnessTruePeakAnalyser.h"
 
 #include <array>
+#include <cmath>
 
 namespace zanalysis
 {
@@ -127,7 +128,22 @@ void CLoudnessTruePeakAnalyser::processChunk (const CArrayGeneric<double>& chunk
             break;
     }
 
+    if (factor > 1)
+        keepInputPeaks (m);
+
     splitter.push (output);
+}
+
+void CLoudnessTruePeakAnalyser::keepInputPeaks (int m)
+{
+    for (int r = 0; r < 2; ++r)
+    {
+        const float* x = input[r] + taps;
+        float* y = output[r];
+        for (int n = 0; n < m; ++n)
+            if (std::abs (x[n]) > std::abs (y[factor * n]))
+                y[factor * n] = x[n];
+    }
 }
 
 void CLoudnessTruePeakAnalyser::interpolate (const CArrayGeneric<float>& source, CArrayGeneric<float>& destination,

@@ -39,6 +39,11 @@ public:
 
 private:
     void emptyBuffers();
+    // The filter loses level near half the rate, where the true peak would read below the sample
+    // peak. Each of the m input frames replaces the first output of its own frame when it is
+    // larger, so every block reads at least the sample peak of the frames it holds: the output
+    // only feeds the peak blocks.
+    void keepInputPeaks (int m);
     // Upsamples the frames after the history of `source` by the number of phases given, into
     // `destination` starting at column `offset`.
     void interpolate (const CArrayGeneric<float>& source, CArrayGeneric<float>& destination, int offset,

@@ -86,6 +86,14 @@ void CThreadedTimeDomainAnalyser::discardPendingBlocks()
     blocks.clear();
 }
 
+bool CThreadedTimeDomainAnalyser::discardBlocksFedBy (double time)
+{
+    const juce::ScopedLock sl (stateLock);
+    while (blocks.getCount() > 0 && blocks.peekTime() <= time)
+        blocks.take();
+    return currentBlockTime <= time;
+}
+
 bool CThreadedTimeDomainAnalyser::isEnabled() const
 {
     const juce::ScopedLock sl (stateLock);

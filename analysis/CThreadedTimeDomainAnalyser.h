@@ -80,6 +80,20 @@ protected:
     // Worker side: forget queued blocks (their next-block commands then find nothing).
     void discardPendingBlocks();
 
+    // Calls post (fed time) under the state lock, so that every chunk fed after the post carries
+    // a later time stamp than the one handed to it. For commands that must tell the audio fed
+    // before them from the audio fed after.
+    template <typename Post>
+    void postAtFedTime (Post&& post)
+    {
+        const juce::ScopedLock sl (stateLock);
+        post (fedTime);
+    }
+
+    // Worker side: forget the queued blocks fed at or before `time` (their next-block commands
+    // then find nothing or a later block). True when the block being processed was fed by then too.
+    bool discardBlocksFedBy (double time);
+
     // Hooks, all called on the worker.
     virtual void sampleRateChanged() {}
     virtual void resetState() {}

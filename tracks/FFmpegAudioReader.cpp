@@ -45,6 +45,7 @@ FFmpegAudioReader::FFmpegAudioReader (juce::InputStream* stream, const juce::Str
 
     numChannels = (unsigned int) decoder->getNumChannels();
     bitsPerSample = (unsigned int) decoder->getBitsPerSample();
+    usesFloatingPointData = decoder->isFloatingPoint();
     lengthInSamples = decoder->getLength();
     sampleRate = decoder->getSampleRate();
 }

@@ -13,7 +13,8 @@ namespace korvix
 
 /** A framework reader over `korvix::FFmpegDecoder` for one local file.
 
-    Delivers 32-bit integer samples (never floating point). The last decoded block stays in a
+    Delivers floats for lossy codecs (values above full scale kept) and 32-bit integers for
+    lossless ones, as `usesFloatingPointData` says. The last decoded block stays in a
     cache, so consecutive reads continue without seeking; a read anywhere else seeks first.
     Frames past the length, past the decodable end of a damaged file and in gaps between
     decoded blocks read as silence. Until the constructor finds a readable local file the

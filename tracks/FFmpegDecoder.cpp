@@ -171,6 +171,8 @@ struct FFmpegDecoder::Impl
         const bool independentPackets = lossless && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY) != 0;
         seekPreRoll = independentPackets ? 0 : std::max<int64_t> (minimumSeekPreRoll, seekPreRollCodecFrames * (int64_t) std::max (codec->frame_size, 1152));
 
+        // A lossy decode of a loud master overshoots full scale; integers would clip it.
+        floatingPoint = ! lossless;
         bits = 16;
         if (lossless)
         {
@@ -346,7 +348,8 @@ struct FFmpegDecoder::Impl
             return false;
 
         // Same layout and rate on both sides: only the sample format changes.
-        if (swr_alloc_set_opts2 (&resampler, &converterLayout, AV_SAMPLE_FMT_S32, frame->sample_rate,
+        const auto outputFormat = floatingPoint ? AV_SAMPLE_FMT_FLT : AV_SAMPLE_FMT_S32;
+        if (swr_alloc_set_opts2 (&resampler, &converterLayout, outputFormat, frame->sample_rate,
                                  &converterLayout, (AVSampleFormat) frame->format, frame->sample_rate, 0, nullptr) < 0
             || swr_init (resampler) < 0)
         {
@@ -479,6 +482,7 @@ struct FFmpegDecoder::Impl
     int sampleRate = 0;
     int channels = 0;
     int bits = 16;
+    bool floatingPoint = false;
     bool isMp3 = false;
     int64_t startFrames = 0;
     int64_t length = 0;
@@ -488,7 +492,7 @@ struct FFmpegDecoder::Impl
     bool inputEnded = false;
     bool decoderEnded = false;
     int64_t nextStart = -1;
-    std::vector<std::int32_t> samples;
+    std::vector<std::int32_t> samples; // 32-bit words: integers or floats, as the converter writes them
 };
 
 FFmpegDecoder::FFmpegDecoder (juce::InputStream& source, const char* demuxer)
@@ -504,6 +508,7 @@ bool FFmpegDecoder::isOpen() const noexcept { return impl != nullptr; }
 double FFmpegDecoder::getSampleRate() const noexcept { return impl != nullptr ? impl->sampleRate : 0.0; }
 int FFmpegDecoder::getNumChannels() const noexcept { return impl != nullptr ? impl->channels : 0; }
 int FFmpegDecoder::getBitsPerSample() const noexcept { return impl != nullptr ? impl->bits : 0; }
+bool FFmpegDecoder::isFloatingPoint() const noexcept { return impl != nullptr && impl->floatingPoint; }
 int64_t FFmpegDecoder::getLength() const noexcept { return impl != nullptr ? impl->length : 0; }
 
 bool FFmpegDecoder::seek (int64_t frame)

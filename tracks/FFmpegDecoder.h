@@ -9,7 +9,8 @@ namespace korvix
 {
 
 /** Decodes the first audio stream of a local file through libavformat, libavcodec and
-    libswresample, always to interleaved 32-bit integers (left-justified).
+    libswresample to interleaved 32-bit samples: lossless codecs to integers (left-justified),
+    lossy ones to single-precision floats, which keep the decode's overshoots above full scale.
 
     Only the caller's input stream is read: no URL is ever opened and the demuxer is fixed by
     the caller, so a file cannot be probed as a playlist that pulls in other files or
@@ -31,6 +32,8 @@ public:
     int getNumChannels() const noexcept;
     /** 16 for lossy codecs, the source depth for lossless ones. */
     int getBitsPerSample() const noexcept;
+    /** True for lossy codecs: blocks hold floats. */
+    bool isFloatingPoint() const noexcept;
     int64_t getLength() const noexcept;
 
     /** Positions the decoder a little before `frame` (the codec needs the preceding packets
@@ -42,7 +45,9 @@ public:
     {
         int64_t start = 0;          // frame position of the first frame
         int frames = 0;
-        const std::int32_t* data = nullptr; // frames x channels, interleaved; valid until the next call
+        // frames x channels, interleaved, valid until the next call: integers, or the bits of
+        // floats when isFloatingPoint()
+        const std::int32_t* data = nullptr;
     };
 
     enum class Result { block, endOfStream, failed };

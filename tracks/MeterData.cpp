@@ -60,8 +60,10 @@ void MeterData::process (const Audio& buffer, int n) noexcept
     }
 
     for (int ch = 0; ch < channels; ++ch)
-        if (blockPeak[ch] > values.getPeak (ch))
-            values.setPeak (ch, blockPeak[ch]);
+    {
+        MeterSnapshot::raise (values.channels[(size_t) ch].peak, blockPeak[ch]);
+        MeterSnapshot::raise (values.channels[(size_t) ch].peakMaximum, blockPeak[ch]);
+    }
 
     if (channels == 2 && balanceOn.load (std::memory_order_relaxed))
     {
@@ -72,10 +74,10 @@ void MeterData::process (const Audio& buffer, int n) noexcept
             balance = std::max (balance, (l + r) * 0.5f);
             difference = std::max (difference, (l - r) * 0.5f);
         }
-        if (balance > values.getBalancePeak())
-            values.setBalancePeak (balance);
-        if (difference > values.getDifferencePeak())
-            values.setDifferencePeak (difference);
+        MeterSnapshot::raise (values.balancePeak, balance);
+        MeterSnapshot::raise (values.balancePeakMaximum, balance);
+        MeterSnapshot::raise (values.differencePeak, difference);
+        MeterSnapshot::raise (values.differencePeakMaximum, difference);
     }
 }
 

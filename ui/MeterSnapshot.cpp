@@ -24,8 +24,11 @@ float MeterSnapshot::rmsMaximumDecibels (int ch) const noexcept
 
 void MeterSnapshot::raise (std::atomic<float>& maximum, float x) noexcept
 {
-    if (x > load (maximum))
-        store (maximum, x);
+    // Check and store in one step: a value stored by another thread in between is compared again.
+    auto current = load (maximum);
+    while (x > current && ! maximum.compare_exchange_weak (current, x, std::memory_order_relaxed))
+    {
+    }
 }
 
 void MeterSnapshot::setPeak (int ch, float x) noexcept

@@ -55,6 +55,7 @@ private:
 
     static float load (const std::atomic<float>& v) noexcept { return v.load (std::memory_order_relaxed); }
     static void store (std::atomic<float>& v, float x) noexcept { v.store (x, std::memory_order_relaxed); }
+    // maximum = max (maximum, x), as one indivisible update.
     static void raise (std::atomic<float>& maximum, float x) noexcept;
 
     std::atomic<int> channelCount;

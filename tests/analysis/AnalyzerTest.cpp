@@ -124,26 +124,21 @@ TEST (Analyzer, EachEngineAnalysesItsOwnStream)
     korvix::Audio a (1, 16384), b (1, 16384);
     korvix::Audio* streams[] { &a, &b };
     enginetest::Tone tone (48000.0, 997.0, -20.0);
-    const auto feedBlock = [&]
+    for (int block = 0; block < 10; ++block)
     {
         tone.fill (a.getSamplePointer (0, 0), 16384);
         std::copy_n (a.getSamplePointer (0, 0), 16384, a.getSamplePointer (1, 0));
         for (auto* e : analyzer.getStreamEngines())
             enginetest::waitForRoom (*e, 16384);
         analyzer.processStreams (streams, 16384);
-    };
+    }
 
-    // The engines apply their start-up reset on their workers, so the audio it clears differs from
-    // run to run: the tone goes on, as a host's would, until A's 3 s window is full of it.
     auto& engineA = *analyzer.getStreamEngines()[0];
     auto& engineB = *analyzer.getStreamEngines()[1];
-    for (int block = 0; block < 9; ++block)
-        feedBlock();
     ASSERT_TRUE (waitFor ([&] {
-        feedBlock();
         const auto* s = enginetest::runGraphCycle (engineA);
         return s != nullptr && s->loudness.values.shortTerm.valid && s->loudness.values.shortTerm.value == -20.0;
-    }, std::chrono::milliseconds (20000)));
+    }));
     const auto* sb = enginetest::runGraphCycle (engineB);
     ASSERT_NE (sb, nullptr);
     EXPECT_TRUE (sb->loudness.valid);

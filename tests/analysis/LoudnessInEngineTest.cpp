@@ -30,21 +30,17 @@ protected:
 
     CLoudnessAnalyser& loudness() { return engine->getLoudnessAnalyser(); }
 
-    // Host blocks into the engine's feed, waiting whenever the loudness worker is half a ring
-    // behind, as a host running in real time would wait. A command posted before is run by the first
-    // chunk, which forgets the chunks queued behind it: that chunk goes alone.
-    void feed (const testsignals::Stereo& s)
+    // Frames [from, from + n) of the signal in host blocks into the engine's feed, waiting before
+    // a block until the loudness worker has room for it, as a host running in real time would
+    // leave it time.
+    void feed (const testsignals::Stereo& s, int block = hostBlock, int from = 0, int n = -1)
     {
-        for (int pos = 0; pos < s.frames(); pos += hostBlock)
+        const int end = n < 0 ? s.frames() : std::min (s.frames(), from + n);
+        for (int pos = from; pos < end; pos += block)
         {
-            const int n = std::min (hostBlock, s.frames() - pos);
-            engine->processBlock (s.left.data() + pos, s.right.data() + pos, pos == 0 ? std::min (n, 256) : n);
-            if (pos == 0 && n > 256)
-            {
-                waitForQueue (0);
-                engine->processBlock (s.left.data() + 256, s.right.data() + 256, n - 256);
-            }
-            waitForQueue (loudness().getBlockCapacity() / 2);
+            const int frames = std::min (block, end - pos);
+            waitForQueue (loudness().getBlockCapacity() - (frames + kMaxFeedChunkFrames - 1) / kMaxFeedChunkFrames);
+            engine->processBlock (s.left.data() + pos, s.right.data() + pos, frames);
         }
     }
 
@@ -141,4 +137,41 @@ TEST_F (LoudnessInEngine, SettingsAndCommandsReachTheAnalyser)
     feed (testsignals::sineSegments (rate, 997.0, { { -30.0, 10.0 } }));
     r = &results();
     EXPECT_NEAR (r->values.integrated.value, -30.0, tenth);
+}
+
+// A command drops only the audio fed before it that the worker has not taken yet: a host block
+// fed right after it counts whole, however many chunks it queues at once.
+TEST_F (LoudnessInEngine, AudioFedAfterACommandCountsWhole)
+{
+    const std::pair<const char*, void (CAnalysisStreamEngine::*)()> commands[] = {
+        { "clear all", &CAnalysisStreamEngine::resetLoudness },
+        { "start integration", &CAnalysisStreamEngine::startLoudnessIntegration },
+        { "clear peaks", &CAnalysisStreamEngine::resetTruePeakMax },
+    };
+    testsignals::Stereo silence;
+    silence.left.assign ((size_t) rate, 0.0f);
+    silence.right = silence.left;
+    const auto tone = testsignals::sineSegments (rate, 997.0, { { -23.0, 10.0 } });
+    const int momentaryFrames = rate * 4 / 10;
+
+    for (const int block : { 4096, 16384 })
+        for (const auto& [name, command] : commands)
+        {
+            SCOPED_TRACE (std::string (name) + ", host blocks of " + std::to_string (block));
+            engine = std::make_unique<CAnalysisStreamEngine>();
+            SetUp();
+            feed (silence, block);
+            waitForQueue (0);
+
+            (engine.get()->*command)();
+            feed (tone, block, 0, momentaryFrames);
+            const auto& first = results().values;
+            EXPECT_TRUE (first.momentary.valid);
+            EXPECT_NEAR (first.momentary.value, -23.0, tenth) << "the first 400 ms after the command";
+
+            feed (tone, block, momentaryFrames);
+            const auto& last = results().values;
+            EXPECT_NEAR (last.integrated.value, -23.0, tenth);
+            EXPECT_EQ (loudness().getDroppedBlockCount(), 0);
+        }
 }

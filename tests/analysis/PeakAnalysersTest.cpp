@@ -83,6 +83,34 @@ TEST (CLoudnessTruePeakAnalyser, QuarterRateSineAt45DegreesReadsItsAmplitude)
     }
 }
 
+TEST (CLoudnessTruePeakAnalyser, ReadsAtLeastTheSamplePeakOfEveryBlockNearHalfTheRate)
+{
+    // The interpolating filter loses level at the band edge; a true peak under the sample peak
+    // would be plainly wrong. Both analysers complete a block with the same input frame.
+    for (const int rate : { 48000, 96000 })
+    {
+        const auto s = testsignals::fadedSine (rate, rate / 2.0 - 10.0, 0.0, -1.0, 1.0, 0.0);
+        CLoudnessTruePeakAnalyser tp;
+        CLoudnessSamplePeakAnalyser sp;
+        tp.setSampleRate (rate);
+        sp.setSampleRate (rate);
+
+        const int block = rate / 30;
+        for (long long pos = 0; pos + block <= s.frames(); pos += block)
+        {
+            feed (tp, s, 256, pos, block);
+            feed (sp, s, 256, pos, block);
+            const auto t = tp.getMaxOver (1.0 / 30.0);
+            const auto p = sp.getMaxOver (1.0 / 30.0);
+            // Within single precision: the true-peak path works in floats.
+            ASSERT_GE (t.left, p.left - 1e-5) << rate << " Hz, block at frame " << pos;
+            ASSERT_GE (t.right, p.right - 1e-5) << rate << " Hz, block at frame " << pos;
+        }
+        EXPECT_NEAR (sp.getHeldMax().left, -1.0, 0.01) << rate;
+        EXPECT_GE (tp.getHeldMax().left, sp.getHeldMax().left - 1e-5) << rate;
+    }
+}
+
 TEST (CLoudnessTruePeakAnalyser, ChunkSizeChangesNothing)
 {
     // The filter history carried from chunk to chunk (also across chunks longer than the

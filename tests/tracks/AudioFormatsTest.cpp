@@ -97,24 +97,15 @@ namespace
 
 namespace
 {
-    // The ffmpeg command's own decode (gapless for MP3; for AAC it keeps the padding at the end,
-    // which we cut at the declared length) must give the same samples, frame for frame.
+    // The ffmpeg command's own float decode (gapless for MP3; for AAC it keeps the padding at the
+    // end, which we cut at the declared length) must give the same samples, frame for frame.
     void expectSameAsFfmpegCommand (const juce::File& file, const fx::Decoded& decoded)
     {
-        const auto raw = fx::folder().getChildFile (file.getFileName() + ".s32");
-        juce::ChildProcess process;
-        ASSERT_TRUE (process.start (juce::StringArray { "ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", file.getFullPathName(),
-                                                        "-f", "s32le", "-c:a", "pcm_s32le", raw.getFullPathName() }));
-        process.waitForProcessToFinish (60000);
-        juce::MemoryBlock bytes;
-        ASSERT_TRUE (raw.loadFileAsData (bytes));
-
-        const auto* ints = static_cast<const int32_t*> (bytes.getData());
-        const auto frames = (int64_t) (bytes.getSize() / sizeof (int32_t)) / decoded.channels;
-        ASSERT_GE (frames, decoded.length);
+        const auto reference = fx::decodeWithFfmpeg (file, decoded.channels);
+        ASSERT_GE ((int64_t) reference[0].size(), decoded.length);
         for (int c = 0; c < (int) decoded.samples.size(); ++c)
             for (int64_t i = 0; i < decoded.length; ++i)
-                ASSERT_EQ (decoded.samples[(size_t) c][(size_t) i], (float) ints[i * decoded.channels + c] * 0x1p-31f)
+                ASSERT_EQ (decoded.samples[(size_t) c][(size_t) i], reference[(size_t) c][(size_t) i])
                     << "channel " << c << " frame " << i;
     }
 } // namespace

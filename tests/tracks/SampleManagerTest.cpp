@@ -202,10 +202,11 @@ TEST_F (SampleManagerTest, LoadsEveryFormatWithItsRecordsTagsAndWaveform)
         EXPECT_EQ (sample->getTitle(), title);
 
         const auto source = (int64_t) c.rate; // one second
+        // Lossy: the encoder's delay and padding removed, to within the decoders' frame or two.
         if (c.lossless)
             EXPECT_EQ (sample->getLength(), source);
         else
-            EXPECT_NEAR ((double) sample->getLength(), (double) source, 0.05 * (double) source);
+            EXPECT_LE (std::abs (sample->getLength() - source), 2);
 
         // The preload task filled the buffer with the file's first 0.15 s.
         const auto decoded = fx::decode (c.file);

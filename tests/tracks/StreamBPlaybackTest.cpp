@@ -4,6 +4,7 @@
 // the reference file. Files are loaded through the sample manager, in-process (a hosted plug-in
 // can only receive tracks through its state).
 
+#include "common/EngineTestSupport.h"
 #include "core/CallbackParameters.h"
 #include "core/Constants.h"
 #include "core/KorvidanAudioProcessor.h"
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -383,5 +385,67 @@ TEST_F (StreamB, ListenAPlusBSumsBothWithBDelayedByPdcValue)
         // The line starts empty when B starts playing.
         const double delayed = j < play + pdc ? 0.0 : (double) (base + h - pdc) * fixtures::positionUnit;
         ASSERT_NEAR (b (j), (a + delayed) * gain, 1.5e-8) << "stream frame " << j << ", host " << h;
+    }
+}
+
+// A limited master's lossy decode overshoots full scale. B plays the decode as the ffmpeg command
+// gives it, above 1.0, frame for frame, and its analysis measures that, not a clipped copy.
+TEST_F (StreamB, LossyReferencesPlayAndMeasureTheirOvershootsAboveFullScale)
+{
+    const auto source = fixtures::writeWav (fixtures::loudMaster (48000.0, 3.0), 16, "loud48.wav");
+    const std::pair<const char*, juce::StringArray> cases[] = {
+        { "loud48.mp3", { "-c:a", "libmp3lame", "-b:a", "320k" } },
+        { "loud48.m4a", { "-c:a", "aac", "-b:a", "256k" } },
+    };
+
+    for (const auto& [name, codec] : cases)
+    {
+        SCOPED_TRACE (name);
+        restart();
+        const auto file = fixtures::encode (source, name, codec);
+        const auto decoded = fixtures::decodeWithFfmpeg (file, 2);
+        float decodedPeak[2] {};
+        for (int ch = 0; ch < 2; ++ch)
+            for (auto v : decoded[(size_t) ch])
+                decodedPeak[ch] = std::max (decodedPeak[ch], std::abs (v));
+        ASSERT_GT (std::min (decodedPeak[0], decodedPeak[1]), 1.0f) << "the fixture must overshoot full scale";
+
+        prepare (48000.0, 512);
+        set (globalSection, 0, 1.0);
+        setTrack (T::trackSync, 2); // sync point at host 0 = file 0
+        load (file);
+        transport.setPlaying (true);
+        run (2.5, 512);
+
+        // From the end of B's first gain ramp, host frame h plays file frame h.
+        double error = 0.0, energy = 0.0;
+        for (std::int64_t j = 4800; j < now() - latency; ++j)
+        {
+            const auto h = (size_t) host[(size_t) j];
+            ASSERT_LT (h, decoded[0].size());
+            const double got[] { b (j), right[(size_t) (j + latency)] };
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const double want = decoded[(size_t) ch][h];
+                error += (got[ch] - want) * (got[ch] - want);
+                energy += want * want;
+            }
+        }
+        const auto errorDb = 10.0 * std::log10 (error / energy);
+        std::cout << "[ measured ] " << name << ": decode peak " << 20.0 * std::log10 (std::max (decodedPeak[0], decodedPeak[1]))
+                  << " dBFS, B against the decode " << errorDb << " dB\n";
+        EXPECT_LT (errorDb, -60.0);
+
+        // B's own true peak (to a tenth of a dB) reads at least the decode's sample peak, above 0 dBTP.
+        const auto* snapshot = enginetest::runGraphCycle (*model().getAnalyzer().getStreamEngines()[1]);
+        ASSERT_NE (snapshot, nullptr);
+        const auto& values = snapshot->loudness.values;
+        const zanalysis::SValueValid truePeaks[] { values.truePeakMaxLeft, values.truePeakMaxRight };
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            ASSERT_TRUE (truePeaks[ch].valid) << "channel " << ch;
+            EXPECT_GT (truePeaks[ch].value, 0.0) << "channel " << ch;
+            EXPECT_GE (truePeaks[ch].value, 20.0 * std::log10 (decodedPeak[ch]) - 0.06) << "channel " << ch;
+        }
     }
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace korvix::fixtures
@@ -143,6 +144,46 @@ juce::File encode (const juce::File& source, const juce::String& name, const juc
     EXPECT_EQ (process.getExitCode(), 0u) << output;
     EXPECT_TRUE (file.existsAsFile()) << name;
     return file;
+}
+
+Signal loudMaster (double sampleRate, double seconds)
+{
+    Signal s;
+    s.sampleRate = sampleRate;
+    const auto frames = (int64_t) (seconds * sampleRate);
+    const double pi = 3.14159265358979323846;
+    s.channels.assign (2, std::vector<float> ((size_t) frames));
+
+    for (int64_t i = 0; i < frames; ++i)
+    {
+        const double t = (double) i / sampleRate;
+        const double left = std::sin (2 * pi * 110.0 * t) + 0.6 * std::sin (2 * pi * 1870.0 * t) + 0.3 * std::sin (2 * pi * 5230.0 * t);
+        const double right = std::sin (2 * pi * 165.0 * t + 1.0) + 0.5 * std::sin (2 * pi * 2430.0 * t) + 0.3 * std::sin (2 * pi * 7110.0 * t);
+        s.channels[0][(size_t) i] = onGrid (std::clamp (1.8 * left, -1.0, 32767.0 / 32768.0), 16);
+        s.channels[1][(size_t) i] = onGrid (std::clamp (1.8 * right, -1.0, 32767.0 / 32768.0), 16);
+    }
+    return s;
+}
+
+std::vector<std::vector<float>> decodeWithFfmpeg (const juce::File& file, int channels)
+{
+    const auto raw = folder().getChildFile (file.getFileName() + ".f32");
+    juce::ChildProcess process;
+    EXPECT_TRUE (process.start (juce::StringArray { "ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", file.getFullPathName(),
+                                                    "-f", "f32le", "-c:a", "pcm_f32le", raw.getFullPathName() }));
+    const auto output = process.readAllProcessOutput();
+    EXPECT_EQ (process.getExitCode(), 0u) << output;
+
+    juce::MemoryBlock bytes;
+    EXPECT_TRUE (raw.loadFileAsData (bytes));
+    const auto* values = static_cast<const float*> (bytes.getData());
+    const auto frames = bytes.getSize() / sizeof (float) / (size_t) std::max (1, channels);
+
+    std::vector<std::vector<float>> decoded ((size_t) channels, std::vector<float> (frames));
+    for (size_t i = 0; i < frames; ++i)
+        for (size_t c = 0; c < (size_t) channels; ++c)
+            decoded[c][i] = values[i * (size_t) channels + c];
+    return decoded;
 }
 
 juce::File positionFile (double sampleRate, int64_t frames, int64_t base, const juce::String& name, int channels)

@@ -31,6 +31,10 @@ Signal chirps (double sampleRate, int numChannels, double seconds, int bits = 24
 // A sine of the given peak amplitude on every channel.
 Signal sine (double sampleRate, int numChannels, double seconds, double frequency, double peak);
 
+// A stereo stand-in for a limited master: bright tones driven into hard clipping at full scale,
+// on the 16-bit grid. A lossy codec's decode of it overshoots 1.0.
+Signal loudMaster (double sampleRate, double seconds);
+
 // Writes with one of the framework's formats; integer depths are written from integers, 32 bits
 // as float.
 juce::File write (juce::AudioFormat& format, const Signal& signal, int bits, const juce::String& name,
@@ -55,6 +59,10 @@ juce::File writeBytes (const juce::String& name, const juce::MemoryBlock& bytes)
 // A canonical PCM WAV header; the data chunk claims dataBytes, and `actualDataBytes` zero bytes
 // (or as many as claimed when negative) follow.
 juce::MemoryBlock wavBytes (int channels, uint32_t sampleRate, int bits, uint32_t dataBytes, int64_t actualDataBytes = -1);
+
+// The ffmpeg command's own decode to 32-bit floats, per channel, whole file (for AAC the
+// padding at the end included).
+std::vector<std::vector<float>> decodeWithFfmpeg (const juce::File& file, int channels);
 
 // Whole file through the plug-in's own reading path (sample record, whole-file buffer).
 struct Decoded
