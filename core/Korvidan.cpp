@@ -2,6 +2,7 @@
 
 #include "core/Constants.h"
 #include "core/KorvidanAudioProcessor.h"
+#include "core/XmlTags.h"
 
 #include <algorithm>
 #include <cstring>
@@ -877,11 +878,6 @@ void Korvidan::writeSyncBurst (float* const* outputs, int numOutputs, int n) noe
 
 namespace
 {
-    bool isTag (const juce::XmlElement& element, const char* tag)
-    {
-        return element.getTagName().equalsIgnoreCase (tag);
-    }
-
     // A document write: the framework writes to a temporary file and renames it over the
     // target, so a failed write leaves the previous file whole.
     bool writeDocument (const juce::XmlElement& root, const juce::File& file)

@@ -3,6 +3,7 @@
 
 #include "core/Constants.h"
 #include "core/ParameterManager.h"
+#include "core/ParameterTableRows.h"
 #include "core/PreferenceManager.h"
 
 namespace korvix
@@ -10,9 +11,7 @@ namespace korvix
 
 namespace
 {
-    using S = ParameterSpec;
-    constexpr int host = S::hostFlag;
-    constexpr int hostMeta = S::hostFlag | S::metaFlag;
+    using namespace tablerows;
 
     const std::vector<std::string> offOn { "Off", "On" };
 

@@ -2,6 +2,7 @@
 
 #include "core/Constants.h"
 #include "core/ParameterManager.h"
+#include "core/ParameterTableRows.h"
 #include "core/PreferenceManager.h"
 
 #include <cmath>
@@ -11,8 +12,7 @@ namespace korvix
 
 namespace
 {
-    using S = ParameterSpec;
-    constexpr int host = S::hostFlag;
+    using namespace tablerows;
 
     const std::vector<std::string> plotTypes { "Plot", "Octave", "3rd Octave", "Critical", "Multi" };
 

@@ -1,21 +1,24 @@
 #!/usr/bin/env bash
-# Installs what the tests need, builds and runs every test, then runs them again in sanitizer
-# builds: AddressSanitizer with UndefinedBehaviorSanitizer (build-asan) unless told otherwise.
+# Installs what the tests need, builds and runs every test, then runs tests again in sanitizer
+# builds: AddressSanitizer with UndefinedBehaviorSanitizer (build-asan) and ThreadSanitizer
+# (build-tsan) unless told otherwise.
 #
 #   tools/run-tests.sh [--sanitizers LIST] [--sanitizer-scope SCOPE]
-#     LIST: "address" (default), "thread", "address,thread" or "none" (or KORVIDAN_SANITIZERS=LIST).
-#     SCOPE: "unit" (default) builds and runs, under each sanitizer, the unit tests and the
-#     in-process soak and shut-down runs, which link the plug-in's own code; "all" also builds the
-#     plug-in formats and the test host and runs every test (or KORVIDAN_SANITIZER_SCOPE=SCOPE).
+#     LIST: "address,thread" (default), "address", "thread" or "none" (or KORVIDAN_SANITIZERS=LIST).
+#     SCOPE: "unit" (default) builds only what each sanitizer pass runs: under AddressSanitizer
+#     the unit tests and the in-process soak and shut-down runs, which link the plug-in's own
+#     code; under ThreadSanitizer the cases labelled "threads" (suites named "...Threads"), which
+#     run threads against each other. "all" also builds the plug-in formats and the test host and
+#     runs every test under each sanitizer (or KORVIDAN_SANITIZER_SCOPE=SCOPE).
 #     The default keeps CI's run within its time limit: the test host's JUCE build and the
-#     formats would add about half again to the sanitizer build.
+#     formats would add about half again to each sanitizer build.
 # KORVIDAN_JOBS and KORVIDAN_TEST_JOBS set the parallel build and test jobs (default: every core).
 # The sanitizer builds leave out the benchmarks. Every run goes on after a failure; the exit code
 # is non-zero when any failed.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
-sanitizers="${KORVIDAN_SANITIZERS-address}"
+sanitizers="${KORVIDAN_SANITIZERS-address,thread}"
 scope="${KORVIDAN_SANITIZER_SCOPE-unit}"
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -41,7 +44,14 @@ done
 bash "$root/tools/install-deps.sh"
 
 test_jobs="${KORVIDAN_TEST_JOBS:-$(nproc)}"
-unit_targets="korvidan_core_tests korvidan_analysis_tests korvidan_tracks_tests korvidan_soak_tests"
+# What each sanitizer pass builds and runs in the unit scope: the programs holding the cases,
+# and a label regex (with an exclusion regex) choosing them.
+address_targets="korvidan_core_tests korvidan_analysis_tests korvidan_tracks_tests korvidan_soak_tests"
+address_labels='^(core|analysis|tracks|soak)$'
+address_exclude='^soak\.Formats/'
+thread_targets="korvidan_core_tests korvidan_analysis_tests korvidan_tracks_tests"
+thread_labels='^threads$'
+thread_exclude='^$'
 
 status=0
 run() {
@@ -68,10 +78,11 @@ for s in $sanitizers; do
     run "build ($s sanitizer)" bash "$root/tools/build.sh" "$dir" -DKORVIDAN_SANITIZE="$s" -DKORVIDAN_BUILD_BENCHMARKS=OFF
     run "tests ($s sanitizer)" ctest --test-dir "$dir" -j "$test_jobs" --output-on-failure
   else
-    run "build ($s sanitizer, unit scope)" env KORVIDAN_TARGETS="$unit_targets" \
+    targets_var="${s}_targets" labels_var="${s}_labels" exclude_var="${s}_exclude"
+    run "build ($s sanitizer, unit scope)" env KORVIDAN_TARGETS="${!targets_var}" \
       bash "$root/tools/build.sh" "$dir" -DKORVIDAN_SANITIZE="$s" -DKORVIDAN_BUILD_BENCHMARKS=OFF
     run "tests ($s sanitizer, unit scope)" ctest --test-dir "$dir" -j "$test_jobs" --output-on-failure \
-      -L '^(core|analysis|tracks|soak)$' -E '^soak\.Formats/'
+      -L "${!labels_var}" -E "${!exclude_var}"
   fi
 done
 

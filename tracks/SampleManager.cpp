@@ -1,6 +1,7 @@
 #include "tracks/SampleManager.h"
 
 #include "core/Event.h"
+#include "core/XmlTags.h"
 #include "tracks/AudioFormats.h"
 
 #include <taglib/fileref.h>
@@ -466,11 +467,6 @@ void SampleManager::handleAsyncUpdate()
 //==============================================================================
 namespace
 {
-    bool isTag (const juce::XmlElement& element, const char* tag)
-    {
-        return element.getTagName().equalsIgnoreCase (tag);
-    }
-
     // Joined by hand: the framework's child-file lookup would treat a name beginning with '~'
     // as a home folder and ".." as the parent.
     juce::String childPath (const juce::File& folder, const juce::String& name)

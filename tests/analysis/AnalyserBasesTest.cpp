@@ -3,6 +3,7 @@
 #include "analysis/CFreqDomainAnalyser.h"
 #include "analysis/CThreadedTimeDomainAnalyser.h"
 #include "analysis/CTimeDomainAnalyser.h"
+#include "common/EngineTestSupport.h"
 
 #include <algorithm>
 #include <atomic>
@@ -14,21 +15,10 @@
 using namespace zanalysis;
 using namespace std::chrono_literals;
 
+using enginetest::waitFor;
+
 namespace
 {
-
-template <typename Predicate>
-bool waitFor (Predicate p, std::chrono::milliseconds limit = 5000ms)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (! p())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for (1ms);
-    }
-    return true;
-}
 
 // A gate the test opens to let a blocked worker go on.
 struct Gate
@@ -166,7 +156,7 @@ TEST (CThreadedTimeDomainAnalyser, StopsCleanlyWhileBusy)
     EXPECT_TRUE (finished.load());
 }
 
-TEST (CThreadedTimeDomainAnalyser, ManyBusyAnalysersStopCleanly)
+TEST (CThreadedTimeDomainAnalyserThreads, ManyBusyAnalysersStopCleanly)
 {
     std::atomic<bool> stop { false };
     std::vector<std::unique_ptr<ProbeThreaded>> analysers;

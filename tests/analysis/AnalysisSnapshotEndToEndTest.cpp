@@ -3,6 +3,7 @@
 // played in LATCH mode while the host plays (the same tone at -6 dBFS on the left channel only).
 
 #include "SpectrumTestSupport.h"
+#include "TestSignals.h"
 
 #include "common/EngineTestSupport.h"
 #include "core/KorvidanAudioProcessor.h"
@@ -20,7 +21,8 @@ using enginetest::waitFor;
 
 namespace
 {
-constexpr double rate = 48000.0, toneHz = 997.0;
+using testsignals::rate;
+constexpr double toneHz = 997.0;
 constexpr int block = 512;
 
 juce::File writeLeftOnlyTone (double dbfs, double seconds)

@@ -18,7 +18,7 @@ using testsignals::sineSegments;
 namespace
 {
 
-constexpr int rate = 48000;
+using testsignals::rate;
 
 // Published loudness is rounded to 0.1: a tolerance of one step, and a little for the binary.
 constexpr double oneStep = 0.1 + 1e-9;

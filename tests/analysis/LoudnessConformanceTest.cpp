@@ -20,8 +20,7 @@ using testsignals::Stereo;
 namespace
 {
 
-// Published values are rounded to 0.1.
-constexpr double tenth = 0.1 + 1e-9;
+using testsignals::tenth;
 
 class LoudnessConformance : public ::testing::TestWithParam<int>
 {

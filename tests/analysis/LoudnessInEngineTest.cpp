@@ -13,9 +13,9 @@ using namespace zanalysis;
 namespace
 {
 
-constexpr int rate = 48000;
+using testsignals::rate;
 constexpr int hostBlock = 512;
-constexpr double tenth = 0.1 + 1e-9;
+using testsignals::tenth;
 
 class LoudnessInEngine : public ::testing::Test
 {

@@ -1,4 +1,5 @@
 #include "SpectrumTestSupport.h"
+#include "TestSignals.h"
 
 #include "analysis/CPanCorrelationMeterAnalyser.h"
 
@@ -13,7 +14,8 @@ using namespace spectrumtest;
 
 namespace
 {
-constexpr int rate = 48000, blockFrames = 480; // the meter's 10 ms blocks
+using testsignals::rate;
+constexpr int blockFrames = 480; // the meter's 10 ms blocks
 
 // Drives the meter as a stream engine does: enabled and started, fed in chunks of 256 frames
 // (waiting instead of dropping when the worker falls behind), results through request and ready.

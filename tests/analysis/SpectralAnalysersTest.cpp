@@ -1,4 +1,5 @@
 #include "SpectrumTestSupport.h"
+#include "TestSignals.h"
 
 #include "analysis/CSpectralCorrelationAnalyser.h"
 #include "analysis/CSpectralPanAnalyser.h"
@@ -13,7 +14,8 @@ using namespace spectrumtest;
 
 namespace
 {
-constexpr int rate = 48000, frameLength = 8192;
+using testsignals::rate;
+constexpr int frameLength = 8192;
 
 // The extreme of a curve's row within [fLow, fHigh].
 template <typename Point, typename Get>

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/EngineTestSupport.h"
+#include "TestSignals.h"
 #include "analysis/AnalysisFeed.h"
 #include "analysis/CAnalysisStreamEngine.h"
 
@@ -15,7 +16,7 @@ using enginetest::waitFor;
 namespace
 {
 
-constexpr int rate = 48000;
+using testsignals::rate;
 
 // Records the frame count and time stamp of every block its worker takes.
 class StampProbe : public CThreadedTimeDomainAnalyser
@@ -281,7 +282,7 @@ TEST (StreamEngine, SetDynamicsWindowLengthRefusesAWindowShorterThanOneValue)
     }
 }
 
-TEST (StreamEngine, DestroyingBusyEnginesStopsEveryWorkerFirst)
+TEST (StreamEngineThreads, DestroyingBusyEnginesStopsEveryWorkerFirst)
 {
     // Each engine is destroyed right after a burst of audio and a pending graph request, with
     // spectra, blocks and requests in flight; the sanitizer builds check the hand-over.

@@ -15,6 +15,12 @@
 namespace testsignals
 {
 
+// The rate the analysis tests run at unless they say otherwise.
+inline constexpr int rate = 48000;
+
+// Published loudness values are rounded to 0.1: the tolerance of comparisons with them.
+inline constexpr double tenth = 0.1 + 1e-9;
+
 struct Segment
 {
     double dbfs;    // peak amplitude of the sine in each channel

@@ -110,7 +110,7 @@ TEST (Events, DestroyedListenerGetsNothing)
     EXPECT_EQ (liveEvents.load(), 0);
 }
 
-TEST (Events, WorkerPostsArriveInOrderWhileListenersComeAndGo)
+TEST (EventThreads, WorkerPostsArriveInOrderWhileListenersComeAndGo)
 {
     EventBroadcaster b;
     Pane steady (&b);

@@ -57,7 +57,7 @@ namespace
         return list;
     }
 
-    const ParameterAddress trackGain { "Track3", 3 }; // "Track Gain"
+    const ParameterAddress track3Gain { "Track3", 3 }; // "Track Gain"
 
     class StateTest : public ::testing::Test
     {
@@ -111,7 +111,7 @@ TEST_F (StateTest, ArchiveHoldsThePresetAndTheAudioAndReadsBackIntoTheSameTracks
     const auto b = writeWav (folder.getChildFile ("other/a.wav"), 0.25f);
     model().getSampleManager().addSample (1, a.getFullPathName());
     model().getSampleManager().addSample (6, b.getFullPathName());
-    model().getParameterManager().setValue (trackGain, 4.5, nullptr, 0);
+    model().getParameterManager().setValue (track3Gain, 4.5, nullptr, 0);
 
     juce::XmlElement root ("Korvidan");
     root.createNewChildElement ("IsArchive");
@@ -139,7 +139,7 @@ TEST_F (StateTest, ArchiveHoldsThePresetAndTheAudioAndReadsBackIntoTheSameTracks
                                            { 6, archive.getChildFile ("a (2).wav").getFullPathName() } }));
     EXPECT_TRUE (waitUntil ([this] { return model().getSampleManager().isSampleReady (1)
                                             && model().getSampleManager().isSampleReady (6); }));
-    EXPECT_EQ (model().getParameterManager().getValue (trackGain), 4.5);
+    EXPECT_EQ (model().getParameterManager().getValue (track3Gain), 4.5);
     EXPECT_EQ (model().getPresetPaths().getCurrentPreset(), preset.getFullPathName());
 }
 
@@ -165,7 +165,7 @@ TEST_F (StateTest, VersionOnePointOnePresetIsUpgradedAndRewrittenOnce)
     ASSERT_TRUE (current.writeTo (file));
 
     model().setState (*juce::parseXML (file), file.getFullPathName(), Korvidan::presetFile);
-    EXPECT_EQ (model().getParameterManager().getValue (trackGain), -6.5);
+    EXPECT_EQ (model().getParameterManager().getValue (track3Gain), -6.5);
 
     const auto rewritten = juce::parseXML (file);
     ASSERT_NE (rewritten, nullptr);

@@ -104,7 +104,7 @@ public:
 
     void requestStop() { stop.store (true); }
     bool isRunning() const { return framesRendered.load() < framesToRender && ! stop.load(); }
-    double progress() const { return (double) framesRendered.load() / (double) juce::jmax<juce::int64> (1, framesToRender); }
+    double progress() const { return (double) framesRendered.load() / (double) std::max<juce::int64> (1, framesToRender); }
 
 private:
     void render()

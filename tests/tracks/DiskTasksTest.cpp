@@ -127,7 +127,7 @@ TEST (DiskTaskFIFO, CountersWrapAtTwoToTheThirtyTwo)
 
 // The message thread and the audio thread queue on worker A at once: every task that fit runs
 // once, whole, in each writer's order.
-TEST (DiskTaskFIFO, TwoWritersLoseAndDuplicateNothing)
+TEST (DiskTaskFIFOThreads, TwoWritersLoseAndDuplicateNothing)
 {
     constexpr int perWriter = 200000;
     Recorder recorder;

@@ -16,8 +16,8 @@ using korvix::ListeningFilterBank;
 
 namespace
 {
-constexpr double pi = std::numbers::pi;
-constexpr float outputGuard = 7.943282f; // 10^0.9, the level the output guard limits to
+using std::numbers::pi;
+constexpr float guardLevel = 7.943282f; // 10^0.9, the level the output guard limits to
 
 struct Settings
 {
@@ -319,13 +319,13 @@ TEST (ListeningFilterBank, SwitchingNeverGivesNanOrExceedsTheGuard)
             }
             done += n;
         }
-        EXPECT_LT (largest, outputGuard);
+        EXPECT_LT (largest, guardLevel);
     }
 }
 
 // Parameter changes arrive on another thread while the audio thread filters; run under the
 // thread sanitizer build to check the hand-over.
-TEST (ListeningFilterBank, SettersFromAnotherThreadWhileProcessing)
+TEST (ListeningFilterBankThreads, SettersFromAnotherThreadWhileProcessing)
 {
     ListeningFilterBank bank;
     bank.prepare (48000.0, 256, 2);
@@ -356,5 +356,5 @@ TEST (ListeningFilterBank, SettersFromAnotherThreadWhileProcessing)
     done = true;
     parameters.join();
     EXPECT_TRUE (std::isfinite (largest));
-    EXPECT_LT (largest, outputGuard);
+    EXPECT_LT (largest, guardLevel);
 }

@@ -180,7 +180,7 @@ TEST (MeterData, BalanceAndDifferencePeaksWhenSwitchedOn)
 
 // The editor copies and resets while the audio thread writes; run under the thread sanitizer
 // build to check the hand-over.
-TEST (MeterData, CopyAndResetWhileProcessing)
+TEST (MeterDataThreads, CopyAndResetWhileProcessing)
 {
     MeterData meter (44100.0);
     std::atomic<bool> done { false };

@@ -20,7 +20,7 @@ namespace
 {
 // Position-coded files (see fixtures::positionFile); two files never share a value.
 constexpr std::int64_t fileFrames = 150000;
-constexpr std::int64_t base = 1; // frame 0 is not silence
+using fixtures::base;
 constexpr std::int64_t otherBase = 1 << 22;
 const int blockSizes[] = { 32, 100, 512, 2048 };
 

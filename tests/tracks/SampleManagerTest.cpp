@@ -521,7 +521,7 @@ TEST_F (SampleManagerTest, RecordsHandedOutAreReleasedOnlyOnTheMessageThread)
 // Loads, removes, moves and swaps on the message thread while an audio-thread loop reads the
 // table every "block" and holds records as playback slots do, the disk workers complete the
 // loads' tasks, and a host thread queues restores. Run under both sanitizers.
-TEST (SampleManagerStress, MessageThreadChangesWhileTheAudioThreadReadsAndWorkersComplete)
+TEST (SampleManagerThreads, MessageThreadChangesWhileTheAudioThreadReadsAndWorkersComplete)
 {
     const std::vector<juce::String> files {
         smallWav ("s1.wav").getFullPathName(),

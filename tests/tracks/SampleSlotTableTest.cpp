@@ -22,7 +22,7 @@ namespace
 {
 constexpr double hostRate = 48000.0;
 constexpr std::int64_t positionFrames = 200000;
-constexpr std::int64_t base = 1; // frame 0 is not silence
+using fixtures::base;
 
 // Indices of the per-track parameters ("Track Sync", "Selected Cue", "Cue 1 Frame" ...).
 using T = CallbackParameters;

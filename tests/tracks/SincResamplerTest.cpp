@@ -4,6 +4,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cmath>
+#include <numbers>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -15,7 +16,7 @@ using korvix::SincTableSet;
 namespace
 {
 constexpr int supportedRates[] = { 44100, 48000, 88200, 96000, 176400, 192000 };
-constexpr double pi = 3.14159265358979323846;
+using std::numbers::pi;
 
 const SincTableSet& tables()
 {
@@ -87,7 +88,7 @@ TEST (SincTableSet, KeysAndLookups)
     EXPECT_EQ (keyOf (44100, 96000), keyOf (48000, 192000));
 }
 
-TEST (SincTableSet, OneSharedSetForEveryThread)
+TEST (SincTableSetThreads, OneSharedSetForEveryThread)
 {
     const SincTableSet* expected = &tables();
     std::vector<const SincTableSet*> seen (4, nullptr);

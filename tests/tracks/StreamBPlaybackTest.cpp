@@ -26,7 +26,7 @@ using namespace korvix;
 
 namespace
 {
-constexpr std::int64_t base = 1; // frame 0 of a position file is not silence
+using fixtures::base;
 
 // Indices of the per-track parameters ("Track Sync", "Selected Cue", "Cue 1 Frame" ...).
 using T = CallbackParameters;
@@ -158,7 +158,7 @@ protected:
     std::int64_t pacedFrames = 0;
 };
 
-juce::File positionFile (double rate, std::int64_t frames, const juce::String& name)
+juce::File positionFileOf (double rate, std::int64_t frames, const juce::String& name)
 {
     return fixtures::positionFile (rate, frames, base, name);
 }
@@ -169,7 +169,7 @@ TEST_F (StreamB, LatchPlaysWhileTheHostPlaysFromWhereItStoppedAndWrapsAtTheEnd)
     constexpr std::int64_t length = 60000;
     prepare (48000.0, 441);
     set (globalSection, 0, 1.0); // "AB Switch" B
-    load (positionFile (48000.0, length, "latch48.wav"));
+    load (positionFileOf (48000.0, length, "latch48.wav"));
 
     run (0.25, 441); // the gain and crossfade ramps settle while the host is stopped
     const auto firstPlay = now();
@@ -203,7 +203,7 @@ TEST_F (StreamB, CueStartsAtItsSelectedCueOnEveryStart)
         setTrack (T::selectedCue, 1);
         setTrack (T::cue1Active + 1, c.cueActive ? 1.0 : 0.0);
         setTrack (T::cue1Frame + 1, 30000);
-        load (positionFile (48000.0, 100000, "cue48.wav"));
+        load (positionFileOf (48000.0, 100000, "cue48.wav"));
 
         run (0.25, 512);
         const auto firstPlay = now();
@@ -238,7 +238,7 @@ TEST_F (StreamB, SyncFollowsTheHostThroughTheSyncOffsetAndRelocations)
         setTrack (T::trackSync, 2);
         setTrack (T::cueSyncBoxFrame, 96000); // host frame of the sync point
         setTrack (T::cue5Frame, 24000);       // the file frame that lands on it
-        load (positionFile (48000.0, 300000, "sync48.wav"));
+        load (positionFileOf (48000.0, 300000, "sync48.wav"));
 
         // File frame = host frame - 96000 - pdc + 24000; B starts with the first block at or
         // after the sync point.
@@ -271,7 +271,7 @@ TEST_F (StreamB, ManualFollowsPositionRequestsWhateverTheHost)
     prepare (48000.0, 256);
     set (globalSection, 0, 1.0);
     setTrack (T::trackSync, 3);
-    load (positionFile (48000.0, 150000, "manual48.wav"));
+    load (positionFileOf (48000.0, 150000, "manual48.wav"));
 
     run (0.2, 256); // the ramps settle; the host never plays
     const auto start = now();
@@ -372,7 +372,7 @@ TEST_F (StreamB, ListenAPlusBSumsBothWithBDelayedByPdcValue)
     set (analysisSection, 59, 1.0);
     set (analysisSection, 60, pdc);
     setTrack (T::trackSync, 2); // sync point at host 0 = file 0
-    load (positionFile (48000.0, 100000, "listen48.wav"));
+    load (positionFileOf (48000.0, 100000, "listen48.wav"));
 
     run (0.2, 512, a); // the delay glides to its value while B does not play
     const auto play = now();

@@ -59,7 +59,7 @@ TEST (StreamBlockGate, OnlyTheLatestRequestMakesABlockReady)
 
 // One audio thread requesting and claiming, one worker writing: a block seen ready always holds
 // what the worker wrote for the request that made it ready, and claimed blocks are never written.
-TEST (StreamBlockGate, ConcurrentRequestsNeverPublishAStaleBlock)
+TEST (StreamBlockGateThreads, ConcurrentRequestsNeverPublishAStaleBlock)
 {
     constexpr int blocks = 3, frames = 64, rounds = 200000;
     StreamBlockGate gate (blocks);

@@ -49,6 +49,8 @@ juce::File encode (const juce::File& source, const juce::String& name, const juc
 // right (mono: the left alone), exact up to 2^24: equal-rate playback names the file frame it
 // plays. Written once per name and process.
 constexpr double positionUnit = 1.0 / 16777216.0;
+// The base the tests' position files count from: frame 0 is not silence.
+inline constexpr int64_t base = 1;
 juce::File positionFile (double sampleRate, int64_t frames, int64_t base, const juce::String& name, int channels = 2);
 
 // The file frame an equal-rate sample of a position file names, or -1 for silence.

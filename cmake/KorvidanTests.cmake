@@ -1,0 +1,40 @@
+# korvidan_discover_tests(<target> LABELS <label>... [TIMEOUT <s>] [TEST_PREFIX <p>]
+#                         [TEST_FILTER <gtest filter>] [NO_PRETTY_VALUES])
+#
+# Registers every case of a GoogleTest program as a CTest test of its own (found when ctest
+# runs), with the given labels and timeout (default 600 s). Cases of a suite whose name ends in
+# "Threads" run threads against each other and pass only if no data race happens, which only
+# ThreadSanitizer sees: they get the label "threads" as well, and the ThreadSanitizer pass of
+# tools/run-tests.sh runs exactly those.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+function(korvidan_discover_tests target)
+    cmake_parse_arguments(ARG "NO_PRETTY_VALUES" "TIMEOUT;TEST_PREFIX;TEST_FILTER" "LABELS" ${ARGN})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 600)
+    endif()
+    set(_options DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_LIST ${target}_TESTS)
+    foreach(_value IN ITEMS TEST_PREFIX TEST_FILTER)
+        if(ARG_${_value})
+            list(APPEND _options ${_value} "${ARG_${_value}}")
+        endif()
+    endforeach()
+    if(ARG_NO_PRETTY_VALUES)
+        list(APPEND _options NO_PRETTY_VALUES)
+    endif()
+    gtest_discover_tests(${target} ${_options} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+
+    # Labels are set after discovery, when ctest reads the list of cases: the discovery passes
+    # one value per property only.
+    set(_script "${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake")
+    file(WRITE "${_script}"
+        "foreach(_test IN LISTS ${target}_TESTS)\n"
+        "    if(_test MATCHES \"Threads\\\\.\")\n"
+        "        set_tests_properties(\"\${_test}\" PROPERTIES LABELS \"${ARG_LABELS};threads\")\n"
+        "    else()\n"
+        "        set_tests_properties(\"\${_test}\" PROPERTIES LABELS \"${ARG_LABELS}\")\n"
+        "    endif()\n"
+        "endforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_script}")
+endfunction()
