@@ -272,14 +272,14 @@ TEST_F (StateTest, DocumentsAreReadOnlyFromValidUtf8WithoutUnsafeMarkup)
 TEST_F (StateTest, DeeplyNestedDocumentsAreRefusedBeforeParsing)
 {
     auto& parameters = model().getParameterManager();
-    parameters.setValue (trackGain, 4.5, nullptr, 0);
+    parameters.setValue (track3Gain, 4.5, nullptr, 0);
 
     // A real host state still restores.
     juce::MemoryBlock saved;
     processor->getStateInformation (saved);
-    parameters.setValue (trackGain, -3.0, nullptr, 0);
+    parameters.setValue (track3Gain, -3.0, nullptr, 0);
     processor->setStateInformation (saved.getData(), (int) saved.getSize());
-    ASSERT_EQ (parameters.getValue (trackGain), 4.5);
+    ASSERT_EQ (parameters.getValue (track3Gain), 4.5);
     ASSERT_EQ (model().getPresetPaths().getCurrentPreset(), "");
 
     const juce::File defaultPreset (model().getPresetPaths().getDefaultPreset());
@@ -307,13 +307,13 @@ TEST_F (StateTest, DeeplyNestedDocumentsAreRefusedBeforeParsing)
         } restore (*processor, block);
         ASSERT_TRUE (restore.startThread());
         ASSERT_TRUE (restore.waitForThreadToExit (60000));
-        EXPECT_EQ (parameters.getValue (trackGain), 4.5) << levels;
+        EXPECT_EQ (parameters.getValue (track3Gain), 4.5) << levels;
 
         // A preset, and the default preset the model loads at start-up, on this thread.
         ASSERT_TRUE (defaultPreset.replaceWithText (text));
         EXPECT_EQ (Korvidan::readDocument (defaultPreset), nullptr) << levels;
         model().loadPresetFile();
-        EXPECT_EQ (parameters.getValue (trackGain), 4.5) << levels;
+        EXPECT_EQ (parameters.getValue (track3Gain), 4.5) << levels;
         EXPECT_EQ (model().getPresetPaths().getCurrentPreset(), "") << levels;
     }
     EXPECT_TRUE (defaultPreset.deleteFile());
