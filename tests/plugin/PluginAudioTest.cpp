@@ -7,7 +7,7 @@ namespace korvix::test
 namespace
 {
 // The model fades its gain in from silence over its first 12 ms: compare after that.
-constexpr int settledFrom = 1024;
+constexpr int audioSettledFrom = 1024;
 
 int firstFrameAbove (const juce::AudioBuffer<float>& buffer, int channel, float threshold)
 {
@@ -67,7 +67,7 @@ TEST_P (PluginAudio, OutputIsTheInputDelayedByTheLatency)
         {
             const int source = juce::jmin (ch, c.ins - 1);
             int mismatches = 0;
-            for (int i = settledFrom; i < output.getNumSamples(); ++i)
+            for (int i = audioSettledFrom; i < output.getNumSamples(); ++i)
                 if (std::abs (output.getSample (ch, i) - input.getSample (source, i - latency)) > 1.0e-6f)
                     ++mismatches;
             EXPECT_EQ (mismatches, 0) << c.ins << " -> " << c.outs << ", block " << c.block

@@ -7,7 +7,7 @@ namespace korvix::test
 namespace
 {
 // The stream gains fade in from silence over their first 12 ms: compare after that.
-constexpr int settledFrom = 2048;
+constexpr int callbackSettledFrom = 2048;
 
 // Noise with a lone impulse of 1.0 at frame 6000, silence around it.
 juce::AudioBuffer<float> impulseInNoise (int channels, int frames)
@@ -55,7 +55,7 @@ TEST_P (PluginCallback, ImpulseIsDelayedByTheReportedLatencyAndBitIdentical)
         const auto output = plugin->processAll (input, 512);
         EXPECT_EQ (output.getSample (0, 6000 + latency), 1.0f);
         for (int ch = 0; ch < 2; ++ch) // a mono input reaches both outputs
-            EXPECT_EQ (mismatches (input, output, ch, latency, settledFrom,
+            EXPECT_EQ (mismatches (input, output, ch, latency, callbackSettledFrom,
                                    [ch] (float l, float r) { return ch == 0 ? l : r; }), 0)
                 << ins << " inputs, output " << ch;
     }
@@ -84,8 +84,8 @@ TEST_P (PluginCallback, EachStereoModeGivesItsFormulaOnBothChannels)
 
         const auto output = plugin->processAll (input, 512);
         const int latency = plugin->getInstance().getLatencySamples();
-        EXPECT_EQ (mismatches (input, output, 0, latency, settledFrom, c.left), 0) << c.mode << " " << c.inPlace;
-        EXPECT_EQ (mismatches (input, output, 1, latency, settledFrom, c.right), 0) << c.mode << " " << c.inPlace;
+        EXPECT_EQ (mismatches (input, output, 0, latency, callbackSettledFrom, c.left), 0) << c.mode << " " << c.inPlace;
+        EXPECT_EQ (mismatches (input, output, 1, latency, callbackSettledFrom, c.right), 0) << c.mode << " " << c.inPlace;
     }
 }
 
