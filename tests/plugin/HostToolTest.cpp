@@ -7,7 +7,7 @@ namespace korvix::test
 {
 namespace
 {
-constexpr int hostToolSettledFrom = 1024;
+constexpr int toolSettledFrom = 1024;
 
 int countMismatches (const juce::AudioBuffer<float>& output, int outChannel, const juce::AudioBuffer<float>& input,
                      int inChannel, int delay, int from, int to)
@@ -104,7 +104,7 @@ TEST_P (HostToolFormats, RenderPassesAudioThroughAndCarriesState)
     ASSERT_EQ (output.getNumChannels(), 2);
     ASSERT_EQ (output.getNumSamples(), 22050 + 441);
     for (int ch = 0; ch < 2; ++ch)
-        EXPECT_EQ (countMismatches (output, ch, input, ch, 1, hostToolSettledFrom, output.getNumSamples()), 0) << "channel " << ch;
+        EXPECT_EQ (countMismatches (output, ch, input, ch, 1, toolSettledFrom, output.getNumSamples()), 0) << "channel " << ch;
 
     juce::MemoryBlock saved;
     ASSERT_TRUE (state.loadFileAsData (saved));
@@ -121,7 +121,7 @@ TEST_P (HostToolFormats, RenderPassesAudioThroughAndCarriesState)
     ASSERT_EQ (output2.getNumChannels(), 2);
     const auto monoInput = readWav (monoIn);
     for (int ch = 0; ch < 2; ++ch)
-        EXPECT_EQ (countMismatches (output2, ch, monoInput, 0, 1, hostToolSettledFrom, output2.getNumSamples()), 0) << "channel " << ch;
+        EXPECT_EQ (countMismatches (output2, ch, monoInput, 0, 1, toolSettledFrom, output2.getNumSamples()), 0) << "channel " << ch;
 }
 
 TEST_P (HostToolFormats, UnknownParameterFails)
@@ -154,7 +154,7 @@ TEST (HostTool, TimedParameterChangeLandsOnItsFrame)
     const int change = 11025; // 0.25 s at 44.1 kHz, inside the 22nd block of 512
     for (int ch = 0; ch < 2; ++ch)
     {
-        EXPECT_EQ (countMismatches (output, ch, input, ch, 1, hostToolSettledFrom, change), 0) << "before, channel " << ch;
+        EXPECT_EQ (countMismatches (output, ch, input, ch, 1, toolSettledFrom, change), 0) << "before, channel " << ch;
         EXPECT_EQ (countMismatches (output, ch, input, ch, 0, change, output.getNumSamples()), 0) << "after, channel " << ch;
     }
 }
