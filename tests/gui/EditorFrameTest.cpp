@@ -300,6 +300,8 @@ TEST_F (EditorFrame, OpenGLDetachesOnlyForTheNullVersionText)
         pump (120);
         EXPECT_EQ (reads, readsAfterCheck);
     }
+    // The preference lives in the settings file, which the other tests of this process share.
+    setParameter ("Preferences", 2, 0.0);
 }
 
 //==============================================================================
