@@ -18,11 +18,12 @@ const char* __asan_default_options()
 }
 
 // JUCE's VST2 hosting (the test host's side) never frees the child-window list X11 gives it when
-// it looks for an editor's window; nothing of ours asks X11 for window lists.
+// it looks for an editor's window; nothing of ours asks X11 for window lists. JUCE's OpenGL
+// attachment never frees the visual list X11 gives it either; nothing of ours asks for visuals.
 __attribute__ ((visibility ("default"), no_sanitize_address, no_sanitize ("undefined")))
 const char* __lsan_default_suppressions()
 {
-    return "leak:XQueryTree\n";
+    return "leak:XQueryTree\nleak:XGetVisualInfo\n";
 }
 
 __attribute__ ((visibility ("default"), no_sanitize_address, no_sanitize ("undefined")))
