@@ -5,7 +5,7 @@
 
 #include <functional>
 
-namespace
+namespace drawing_test
 {
 juce::Image renderDrawing (int width, int height, const std::function<void (juce::Graphics&)>& draw)
 {
@@ -45,7 +45,6 @@ float systemTextWidth (const juce::String& text, float height)
 
 const juce::String greek = juce::String::fromUTF8 ("\xCE\x91\xCE\xBB\xCF\x86\xCE\xB1 \xCE\xBC\xCE\xAF\xCE\xBE \xCE\xB2\xCE\xAE\xCF\x84\xCE\xB1");
 const juce::String ellipsis = juce::String::charToString ((juce::juce_wchar) 0x2026);
-} // namespace
 
 TEST (Palette, DerivedColours)
 {
@@ -174,3 +173,5 @@ TEST (DrawBevelFrame, LightUpperLeftDarkLowerRightInsideTheOutline)
     EXPECT_LT (image.getPixelAt (15, 0).getBrightness(), 0.5f); // the dark outline
     EXPECT_EQ (image.getPixelAt (15, 10), grey);
 }
+
+} // namespace drawing_test

@@ -6,13 +6,12 @@
 #include <memory>
 #include <string>
 
-namespace
+namespace fonts_test
 {
 std::string utf8Of (juce::juce_wchar c)
 {
     return juce::String::charToString (c).toStdString();
 }
-} // namespace
 
 TEST (TextNeedsSystemFont, CoveredRangesOfTheEmbeddedFaces)
 {
@@ -102,3 +101,5 @@ TEST (Fonts, GettersCopyTheEmbeddedFaces)
     EXPECT_EQ (label.getFont().getTypefacePtr()->getName(), "Lato");
     EXPECT_EQ (label.getFont().getTypefacePtr()->getStyle(), "Regular");
 }
+
+} // namespace fonts_test

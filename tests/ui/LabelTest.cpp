@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-namespace
+namespace label_test
 {
 juce::MouseEvent clickOn (juce::Component& c)
 {
@@ -29,7 +29,6 @@ struct ClickRecorder : korvix::Label::ClickListener
     int id;
     std::function<void()> onClick;
 };
-} // namespace
 
 TEST (KorvidanLabel, ClicksReachListenersLastAddedFirstAndNeverEdit)
 {
@@ -72,3 +71,5 @@ TEST (KorvidanLabel, ListenerDeletingTheLabelEndsTheWalk)
     EXPECT_EQ (order, (std::vector<int> { 2 }));
     EXPECT_EQ (label, nullptr);
 }
+
+} // namespace label_test
