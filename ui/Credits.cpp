@@ -30,18 +30,22 @@ void Credits::paint (juce::Graphics& g)
         { 20, 30, Fonts::getRegular30(), text, "ZARVO Korvidan", 1 },
         { 50, 25, Fonts::getRegular16(), text, getVersionText(), 1 },
         { 90, 25, Fonts::getRegular16(), dim, "Concept & Design", 1 },
-        { 115, 25, Fonts::getRegular16(), text, "The Korvidan design team", 1 },
+        { 115, 25, Fonts::getRegular16(), text, "Korvidan design team", 1 },
         { 150, 25, Fonts::getRegular16(), dim, "Plugin Development", 1 },
-        { 180, 75, Fonts::getRegular16(), text, "Halvoria audio engineering\nThe Korvidan development team", 3 },
+        { 180, 75, Fonts::getRegular16(), text, "Halvoria audio engineering\nKorvidan core team", 3 },
     };
 
     g.fillAll (juce::Colour (0xC0222222u));
+
+    // The rows keep a right margin as wide as the left one: a row too long is squeezed, not cut
+    // off at the panel's edge.
+    const int width = getWidth() - 40;
 
     for (const auto& row : rows)
     {
         g.setFont (row.font);
         g.setColour (row.colour);
-        g.drawFittedText (row.text, 20, row.y, getWidth(), row.h, juce::Justification::left, row.lines, 0.0f);
+        g.drawFittedText (row.text, 20, row.y, width, row.h, juce::Justification::left, row.lines, 0.0f);
     }
 }
 

@@ -359,8 +359,10 @@ void Korvidan_TrackMenuLookAndFeel::drawComboBox (juce::Graphics& g, int width, 
     const int top = (buttonH - 7) / 2;
     g.setColour (box.findColour (juce::ComboBox::buttonColourId));
 
+    // Float rectangles: whole-pixel ones are snapped one by one at fractional UI scales, which
+    // merges two bars and leaves the spacing uneven.
     for (int bar = 0; bar < 3; ++bar)
-        g.fillRect (0, top + 3 * bar, width, 1);
+        g.fillRect (juce::Rectangle<float> (0.0f, (float) (top + 3 * bar), (float) width, 1.0f));
 }
 
 void Korvidan_TrackMenuLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
