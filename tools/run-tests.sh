@@ -46,8 +46,8 @@ bash "$root/tools/install-deps.sh"
 test_jobs="${KORVIDAN_TEST_JOBS:-$(nproc)}"
 # What each sanitizer pass builds and runs in the unit scope: the programs holding the cases,
 # and a label regex (with an exclusion regex) choosing them.
-address_targets="korvidan_core_tests korvidan_analysis_tests korvidan_tracks_tests korvidan_gui_tests korvidan_soak_tests"
-address_labels='^(core|analysis|tracks|gui|soak)$'
+address_targets="korvidan_core_tests korvidan_analysis_tests korvidan_tracks_tests korvidan_ui_tests korvidan_gui_tests korvidan_soak_tests"
+address_labels='^(core|analysis|tracks|ui|gui|soak)$'
 address_exclude='^soak\.Formats/'
 thread_targets="korvidan_core_tests korvidan_analysis_tests korvidan_tracks_tests"
 thread_labels='^threads$'

@@ -45,8 +45,8 @@ void JuceDialogService::open (int requestId, DialogRequest request, Handler onAn
 
     if (isBox (request.kind))
     {
-        const auto icon = request.kind == K::notice ? juce::MessageBoxIconType::InfoIcon
-                                                    : juce::MessageBoxIconType::QuestionIcon;
+        const auto icon = request.icon.value_or (request.kind == K::notice ? juce::MessageBoxIconType::InfoIcon
+                                                                           : juce::MessageBoxIconType::QuestionIcon);
         auto* box = new juce::AlertWindow (request.title, request.text, icon);
         const juce::KeyPress enter (juce::KeyPress::returnKey), escape (juce::KeyPress::escapeKey);
         switch (request.kind)
@@ -182,17 +182,23 @@ void DialogClient::open (DialogRequest request, std::function<void (const Dialog
     });
 }
 
-void DialogClient::showNotice (const juce::String& title, const juce::String& text, std::function<void()> done)
+void DialogClient::showNotice (const juce::String& title, const juce::String& text, std::function<void()> done,
+                               std::optional<juce::MessageBoxIconType> icon)
 {
-    open ({ DialogRequest::Kind::notice, title, text }, [done = std::move (done)] (const DialogAnswer&) {
+    DialogRequest request { DialogRequest::Kind::notice, title, text };
+    request.icon = icon;
+    open (std::move (request), [done = std::move (done)] (const DialogAnswer&) {
         if (done)
             done();
     });
 }
 
-void DialogClient::askOkCancel (const juce::String& title, const juce::String& text, std::function<void (bool)> done)
+void DialogClient::askOkCancel (const juce::String& title, const juce::String& text, std::function<void (bool)> done,
+                                std::optional<juce::MessageBoxIconType> icon)
 {
-    open ({ DialogRequest::Kind::okCancel, title, text },
+    DialogRequest request { DialogRequest::Kind::okCancel, title, text };
+    request.icon = icon;
+    open (std::move (request),
           [done = std::move (done)] (const DialogAnswer& a) { done (a.result == 1); });
 }
 

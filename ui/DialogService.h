@@ -35,6 +35,7 @@ struct DialogRequest
     juce::String filePatterns;                // choosers, e.g. "*.kvd"
     juce::PopupMenu menu;                     // menus
     juce::Component::SafePointer<juce::Component> target; // the menu's anchor
+    std::optional<juce::MessageBoxIconType> icon; // boxes; none given: the kind's usual one
 };
 
 struct DialogAnswer
@@ -89,8 +90,10 @@ public:
     explicit DialogClient (DialogService& service);
     ~DialogClient();
 
-    void showNotice (const juce::String& title, const juce::String& text, std::function<void()> done = {});
-    void askOkCancel (const juce::String& title, const juce::String& text, std::function<void (bool ok)> done);
+    void showNotice (const juce::String& title, const juce::String& text, std::function<void()> done = {},
+                     std::optional<juce::MessageBoxIconType> icon = {});
+    void askOkCancel (const juce::String& title, const juce::String& text, std::function<void (bool ok)> done,
+                      std::optional<juce::MessageBoxIconType> icon = {});
     void askYesNo (const juce::String& title, const juce::String& text, std::function<void (bool yes)> done);
     // done gets 1 Yes, 2 No, 0 Cancel.
     void askYesNoCancel (const juce::String& title, const juce::String& text, std::function<void (int)> done);

@@ -3,8 +3,9 @@
 #include "analysis/IAnalysisStreamGraphInterface.h"
 #include "ui/DialogService.h"
 #include "ui/EditorDelegate.h"
+#include "ui/EditorSizePresets.h"
 #include "ui/ImageTable.h"
-#include "ui/Korvidan_DefaultLookAndFeel.h"
+#include "ui/LookAndFeels.h"
 #include "ui/MeterSnapshot.h"
 #include "ui/Pane.h"
 #include "ui/ToggleButton.h"
@@ -124,7 +125,7 @@ private:
 
     KorvidanAudioProcessor* processor;
     korvix::Korvidan* model;
-    const std::vector<std::pair<juce::String, float>>* sizePresets;
+    const korvix::EditorSizePresets* sizePresets;
     // Before every component, so that it outlives all of them.
     juce::SharedResourcePointer<korvix::SharedEditorLookAndFeel> lookAndFeel;
     korvix::DialogClient dialogs;
