@@ -1,0 +1,161 @@
+#include "ui/ToggleButton.h"
+
+#include "core/BaseFonts.h"
+#include "ui/ImageTable.h"
+
+namespace korvix
+{
+
+namespace
+{
+    const juce::Colour offCaptionColour (0xffaeb7ca);
+
+    juce::Path outlineOf (const juce::XmlElement* svg)
+    {
+        if (svg != nullptr)
+            if (auto drawable = juce::Drawable::createFromSVG (*svg))
+                return drawable->getOutlineAsPath();
+        return {};
+    }
+}
+
+ToggleButton::ToggleButton (ParameterDelegate* delegate, const juce::String& text)
+    : juce::ToggleButton (text), binding (delegate)
+{
+    // First listener: its write reaches the delegate before any pane's listener runs.
+    addListener (this);
+    setLookAndFeel (&look);
+    setColour (juce::ToggleButton::textColourId, juce::Colour (0xffffb060));
+    setColour (juce::ToggleButton::tickColourId, offCaptionColour);
+    binding.setListener (this);
+}
+
+ToggleButton::~ToggleButton()
+{
+    setLookAndFeel (nullptr);
+    binding.unbind();
+}
+
+void ToggleButton::setParameter (ParameterAddress address)
+{
+    binding.bind (address);
+}
+
+void ToggleButton::setImage (juce::Image image, bool resizeToImage)
+{
+    if (resizeToImage && image.isValid())
+    {
+        const bool twice = isHighResolutionImage (image);
+        setSize (image.getWidth() / (twice ? 2 : 1), image.getHeight() / (twice ? 4 : 2));
+    }
+    look.setImage (std::move (image));
+    if (&getLookAndFeel() != &look)
+        setLookAndFeel (&look);
+    repaint();
+}
+
+void ToggleButton::setSVGIcons (const juce::XmlElement* offSvg, const juce::XmlElement* onSvg)
+{
+    offIcon = outlineOf (offSvg);
+    onIcon = outlineOf (onSvg);
+    repaint();
+}
+
+void ToggleButton::parameterChanged (ParameterAddress, double value)
+{
+    setToggleState (value != 0.0, juce::dontSendNotification);
+}
+
+void ToggleButton::buttonClicked (juce::Button* button)
+{
+    // The framework has flipped the state already; the button itself is not called back.
+    if (binding.isBound())
+        binding.setValue (button->getToggleState() ? 1.0 : 0.0, 0);
+}
+
+void ToggleButton::mouseDown (const juce::MouseEvent& e)
+{
+    // The button flag, not the platform's pop-up gesture: Ctrl+click stays a left click.
+    if (rightClickHandler && e.mods.isRightButtonDown() && rightClickHandler (e))
+        return;
+    juce::ToggleButton::mouseDown (e);
+}
+
+void ToggleButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
+{
+    if (drawBody)
+        getLookAndFeel().drawToggleButton (g, *this, highlighted, down);
+
+    if (offIcon.isEmpty() || onIcon.isEmpty())
+        return;
+
+    const bool on = getToggleState();
+    auto icon = on ? onIcon : offIcon;
+    if (iconBounds.getWidth() > 0.0f && iconBounds.getHeight() > 0.0f)
+        icon.applyTransform (icon.getTransformToScaleToFit (iconBounds, true));
+
+    const auto onColour = findColour (juce::ToggleButton::textColourId);
+    if (on)
+    {
+        icon.applyTransform (juce::AffineTransform::translation (0.0f, 1.0f));
+        juce::DropShadow (onColour.withAlpha ((juce::uint8) 0x80), 5, {}).drawForPath (g, icon);
+        juce::Graphics::ScopedSaveState saved (g);
+        g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x33));
+        g.strokePath (icon, juce::PathStrokeType (2.0f), juce::AffineTransform::translation (0.0f, -0.6f));
+    }
+
+    g.setColour (on ? onColour : findColour (juce::ToggleButton::tickColourId));
+    g.fillPath (icon);
+}
+
+//==============================================================================
+void ToggleButton::Look::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool, bool)
+{
+    const bool on = button.getToggleState();
+    const auto area = button.getLocalBounds();
+
+    // An image strip shows its half for the toggle state, whatever the mouse does.
+    if (button.getButtonText().isEmpty() && image.isValid())
+    {
+        const int half = image.getHeight() / 2;
+        g.drawImage (image, 0, 0, area.getWidth(), area.getHeight(), 0, on ? half : 0, image.getWidth(), half);
+        return;
+    }
+
+    auto* owner = dynamic_cast<ToggleButton*> (&button);
+    const auto body = area.toFloat();
+    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) (on ? 61 : 8)));
+    g.fillRoundedRectangle (body, 3.0f);
+    if (owner == nullptr || owner->drawHighlight)
+    {
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x0d));
+        g.drawRoundedRectangle (body.reduced (1.0f), 3.0f, 1.0f);
+    }
+    if (owner == nullptr || owner->drawOutline)
+    {
+        g.setColour (juce::Colours::black);
+        g.drawRoundedRectangle (body.reduced (1.0f / 3.0f), 3.0f, 1.0f);
+    }
+
+    const auto colour = on ? button.findColour (juce::ToggleButton::textColourId) : offCaptionColour;
+    g.setFont (mediumBaseFont().withHeight (11.0f));
+    g.setColour (colour);
+    g.drawText (button.getButtonText(), area.translated (0, on ? 1 : 0), juce::Justification::centred, true);
+}
+
+//==============================================================================
+void prepareGroupMember (ToggleButton& button, juce::Colour onColour, int connectedEdgeFlags,
+                         const std::optional<IconSpec>& onIcon, const std::optional<IconSpec>& offIcon)
+{
+    button.setConnectedEdges (connectedEdgeFlags);
+    button.setColour (juce::ToggleButton::textColourId, onColour);
+    if (onIcon && offIcon)
+    {
+        const auto offDocument = juce::parseXML (offIcon->svgText);
+        const auto onDocument = juce::parseXML (onIcon->svgText);
+        button.setSVGIcons (offDocument.get(), onDocument.get());
+        button.iconBounds = onIcon->bounds;
+    }
+}
+
+} // namespace korvix
