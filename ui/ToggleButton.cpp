@@ -22,7 +22,7 @@ namespace
 ToggleButton::ToggleButton (ParameterDelegate* delegate, const juce::String& text)
     : juce::ToggleButton (text), binding (delegate)
 {
-    // First listener: its write reaches the delegate before any pane's listener runs.
+    // Registered before any pane's listener; the framework calls listeners last-added first.
     addListener (this);
     setLookAndFeel (&look);
     setColour (juce::ToggleButton::textColourId, juce::Colour (0xffffb060));
