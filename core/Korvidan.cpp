@@ -127,7 +127,6 @@ Korvidan::Korvidan (KorvidanAudioProcessor& processor_, double sampleRate_, juce
       sampleManager (diskTaskManager),
       slotTable (sampleRate_, parameterManager, diskTaskManager),
       preferenceManager (parameterManager, preferencesSection, brandName, productName),
-      editorSizePresets { { "75%", 0.75f }, { "100%", 1.0f }, { "125%", 1.25f }, { "150%", 1.5f } },
       latencyDelay (LatencyDelay::defaultMaximumDelay),
       analyzer (sampleRate_),
       loudnessManager (sampleRate_),
@@ -137,6 +136,7 @@ Korvidan::Korvidan (KorvidanAudioProcessor& processor_, double sampleRate_, juce
       meterDataA (sampleRate_),
       meterDataB (sampleRate_)
 {
+    editorSizePresets.presets = { { "75%", 0.75f }, { "100%", 1.0f }, { "125%", 1.25f }, { "150%", 1.5f } };
     parameterManager.createParameters (preferenceManager);
     preferenceManager.createPreferences();
     params.bind (parameterManager);

@@ -19,6 +19,7 @@
 #include "tracks/StereoMonitorStage.h"
 #include "tracks/StreamCrossfade.h"
 #include "tracks/TransportRestartTrigger.h"
+#include "ui/EditorSizePresets.h"
 
 #include <algorithm>
 #include <array>
@@ -145,10 +146,7 @@ public:
     LoudnessManager& getLoudnessManager() noexcept { return loudnessManager; }
     MeterData& getMeterData (int stream) noexcept { return stream == 0 ? meterDataA : meterDataB; }
     double getSampleRate() const noexcept { return sampleRate; }
-    float getEditorWidth() const noexcept { return editorWidth; }
-    float getEditorHeight() const noexcept { return editorHeight; }
-    float getEditorAspectRatio() const noexcept { return editorAspectRatio; }
-    const std::vector<std::pair<juce::String, float>>& getEditorSizePresets() const noexcept { return editorSizePresets; }
+    const EditorSizePresets& getEditorSizePresets() const noexcept { return editorSizePresets; }
 
     // Set at construction; the editor checks it once after opening to look for moved files.
     std::atomic<bool> missingSampleCheckRequested { true };
@@ -225,9 +223,7 @@ private:
     SampleManager sampleManager;                               // 7
     SampleSlotTable slotTable;                                 // 8
     Korvidan_PreferenceManager preferenceManager;              // 9
-    float editorWidth = 1200.0f, editorHeight = 772.0f;        // 10
-    float editorAspectRatio = 1200.0f / 772.0f;
-    std::vector<std::pair<juce::String, float>> editorSizePresets; // 11
+    EditorSizePresets editorSizePresets { 1200.0f, 772.0f };  // 10, 11
     TransportRecord transport;                                 // 12
     LatencyDelay latencyDelay;                                 // 13
     juce::SmoothedValue<float> abDelaySmoothing;               // 14

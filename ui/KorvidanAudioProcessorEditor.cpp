@@ -6,7 +6,8 @@ KorvidanAudioProcessorEditorComponent::KorvidanAudioProcessorEditorComponent (Ko
     : processor (p)
 {
     auto& model = processor.getModel();
-    setSize ((int) model.getEditorWidth(), (int) model.getEditorHeight());
+    const auto& size = model.getEditorSizePresets();
+    setSize ((int) size.width, (int) size.height);
 }
 
 void KorvidanAudioProcessorEditorComponent::paint (juce::Graphics& g)
