@@ -1,6 +1,5 @@
 #include "ui/ToggleButton.h"
 
-#include "core/BaseFonts.h"
 #include "ui/ImageTable.h"
 
 namespace korvix
@@ -8,8 +7,6 @@ namespace korvix
 
 namespace
 {
-    const juce::Colour offCaptionColour (0xffaeb7ca);
-
     juce::Path outlineOf (const juce::XmlElement* svg)
     {
         if (svg != nullptr)
@@ -25,8 +22,8 @@ ToggleButton::ToggleButton (ParameterDelegate* delegate, const juce::String& tex
     // Registered before any pane's listener; the framework calls listeners last-added first.
     addListener (this);
     setLookAndFeel (&look);
-    setColour (juce::ToggleButton::textColourId, juce::Colour (0xffffb060));
-    setColour (juce::ToggleButton::tickColourId, offCaptionColour);
+    setColour (juce::ToggleButton::textColourId, juce::Colour (Palette::onColour));
+    setColour (juce::ToggleButton::tickColourId, juce::Colour (Palette::text));
     binding.setListener (this);
 }
 
@@ -106,41 +103,6 @@ void ToggleButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 
     g.setColour (on ? onColour : findColour (juce::ToggleButton::tickColourId));
     g.fillPath (icon);
-}
-
-//==============================================================================
-void ToggleButton::Look::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool, bool)
-{
-    const bool on = button.getToggleState();
-    const auto area = button.getLocalBounds();
-
-    // An image strip shows its half for the toggle state, whatever the mouse does.
-    if (button.getButtonText().isEmpty() && image.isValid())
-    {
-        const int half = image.getHeight() / 2;
-        g.drawImage (image, 0, 0, area.getWidth(), area.getHeight(), 0, on ? half : 0, image.getWidth(), half);
-        return;
-    }
-
-    auto* owner = dynamic_cast<ToggleButton*> (&button);
-    const auto body = area.toFloat();
-    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) (on ? 61 : 8)));
-    g.fillRoundedRectangle (body, 3.0f);
-    if (owner == nullptr || owner->drawHighlight)
-    {
-        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x0d));
-        g.drawRoundedRectangle (body.reduced (1.0f), 3.0f, 1.0f);
-    }
-    if (owner == nullptr || owner->drawOutline)
-    {
-        g.setColour (juce::Colours::black);
-        g.drawRoundedRectangle (body.reduced (1.0f / 3.0f), 3.0f, 1.0f);
-    }
-
-    const auto colour = on ? button.findColour (juce::ToggleButton::textColourId) : offCaptionColour;
-    g.setFont (mediumBaseFont().withHeight (11.0f));
-    g.setColour (colour);
-    g.drawText (button.getButtonText(), area.translated (0, on ? 1 : 0), juce::Justification::centred, true);
 }
 
 //==============================================================================

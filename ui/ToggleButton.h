@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ParameterBinding.h"
+#include "ui/LookAndFeels.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -14,7 +15,10 @@ namespace korvix
 // The on/off switch of the editor, bound to one on/off parameter: shows the parameter's state and
 // writes it when clicked. Draws a rounded body with a caption, or a two-state image strip (off
 // above on), and optionally a pair of vector icons over it.
-class ToggleButton : public ParameterListener, public juce::ToggleButton, public juce::Button::Listener
+class ToggleButton : public ParameterListener,
+                     public juce::ToggleButton,
+                     public juce::Button::Listener,
+                     public ButtonBodyLayers
 {
 public:
     ToggleButton (ParameterDelegate* delegate, const juce::String& text);
@@ -46,25 +50,15 @@ public:
     void paintButton (juce::Graphics&, bool highlighted, bool down) override;
     void buttonClicked (juce::Button*) override;
 
+    bool drawsOutline() const override { return drawOutline; }
+    bool drawsHighlight() const override { return drawHighlight; }
+
     const juce::Path& getOffIcon() const noexcept { return offIcon; }
     const juce::Path& getOnIcon() const noexcept { return onIcon; }
 
 private:
-    // The button look: the image strip's half for the toggle state, or the rounded body and the
-    // caption (lit while on).
-    class Look : public juce::LookAndFeel_V4
-    {
-    public:
-        void setImage (juce::Image newImage) { image = std::move (newImage); }
-        const juce::Image& getImage() const noexcept { return image; }
-        void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool highlighted, bool down) override;
-
-    private:
-        juce::Image image;
-    };
-
     ParameterBinding binding;
-    Look look;
+    Korvidan_TextButton look;
     juce::Path offIcon, onIcon;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ToggleButton)
