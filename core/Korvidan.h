@@ -151,6 +151,12 @@ public:
     // Set at construction; the editor checks it once after opening to look for moved files.
     std::atomic<bool> missingSampleCheckRequested { true };
 
+    // Written by every audio block, read by the editor without a lock: whether the host's
+    // transport plays, and whether the selected reference track plays (for a SYNC track, only
+    // while the host plays inside its file).
+    bool isHostPlaying() const noexcept { return transport.wasPlaying.load (std::memory_order_acquire); }
+    bool isReferencePlaying() const noexcept { return transport.bPlaying.load (std::memory_order_acquire); }
+
 private:
     // An optional host frame position read by other threads: value and presence travel together in
     // one atomic word.

@@ -92,23 +92,49 @@ bool copyFile (const juce::File& source, const juce::File& destination, bool fai
     return true;
 }
 
+namespace
+{
+bool spawnDetached (const std::vector<std::string>& arguments)
+{
+    if (arguments.empty())
+        return false;
+
+    std::vector<char*> argv;
+    for (const auto& a : arguments)
+        argv.push_back (const_cast<char*> (a.c_str()));
+    argv.push_back (nullptr);
+
+    pid_t pid = 0;
+    if (posix_spawnp (&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+
+    // Openers return once the program is launched; reap it off the caller's thread.
+    std::thread ([pid] { int status = 0; waitpid (pid, &status, 0); }).detach();
+    return true;
+}
+
+Launcher& currentLauncher()
+{
+    static Launcher launcher;
+    return launcher;
+}
+} // namespace
+
+void setLauncher (Launcher launcher)
+{
+    currentLauncher() = std::move (launcher);
+}
+
 bool revealInFileManager (const juce::File& fileOrFolder)
 {
     const auto folder = fileOrFolder.isDirectory() ? fileOrFolder : fileOrFolder.getParentDirectory();
     if (! folder.isDirectory())
         return false;
 
-    const auto path = folder.getFullPathName().toStdString();
-    char opener[] = "xdg-open";
-    char* argv[] = { opener, const_cast<char*> (path.c_str()), nullptr };
-
-    pid_t pid = 0;
-    if (posix_spawnp (&pid, opener, nullptr, nullptr, argv, environ) != 0)
-        return false;
-
-    // xdg-open returns once the file manager is launched; reap it off the caller's thread.
-    std::thread ([pid] { int status = 0; waitpid (pid, &status, 0); }).detach();
-    return true;
+    const std::vector<std::string> arguments { "xdg-open", folder.getFullPathName().toStdString() };
+    if (const auto& launcher = currentLauncher())
+        return launcher (arguments);
+    return spawnDetached (arguments);
 }
 
 } // namespace korvix::platform

@@ -2,6 +2,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 // The few operating-system services the plug-in needs, behind one small interface so that the
 // rest of the code never calls the operating system directly.
 namespace korvix::platform
@@ -44,5 +48,11 @@ bool copyFile (const juce::File& source, const juce::File& destination, bool fai
 // The opener is started with an argument vector, never through a shell, so no character of the
 // name can run anything. Returns false when nothing could be started.
 bool revealInFileManager (const juce::File& fileOrFolder);
+
+// Starts a program from an argument vector (the first entry is the program, looked up on PATH)
+// without waiting for it; false when it could not be started. Tests put a recorder in its place;
+// an empty function puts the real starter back.
+using Launcher = std::function<bool (const std::vector<std::string>& arguments)>;
+void setLauncher (Launcher launcher);
 
 } // namespace korvix::platform

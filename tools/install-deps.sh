@@ -9,7 +9,7 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   g++ clang cmake ninja-build pkg-config ccache git \
   juce-modules-source fst-dev libtag1-dev \
   libflac-dev libvorbis-dev libogg-dev libasound2-dev libfreetype-dev libpng-dev libjpeg-dev zlib1g-dev \
-  libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libgl-dev \
+  libx11-dev libxext-dev libxtst-dev libxrandr-dev libxinerama-dev libxcursor-dev libgl-dev \
   googletest libgtest-dev libgmock-dev libbenchmark-dev \
   ffmpeg libavformat-dev libavcodec-dev libswresample-dev libavutil-dev \
   libebur128-dev libsamplerate0-dev libfftw3-dev \

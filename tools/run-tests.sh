@@ -41,7 +41,7 @@ done
 bash "$root/tools/install-deps.sh"
 
 test_jobs="${KORVIDAN_TEST_JOBS:-$(nproc)}"
-unit_targets="korvidan_core_tests korvidan_analysis_tests korvidan_tracks_tests korvidan_ui_tests korvidan_soak_tests"
+unit_targets="korvidan_core_tests korvidan_analysis_tests korvidan_tracks_tests korvidan_ui_tests korvidan_gui_tests korvidan_soak_tests"
 
 status=0
 run() {
@@ -71,7 +71,7 @@ for s in $sanitizers; do
     run "build ($s sanitizer, unit scope)" env KORVIDAN_TARGETS="$unit_targets" \
       bash "$root/tools/build.sh" "$dir" -DKORVIDAN_SANITIZE="$s" -DKORVIDAN_BUILD_BENCHMARKS=OFF
     run "tests ($s sanitizer, unit scope)" ctest --test-dir "$dir" -j "$test_jobs" --output-on-failure \
-      -L '^(core|analysis|tracks|ui|soak)$' -E '^soak\.Formats/'
+      -L '^(core|analysis|tracks|ui|gui|soak)$' -E '^soak\.Formats/'
   fi
 done
 

@@ -707,6 +707,29 @@ void SampleManager::writeArchive (juce::XmlElement& root, const juce::File& fold
     root.addChildElement (element.release());
 }
 
+void SampleManager::locateMissingSamples()
+{
+    std::map<int, juce::String> missing;
+    {
+        const auto snapshot = readTable();
+        for (int track = 0; track < numTracks; ++track)
+            if (const auto& record = snapshot->getSample (track); record != nullptr && ! record->isAvailable())
+                missing.emplace (track, record->getPath());
+    }
+
+    if (missing.empty() || missingFileDialog == nullptr)
+        return;
+
+    const auto choice = missingFileDialog (missing);
+    for (const auto& entry : missing)
+    {
+        if (choice.removeMissing)
+            removeSample (entry.first);
+        else if (const auto found = choice.located.find (entry.first); found != choice.located.end())
+            addSample (entry.first, found->second);
+    }
+}
+
 bool SampleManager::locateMissingInState (juce::XmlElement& root)
 {
     std::map<int, juce::String> missing;

@@ -133,6 +133,11 @@ public:
     using MissingFileDialog = std::function<MissingFileChoice (const std::map<int, juce::String>& missing)>;
     void setMissingFileDialog (MissingFileDialog dialog) { missingFileDialog = std::move (dialog); }
 
+    /** Asks the user, through the missing-files dialog, about the loaded tracks whose file is
+        gone, then removes them or loads the files found, as chosen. Does nothing when no file
+        is missing or no dialog is set. Message thread. */
+    void locateMissingSamples();
+
     /** Asks the user about the document's missing files and rewrites its "SampleManager"
         elements as chosen. Returns whether the document changed. Message thread. */
     bool locateMissingInState (juce::XmlElement& root);

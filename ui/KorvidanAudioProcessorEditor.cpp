@@ -1,32 +1,400 @@
 #include "ui/KorvidanAudioProcessorEditor.h"
 
 #include "core/KorvidanAudioProcessor.h"
+#include "ui/Icons.h"
+#include "ui/MeterController.h"
+#include "ui/MiniController.h"
+#include "ui/PlaylistController.h"
+#include "ui/PresetController.h"
+#include "ui/WorkspaceController.h"
+
+namespace korvix
+{
+
+void SharedTooltipWindow::setDelay (int milliseconds)
+{
+    delay = milliseconds;
+    setMillisecondsBeforeTipAppears (milliseconds);
+}
+
+SharedEditorLookAndFeel::SharedEditorLookAndFeel()
+{
+    const juce::Colour text (0xffaeb7ca);
+    lookAndFeel.setColour (juce::ComboBox::textColourId, text);
+    lookAndFeel.setColour (juce::Label::textColourId, text);
+    lookAndFeel.setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0x1affffff));
+    lookAndFeel.setColour (juce::PopupMenu::textColourId, text.withMultipliedBrightness (1.1f).withAlpha ((juce::uint8) 0xff));
+    juce::Desktop::getInstance().setDefaultLookAndFeel (&lookAndFeel);
+}
+
+SharedEditorLookAndFeel::~SharedEditorLookAndFeel()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    if (&desktop.getDefaultLookAndFeel() == &lookAndFeel)
+        desktop.setDefaultLookAndFeel (nullptr);
+}
+
+} // namespace korvix
+
+namespace korvix::editor_frame
+{
+const korvix::ParameterAddress abSwitchAddress { "Global", 0 };
+const korvix::ParameterAddress uiScaleAddress { "Global", 7 };
+const korvix::ParameterAddress miniModeAddress { "Global", 11 };
+const korvix::ParameterAddress openGLAddress { "Preferences", 2 };
+const korvix::ParameterAddress revertOnCloseAddress { "Preferences", 8 };
+
+juce::String readGLVersion()
+{
+    const auto* text = juce::gl::glGetString (juce::gl::GL_VERSION);
+    return text != nullptr ? juce::String ((const char*) text) : juce::String();
+}
+
+double steadySeconds()
+{
+    return juce::Time::getMillisecondCounterHiRes() / 1000.0;
+}
+} // namespace korvix::editor_frame
 
 KorvidanAudioProcessorEditorComponent::KorvidanAudioProcessorEditorComponent (KorvidanAudioProcessor& p)
-    : processor (p)
+    : processor (&p),
+      model (&p.getModel()),
+      sizePresets (&model->getEditorSizePresets()),
+      images (korvix::ImageTable::getPrimaryDisplayScale()),
+      miniModeButton (this, {}),
+      clock (korvix::editor_frame::steadySeconds),
+      glVersionReader (korvix::editor_frame::readGLVersion)
 {
-    auto& model = processor.getModel();
-    const auto& size = model.getEditorSizePresets();
-    setSize ((int) size.width, (int) size.height);
+    for (auto* engine : model->getAnalyzer().getStreamEngines())
+        graphEngines.push_back (engine);
+
+    if (korvix::readParameterValue (getValues (korvix::editor_frame::openGLAddress.scope), korvix::editor_frame::openGLAddress.index) != 0.0)
+    {
+        openGLContext.setMultisamplingEnabled (true);
+        openGLContext.setContinuousRepainting (false);
+        openGLContext.attachTo (*this);
+        openGLAttached = true;
+        glVersionPending = true;
+    }
+
+    images.loadEmbeddedImages();
+    tooltipWindow->setAlpha (0.75f);
+
+    // The frame's layout is fixed: without an image a background keeps these bounds.
+    leftBackground.setBounds (0, 0, miniWidth, 722);
+    leftBackground.setImageAt (0, images.get (1));
+    leftBackground.setImagePlacement (juce::RectanglePlacement::stretchToFit);
+
+    miniModeButton.setBounds (19, 19, 56, 24);
+    {
+        const auto icon = juce::parseXML (korvix::getIconSvg (korvix::Icon::miniMode));
+        miniModeButton.setSVGIcons (icon.get(), icon.get());
+        miniModeButton.iconBounds = { 21.0f, 5.0f, 13.0f, 13.0f };
+    }
+    miniModeButton.setColour (juce::ToggleButton::textColourId, juce::Colour (0xffc1cbda));
+    miniModeButton.setParameter (korvix::editor_frame::miniModeAddress);
+    miniModeButton.setTooltip ("Toggle mini mode on/off.");
+    leftBackground.addAndMakeVisible (miniModeButton);
+
+    meterController = std::make_unique<korvix::MeterController> (this, &leftBackground, model);
+    miniController = std::make_unique<korvix::MiniController> (this, &leftBackground, model);
+    presetController = std::make_unique<korvix::PresetController> (this, &leftBackground, model);
+    addAndMakeVisible (leftBackground);
+
+    mainBackground.setBounds (miniWidth, 0, 913, 722);
+    mainBackground.setImageAt (miniWidth, images.get (0));
+    mainBackground.setImagePlacement (juce::RectanglePlacement::stretchToFit);
+    addAndMakeVisible (mainBackground);
+
+    playlistPane.setBounds (287, 620, 912, 100);
+    playlistController = std::make_unique<korvix::PlaylistController> (this, &playlistPane, model);
+    addAndMakeVisible (playlistPane);
+
+    workspaceController = std::make_unique<korvix::WorkspaceController> (this, this, model);
+
+    setMiniMode (false);
+
+    // Each registration calls parameterChanged with the current value: mini mode now, the UI
+    // scale once the message loop runs.
+    addListener (korvix::editor_frame::miniModeAddress, this);
+    addListener (korvix::editor_frame::uiScaleAddress, this);
+
+    startTimer (1, 1);
+    startTimer (0, 40);
+    startTimer (3, 2000);
 }
 
+KorvidanAudioProcessorEditorComponent::~KorvidanAudioProcessorEditorComponent()
+{
+    stopTimer (1);
+    stopTimer (0);
+    stopTimer (3);
+    dialogs.dismissAll();
+
+    if (korvix::readParameterValue (getValues (korvix::editor_frame::revertOnCloseAddress.scope), korvix::editor_frame::revertOnCloseAddress.index) != 0.0)
+        resetToDefault (korvix::editor_frame::abSwitchAddress);
+
+    removeListener (korvix::editor_frame::miniModeAddress, this);
+    removeListener (korvix::editor_frame::uiScaleAddress, this);
+
+    if (openGLAttached)
+        openGLContext.detach();
+
+    // The panes go before the components they live in.
+    presetController.reset();
+    workspaceController.reset();
+    playlistController.reset();
+    miniController.reset();
+    meterController.reset();
+}
+
+//==============================================================================
+std::vector<std::string> KorvidanAudioProcessorEditorComponent::getScopeNames()
+{
+    return model->getParameterManager().getScopeNames();
+}
+
+korvix::ParameterScopeInfo KorvidanAudioProcessorEditorComponent::getScopeInfo (std::string scopeName)
+{
+    return model->getParameterManager().getScopeInfo (scopeName);
+}
+
+float KorvidanAudioProcessorEditorComponent::getValue (korvix::ParameterAddress address)
+{
+    return (float) model->getParameterManager().getValue (address);
+}
+
+void KorvidanAudioProcessorEditorComponent::setValue (korvix::ParameterAddress address, double plain,
+                                                      korvix::ParameterListener* source)
+{
+    model->getParameterManager().setValue (address, plain, source, korvix::changeSourceUserInterface);
+}
+
+void KorvidanAudioProcessorEditorComponent::addListener (korvix::ParameterAddress address, korvix::ParameterListener* listener)
+{
+    model->getParameterManager().addListener (address, listener, korvix::changeSourceUserInterface);
+}
+
+void KorvidanAudioProcessorEditorComponent::removeListener (korvix::ParameterAddress address, korvix::ParameterListener* listener)
+{
+    model->getParameterManager().removeListener (address, listener);
+}
+
+void KorvidanAudioProcessorEditorComponent::resetToDefault (korvix::ParameterAddress address)
+{
+    model->getParameterManager().revert (address);
+}
+
+void KorvidanAudioProcessorEditorComponent::restoreFactoryDefault (korvix::ParameterAddress address)
+{
+    model->getParameterManager().restoreFactoryDefault (address);
+}
+
+korvix::ParameterSpec KorvidanAudioProcessorEditorComponent::getSpec (korvix::ParameterAddress address)
+{
+    return model->getParameterManager().getSpec (address);
+}
+
+double* KorvidanAudioProcessorEditorComponent::getValues (std::string scopeName)
+{
+    return model->getParameterManager().getValues (scopeName);
+}
+
+juce::TooltipWindow* KorvidanAudioProcessorEditorComponent::setTooltipsEnabled (bool on)
+{
+    tooltipWindow->setDelay (on ? 700 : 600000);
+    return &tooltipWindow.get();
+}
+
+bool KorvidanAudioProcessorEditorComponent::isOpenGLActive()
+{
+    return openGLContext.getTargetComponent() != nullptr;
+}
+
+float KorvidanAudioProcessorEditorComponent::getUIScaleFactor()
+{
+    // A damaged document can hold any number: clamped to the four choices.
+    const int index = korvix::clampIndex (getValue (korvix::editor_frame::uiScaleAddress), 0, 3, 1);
+    const auto& presets = sizePresets->presets;
+    return index < (int) presets.size() ? presets[(size_t) index].scaleFactor : 1.0f;
+}
+
+const juce::Image& KorvidanAudioProcessorEditorComponent::getImage (int id)
+{
+    return images.get (id);
+}
+
+//==============================================================================
 void KorvidanAudioProcessorEditorComponent::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff1b1d21));
-    g.setColour (juce::Colour (0xffd0d4da));
-    g.setFont (20.0f);
-    g.drawText ("ZARVO Korvidan", getLocalBounds(), juce::Justification::centred);
+    g.fillAll (juce::Colours::black);
+
+    if (glVersionPending)
+    {
+        glVersionText = glVersionReader();
+        glVersionRead = true;
+    }
 }
 
+void KorvidanAudioProcessorEditorComponent::parameterChanged (korvix::ParameterAddress address, double value)
+{
+    if (address == korvix::editor_frame::miniModeAddress)
+    {
+        setMiniMode (value != 0.0);
+    }
+    else if (address == korvix::editor_frame::uiScaleAddress)
+    {
+        juce::Component::SafePointer<KorvidanAudioProcessorEditorComponent> root (this);
+        juce::MessageManager::callAsync ([root] {
+            if (root != nullptr)
+                root->applyUIScale();
+        });
+    }
+}
+
+void KorvidanAudioProcessorEditorComponent::setMiniMode (bool mini)
+{
+    playlistPane.setVisible (! mini);
+    setSize (mini ? miniWidth : fullWidth, frameHeight);
+}
+
+void KorvidanAudioProcessorEditorComponent::applyUIScale()
+{
+    const float f = getUIScaleFactor();
+    const bool large = f > 1.0f;
+    // Opaque only with an image to cover them: an empty opaque background would leave its
+    // area undrawn.
+    for (auto [background, id] : { std::pair { &mainBackground, large ? 3 : 0 }, std::pair { &leftBackground, large ? 4 : 1 } })
+    {
+        const auto& image = getImage (id);
+        background->setImage (image);
+        background->setOpaque (image.isValid());
+    }
+    setTransform (juce::AffineTransform::scale (f));
+}
+
+void KorvidanAudioProcessorEditorComponent::setGraphEngines (std::vector<zanalysis::IAnalysisStreamGraphInterface*> engines)
+{
+    graphEngines = std::move (engines);
+}
+
+void KorvidanAudioProcessorEditorComponent::setClock (std::function<double()> newClock)
+{
+    clock = newClock ? std::move (newClock) : std::function<double()> (korvix::editor_frame::steadySeconds);
+}
+
+void KorvidanAudioProcessorEditorComponent::setGLVersionReader (std::function<juce::String()> reader)
+{
+    glVersionReader = reader ? std::move (reader) : std::function<juce::String()> (korvix::editor_frame::readGLVersion);
+}
+
+//==============================================================================
+void KorvidanAudioProcessorEditorComponent::timerCallback (int timerId)
+{
+    switch (timerId)
+    {
+        case 0:
+            checkGLVersion();
+            model->getParameterManager().flushPendingNotifications();
+            workspaceController->updatePlayPosition();
+            transferMeters();
+            break;
+        case 1:
+            paceGraphs();
+            startTimer (1, 1);
+            break;
+        case 3:
+            searchMissingFiles();
+            break;
+        default:
+            break;
+    }
+}
+
+void KorvidanAudioProcessorEditorComponent::checkGLVersion()
+{
+    if (! (glVersionPending && glVersionRead))
+        return;
+    if (glVersionText == "Null")
+        openGLContext.detach();
+    glVersionPending = false;
+}
+
+void KorvidanAudioProcessorEditorComponent::transferMeters()
+{
+    // One snapshot serves both streams: B's copy replaces A's once A's receivers have run.
+    for (int stream = 0; stream < 2; ++stream)
+    {
+        model->getMeterData (stream).copyTo (meterSnapshot);
+        meterController->updateMeters (stream, meterSnapshot);
+        workspaceController->updateLoudnessMeterData (stream, meterSnapshot);
+    }
+}
+
+void KorvidanAudioProcessorEditorComponent::paceGraphs()
+{
+    bool allReady = ! graphEngines.empty();
+    for (auto* engine : graphEngines)
+    {
+        if (! engine->isGraphUpdateReady())
+        {
+            allReady = false;
+            break;
+        }
+    }
+
+    if (allReady && graphRequestState == 2)
+    {
+        const auto* a = graphEngines[0]->getGraphData();
+        const auto* b = graphEngines.size() > 1 ? graphEngines[1]->getGraphData() : nullptr;
+        workspaceController->updateGraphs (a, b);
+        graphRequestState = 1;
+    }
+
+    const double now = clock();
+    const double elapsed = std::max (0.0, now - lastGraphRequestTime);
+    if (graphRequestState != 2 && elapsed > minimumGraphInterval)
+    {
+        lastGraphRequestTime = now;
+        model->updateAnalysis();
+        for (auto* engine : graphEngines)
+            engine->requestGraphUpdate();
+        graphRequestState = 2;
+    }
+}
+
+void KorvidanAudioProcessorEditorComponent::searchMissingFiles()
+{
+    if (model->missingSampleCheckRequested.exchange (false))
+        model->getSampleManager().locateMissingSamples();
+    stopTimer (3);
+}
+
+//==============================================================================
 KorvidanAudioProcessorEditor::KorvidanAudioProcessorEditor (KorvidanAudioProcessor& p)
-    : juce::AudioProcessorEditor (p), component (p)
+    : juce::AudioProcessorEditor (p),
+      content (std::make_unique<KorvidanAudioProcessorEditorComponent> (p))
 {
-    addAndMakeVisible (component);
-    component.setTopLeftPosition (0, 0);
-    setSize (component.getWidth(), component.getHeight());
+    content->addComponentListener (this);
+    content->setTopLeftPosition (0, 0);
+    addAndMakeVisible (*content);
+    setSize (content->getWidth(), content->getHeight());
 }
 
-void KorvidanAudioProcessorEditor::resized()
+KorvidanAudioProcessorEditor::~KorvidanAudioProcessorEditor()
 {
-    component.setBounds (getLocalBounds());
+    content->removeComponentListener (this);
+    content.reset();
+}
+
+void KorvidanAudioProcessorEditor::componentMovedOrResized (juce::Component& component, bool, bool)
+{
+    if (&component == content.get())
+        fitToContent();
+}
+
+void KorvidanAudioProcessorEditor::fitToContent()
+{
+    const auto area = getLocalArea (content.get(), content->getLocalBounds());
+    setSize (area.getRight(), area.getBottom());
 }

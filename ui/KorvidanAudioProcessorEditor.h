@@ -1,26 +1,175 @@
 #pragma once
 
+#include "analysis/IAnalysisStreamGraphInterface.h"
+#include "ui/DialogService.h"
+#include "ui/EditorSizePresets.h"
+#include "ui/EditorDelegate.h"
+#include "ui/ImageTable.h"
+#include "ui/LookAndFeels.h"
+#include "ui/MeterSnapshot.h"
+#include "ui/Pane.h"
+#include "ui/ToggleButton.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_opengl/juce_opengl.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
 
 class KorvidanAudioProcessor;
 
-// Placeholder root component of the full-size editor, until the editor frame lands.
-class KorvidanAudioProcessorEditorComponent : public juce::Component
+namespace korvix
+{
+class Korvidan;
+class MeterController;
+class MiniController;
+class PlaylistController;
+class PresetController;
+class WorkspaceController;
+
+// The tooltip window that every open editor of the process shares. It remembers the delay it
+// was given, which the framework keeps to itself.
+class SharedTooltipWindow : public juce::TooltipWindow
 {
 public:
-    explicit KorvidanAudioProcessorEditorComponent (KorvidanAudioProcessor&);
-    void paint (juce::Graphics&) override;
+    void setDelay (int milliseconds);
+    int getDelay() const noexcept { return delay; }
 
 private:
-    KorvidanAudioProcessor& processor;
+    int delay = 700;
 };
 
-class KorvidanAudioProcessorEditor : public juce::AudioProcessorEditor
+// The look-and-feel that every open editor shares: the desktop's default from the first editor's
+// opening to the last one's closing, so no editor is left drawing with a look that is gone.
+class SharedEditorLookAndFeel
+{
+public:
+    SharedEditorLookAndFeel();
+    ~SharedEditorLookAndFeel();
+
+    Korvidan_DefaultLookAndFeel lookAndFeel;
+};
+} // namespace korvix
+
+// The editor's root: builds the frame and the panes, is the panes' one way to the model (the
+// editor delegate), runs the editor's periodic jobs and starts the drags of its panes (a drag
+// started on a pane's own container would only land inside that pane).
+class KorvidanAudioProcessorEditorComponent : public juce::Component,
+                                              public korvix::EditorDelegate,
+                                              public korvix::ParameterListener,
+                                              public juce::MultiTimer,
+                                              public juce::DragAndDropContainer
+{
+public:
+    static constexpr int fullWidth = 1200, miniWidth = 287, frameHeight = 746;
+
+    explicit KorvidanAudioProcessorEditorComponent (KorvidanAudioProcessor& processor);
+    ~KorvidanAudioProcessorEditorComponent() override;
+
+    // korvix::ParameterDelegate
+    std::vector<std::string> getScopeNames() override;
+    korvix::ParameterScopeInfo getScopeInfo (std::string scopeName) override;
+    float getValue (korvix::ParameterAddress address) override;
+    void setValue (korvix::ParameterAddress address, double plain, korvix::ParameterListener* source) override;
+    void addListener (korvix::ParameterAddress address, korvix::ParameterListener* listener) override;
+    void removeListener (korvix::ParameterAddress address, korvix::ParameterListener* listener) override;
+    void resetToDefault (korvix::ParameterAddress address) override;
+    void restoreFactoryDefault (korvix::ParameterAddress address) override;
+    korvix::ParameterSpec getSpec (korvix::ParameterAddress address) override;
+    double* getValues (std::string scopeName) override;
+
+    // korvix::EditorDelegate
+    juce::TooltipWindow* setTooltipsEnabled (bool on) override;
+    bool isOpenGLActive() override;
+    float getUIScaleFactor() override;
+    korvix::DialogClient& getDialogs() override { return dialogs; }
+
+    // korvix::ImageDelegate
+    const juce::Image& getImage (int id) override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override {}
+    void parameterChanged (korvix::ParameterAddress address, double value) override;
+    // 0: notices, play position, meters (40 ms); 1: graph pacing (1 ms); 3: missing files (once).
+    void timerCallback (int timerId) override;
+
+    void setMiniMode (bool mini);
+    void applyUIScale();
+
+    // The stream engines as timer 1 sees them (the analyzer's, A then B); tests put fakes in place.
+    void setGraphEngines (std::vector<zanalysis::IAnalysisStreamGraphInterface*> engines);
+    // Seconds on a steady clock for graph pacing; tests drive their own.
+    void setClock (std::function<double()> clock);
+    // What paint reads as the GL version while the check is pending; tests inject texts.
+    void setGLVersionReader (std::function<juce::String()> reader);
+
+    korvix::Korvidan& getModel() noexcept { return *model; }
+    korvix::ImageTable& getImageTable() noexcept { return images; }
+    korvix::ResizingImageComponent& getLeftBackground() noexcept { return leftBackground; }
+    korvix::ResizingImageComponent& getMainBackground() noexcept { return mainBackground; }
+    korvix::Pane& getPlaylistPane() noexcept { return playlistPane; }
+    korvix::ToggleButton& getMiniModeButton() noexcept { return miniModeButton; }
+    korvix::MeterController& getMeterController() noexcept { return *meterController; }
+    korvix::WorkspaceController& getWorkspaceController() noexcept { return *workspaceController; }
+    juce::OpenGLContext& getOpenGLContext() noexcept { return openGLContext; }
+
+private:
+    static constexpr double minimumGraphInterval = 1.0 / 60.5;
+
+    void checkGLVersion();
+    void transferMeters();
+    void paceGraphs();
+    void searchMissingFiles();
+
+    KorvidanAudioProcessor* processor;
+    korvix::Korvidan* model;
+    const korvix::EditorSizePresets* sizePresets;
+    // Before every component, so that it outlives all of them.
+    juce::SharedResourcePointer<korvix::SharedEditorLookAndFeel> lookAndFeel;
+    korvix::DialogClient dialogs;
+    korvix::ImageTable images;
+    korvix::ResizingImageComponent leftBackground;
+    korvix::ResizingImageComponent mainBackground;
+    korvix::Pane playlistPane;
+    std::unique_ptr<korvix::MeterController> meterController;
+    std::unique_ptr<korvix::MiniController> miniController;
+    std::unique_ptr<korvix::PlaylistController> playlistController;
+    std::unique_ptr<korvix::WorkspaceController> workspaceController;
+    std::unique_ptr<korvix::PresetController> presetController;
+    korvix::ToggleButton miniModeButton;
+    juce::SharedResourcePointer<korvix::SharedTooltipWindow> tooltipWindow;
+    korvix::MeterSnapshot meterSnapshot { 2 };
+    int graphRequestState = 0; // 0 nothing requested yet, 1 results delivered, 2 request pending
+    double lastGraphRequestTime = 0.0;
+    std::vector<zanalysis::IAnalysisStreamGraphInterface*> graphEngines;
+    std::function<double()> clock;
+    juce::OpenGLContext openGLContext;
+    std::function<juce::String()> glVersionReader;
+    juce::String glVersionText;
+    bool openGLAttached = false;
+    // Paint may run on the GL thread.
+    std::atomic<bool> glVersionPending { false };
+    std::atomic<bool> glVersionRead { false };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvidanAudioProcessorEditorComponent)
+};
+
+// The window the host shows: holds the root and takes its size, transform included.
+class KorvidanAudioProcessorEditor : public juce::AudioProcessorEditor, private juce::ComponentListener
 {
 public:
     explicit KorvidanAudioProcessorEditor (KorvidanAudioProcessor&);
-    void resized() override;
+    ~KorvidanAudioProcessorEditor() override;
+
+    KorvidanAudioProcessorEditorComponent& getContent() noexcept { return *content; }
 
 private:
-    KorvidanAudioProcessorEditorComponent component;
+    void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
+    void fitToContent();
+
+    std::unique_ptr<KorvidanAudioProcessorEditorComponent> content;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvidanAudioProcessorEditor)
 };

@@ -2,6 +2,10 @@
 
 #include <juce_events/juce_events.h>
 
+#ifdef KORVIDAN_TEST_PREPARE_X11
+ #include "tools/host/X11Support.h"
+#endif
+
 #include <cstdlib>
 #include <sys/stat.h>
 #include <string>
@@ -26,6 +30,10 @@ int main (int argc, char** argv)
 {
     useFreshUserFolders();
     ::testing::InitGoogleTest (&argc, argv);
+#ifdef KORVIDAN_TEST_PREPARE_X11
+    // Before JUCE opens the display: Xlib's default handler ends the process on harmless errors.
+    korvix::host::prepareX11();
+#endif
     juce::ScopedJuceInitialiser_GUI juce;
     return RUN_ALL_TESTS();
 }

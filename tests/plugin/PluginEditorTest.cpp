@@ -38,7 +38,7 @@ TEST_P (PluginEditor, OpensAtFullSizeAndPaints)
         host::EditorSnapshot::pump (round == 0 ? 1.0 : 0.3);
 
         EXPECT_EQ (editor->getBounds().getWidth(), 1200);
-        EXPECT_EQ (editor->getBounds().getHeight(), 772);
+        EXPECT_EQ (editor->getBounds().getHeight(), 746);
         // Under load the first paint can come late: keep pumping until it shows, for a while.
         auto image = editor->grab (error);
         for (int tries = 0; tries < 50 && image.isValid() && countColours (image) < 2; ++tries)
@@ -48,7 +48,7 @@ TEST_P (PluginEditor, OpensAtFullSizeAndPaints)
         }
         ASSERT_TRUE (image.isValid()) << error;
         EXPECT_EQ (image.getWidth(), 1200);
-        EXPECT_EQ (image.getHeight(), 772);
+        EXPECT_EQ (image.getHeight(), 746);
         EXPECT_GE (countColours (image), 2) << "the plug-in's own pixels are missing";
     }
 }
@@ -63,7 +63,7 @@ TEST_P (PluginEditor, HostToolWritesThePicture)
     const auto image = juce::ImageFileFormat::loadFrom (png);
     ASSERT_TRUE (image.isValid());
     EXPECT_EQ (image.getWidth(), 1200);
-    EXPECT_EQ (image.getHeight(), 772);
+    EXPECT_EQ (image.getHeight(), 746);
     EXPECT_GE (countColours (image), 2);
 }
 } // namespace korvix::test
