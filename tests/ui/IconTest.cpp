@@ -83,6 +83,41 @@ TEST (Icons, EveryIconIsAnOutlineInsideItsViewBox)
     }
 }
 
+// Buttons fill an icon's outline as the framework returns it, which forgets the document's
+// even-odd rule: the holes must come out the same under the winding rule.
+TEST (Icons, ButtonIconsFillTheSameUnderEitherRule)
+{
+    const korvix::Icon buttonIcons[] = { korvix::Icon::miniMode, korvix::Icon::gear,  korvix::Icon::dot,
+                                         korvix::Icon::play,     korvix::Icon::restart, korvix::Icon::cycle,
+                                         korvix::Icon::match,    korvix::Icon::matchAll };
+    for (const auto icon : buttonIcons)
+    {
+        SCOPED_TRACE ((int) icon);
+        const auto svg = juce::parseXML (korvix::getIconSvg (icon));
+        ASSERT_NE (svg, nullptr);
+        auto outline = juce::Drawable::createFromSVG (*svg)->getOutlineAsPath();
+        outline.applyTransform (outline.getTransformToScaleToFit ({ 2.0f, 2.0f, 60.0f, 60.0f }, true));
+
+        auto fill = [&outline] (bool nonZero)
+        {
+            juce::Image image (juce::Image::SingleChannel, 64, 64, true, juce::SoftwareImageType());
+            juce::Graphics g (image);
+            auto p = outline;
+            p.setUsingNonZeroWinding (nonZero);
+            g.setColour (juce::Colours::white);
+            g.fillPath (p);
+            return image;
+        };
+        const auto nonZero = fill (true);
+        const auto evenOdd = fill (false);
+        int differing = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                differing += std::abs (nonZero.getPixelAt (x, y).getAlpha() - evenOdd.getPixelAt (x, y).getAlpha()) > 8;
+        EXPECT_EQ (differing, 0);
+    }
+}
+
 TEST (Icons, PlayTriangleCarriesItsId)
 {
     const auto svg = juce::parseXML (korvix::getIconSvg (korvix::Icon::play));

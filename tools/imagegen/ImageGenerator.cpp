@@ -265,6 +265,74 @@ juce::String svgPathData (const juce::Path& path)
     return parts.joinIntoString (" ");
 }
 
+// The same outline traced the other way round. Buttons fill an icon's outline as the framework
+// returns it, which forgets the document's even-odd rule and fills by winding: holes are traced
+// against their outline, so both rules give the same picture.
+juce::Path reversed (const juce::Path& path)
+{
+    struct Segment
+    {
+        juce::Path::Iterator::PathElementType type;
+        juce::Point<float> c1, c2, end;
+    };
+
+    juce::Path result;
+    std::vector<Segment> segments;
+    juce::Point<float> start;
+
+    auto flush = [&] (bool closed)
+    {
+        if (segments.empty())
+            return;
+        auto current = segments.back().end;
+        result.startNewSubPath (current);
+        for (auto it = segments.rbegin(); it != segments.rend(); ++it)
+        {
+            const auto previousEnd = (it + 1 == segments.rend()) ? start : (it + 1)->end;
+            using E = juce::Path::Iterator::PathElementType;
+            if (it->type == E::cubicTo)
+                result.cubicTo (it->c2, it->c1, previousEnd);
+            else if (it->type == E::quadraticTo)
+                result.quadraticTo (it->c1, previousEnd);
+            else
+                result.lineTo (previousEnd);
+            current = previousEnd;
+        }
+        if (closed)
+            result.closeSubPath();
+        segments.clear();
+    };
+
+    juce::Path::Iterator it (path);
+    while (it.next())
+    {
+        using E = juce::Path::Iterator::PathElementType;
+        switch (it.elementType)
+        {
+            case E::startNewSubPath:
+                flush (false);
+                start = { it.x1, it.y1 };
+                break;
+            case E::lineTo:      segments.push_back ({ it.elementType, {}, {}, { it.x1, it.y1 } }); break;
+            case E::quadraticTo: segments.push_back ({ it.elementType, { it.x1, it.y1 }, {}, { it.x2, it.y2 } }); break;
+            case E::cubicTo:
+                segments.push_back ({ it.elementType, { it.x1, it.y1 }, { it.x2, it.y2 }, { it.x3, it.y3 } });
+                break;
+            case E::closePath: flush (true); break;
+            default: break;
+        }
+    }
+    flush (false);
+    return result;
+}
+
+juce::Path ellipse (float cx, float cy, float radius)
+{
+    juce::Path p;
+    p.addEllipse (cx - radius, cy - radius, radius * 2.0f, radius * 2.0f);
+    return p;
+}
+
 juce::String hexColour (juce::Colour c)
 {
     return "#" + c.toDisplayString (false);
@@ -311,17 +379,13 @@ juce::Path strokeOutline (const juce::Path& path, float thickness)
 // radii, ending in an arrow head that points on along the arc.
 juce::Path arrowArc (juce::Point<float> centre, float radius, float width, float from, float to, float headSize)
 {
+    // One contour round band and head, so no part overlaps another.
     juce::Path band;
     band.addCentredArc (centre.x, centre.y, radius + width / 2, radius + width / 2, 0.0f, from, to, true);
+    band.lineTo (centre.getPointOnCircumference (radius + headSize * 0.8f, to));
+    band.lineTo (centre.getPointOnCircumference (radius, to + headSize / radius));
+    band.lineTo (centre.getPointOnCircumference (radius - headSize * 0.8f, to));
     band.addCentredArc (centre.x, centre.y, radius - width / 2, radius - width / 2, 0.0f, to, from, false);
-    band.closeSubPath();
-
-    const auto tip = centre.getPointOnCircumference (radius, to + headSize / radius);
-    const auto outer = centre.getPointOnCircumference (radius + headSize * 0.8f, to);
-    const auto inner = centre.getPointOnCircumference (radius - headSize * 0.8f, to);
-    band.startNewSubPath (outer);
-    band.lineTo (tip);
-    band.lineTo (inner);
     band.closeSubPath();
     return band;
 }
@@ -331,7 +395,9 @@ juce::String miniModeIcon()
 {
     juce::Path frame;
     frame.addRoundedRectangle (1.0f, 1.0f, 26.0f, 26.0f, 5.0f);
-    frame.addRoundedRectangle (3.5f, 3.5f, 21.0f, 21.0f, 3.0f);
+    juce::Path inner;
+    inner.addRoundedRectangle (3.5f, 3.5f, 21.0f, 21.0f, 3.0f);
+    frame.addPath (reversed (inner));
 
     juce::Path arrows;
     const juce::Point<float> corner (21.0f, 7.0f);
@@ -385,7 +451,7 @@ juce::String gearIcon()
         cog.addCentredArc (centre.x, centre.y, root, root, 0.0f, a + step * 0.30f, a + step * 0.70f);
     }
     cog.closeSubPath();
-    cog.addEllipse (centre.x - hole, centre.y - hole, hole * 2.0f, hole * 2.0f);
+    cog.addPath (reversed (ellipse (centre.x, centre.y, hole)));
     return filledIcon (416, 428, cog);
 }
 
@@ -476,9 +542,10 @@ juce::String lockLinkIcon()
 {
     auto link = [] (float x)
     {
-        juce::Path p;
+        juce::Path p, hole;
         p.addRoundedRectangle (x, 0.5f, 31.0f, 16.0f, 8.0f);
-        p.addRoundedRectangle (x + 3.0f, 3.5f, 25.0f, 10.0f, 5.0f);
+        hole.addRoundedRectangle (x + 3.0f, 3.5f, 25.0f, 10.0f, 5.0f);
+        p.addPath (reversed (hole));
         return SvgShape { svgPathData (p), juce::Colour (0xffabb5cc), "fill-rule=\"evenodd\"" };
     };
     return svgDocument ("49", "17", { link (0.0f), link (17.0f) });
@@ -489,9 +556,9 @@ juce::Path loudspeaker (float x)
 {
     juce::Path p;
     p.addRoundedRectangle (x, 0.0f, 25.0f, 33.0f, 4.0f);
-    p.addEllipse (x + 12.5f - 4.5f, 8.5f - 4.5f, 9.0f, 9.0f);
-    p.addEllipse (x + 12.5f - 6.5f, 22.5f - 6.5f, 13.0f, 13.0f);
-    p.addEllipse (x + 12.5f - 3.5f, 22.5f - 3.5f, 7.0f, 7.0f);
+    p.addPath (reversed (ellipse (x + 12.5f, 8.5f, 4.5f)));
+    p.addPath (reversed (ellipse (x + 12.5f, 22.5f, 6.5f)));
+    p.addPath (ellipse (x + 12.5f, 22.5f, 3.5f));
     return p;
 }
 
