@@ -26,14 +26,6 @@ struct ScaleCase
 };
 const ScaleCase scales[] = { { 0, "small", 0.75f }, { 1, "normal", 1.0f }, { 2, "large", 1.25f }, { 3, "extra-large", 1.5f } };
 
-juce::MouseEvent mouseAt (juce::Component& c, juce::ModifierKeys mods)
-{
-    const juce::Point<float> centre (c.getWidth() / 2.0f, c.getHeight() / 2.0f);
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), centre, mods,
-                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, centre, now, 1,
-                             false);
-}
 } // namespace art_test
 
 TEST_F (EditorArt, BackgroundsShowTheGeneratedImagesAtEveryScale)
@@ -83,8 +75,8 @@ TEST_F (EditorArt, MiniModeButtonIsRealAndAClickSwitchesToMini)
     EXPECT_FALSE (areaContains (off, { 40, 24, 13, 13 }, art_test::miniOnColour));
 
     // A plain left click, as the mouse gives it.
-    button.mouseDown (art_test::mouseAt (button, juce::ModifierKeys::leftButtonModifier));
-    static_cast<juce::Component&> (button).mouseUp (art_test::mouseAt (button, {}));
+    button.mouseDown (mouseEventAt (button, juce::ModifierKeys::leftButtonModifier));
+    static_cast<juce::Component&> (button).mouseUp (mouseEventAt (button, {}));
     pump();
 
     EXPECT_EQ (getParameter ("Global", 11), 1.0);

@@ -2,7 +2,7 @@
 
 #include "ui/ToggleButton.h"
 
-namespace
+namespace toggle_button_test
 {
 
 using korvix::gui::RecordingEditorDelegate;
@@ -14,19 +14,10 @@ korvix::ParameterSpec onOffSpec (double defaultValue)
     return korvix::ParameterSpec (0.0, 1.0, defaultValue, korvix::ParameterSpec::toggle, 0, "Switch");
 }
 
-juce::MouseEvent pressOn (juce::Component& c, juce::ModifierKeys mods)
-{
-    const juce::Point<float> centre (c.getWidth() / 2.0f, c.getHeight() / 2.0f);
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), centre, mods,
-                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, centre,
-                             now, 1, false);
-}
-
 void click (juce::Component& c, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
 {
-    c.mouseDown (pressOn (c, mods));
-    c.mouseUp (pressOn (c, mods.withoutMouseButtons()));
+    c.mouseDown (korvix::gui::mouseEventAt (c, mods));
+    c.mouseUp (korvix::gui::mouseEventAt (c, mods.withoutMouseButtons()));
 }
 
 struct ClickCounter : juce::Button::Listener
@@ -35,7 +26,7 @@ struct ClickCounter : juce::Button::Listener
     void buttonClicked (juce::Button*) override { ++clicks; }
 };
 
-struct ToggleButtonFixture : ::testing::Test
+struct BoundToggleButton : ::testing::Test
 {
     RecordingEditorDelegate delegate;
     korvix::ToggleButton button { &delegate, "S" };
@@ -65,7 +56,7 @@ struct ToggleButtonFixture : ::testing::Test
     }
 };
 
-TEST_F (ToggleButtonFixture, AnyValueButZeroShowsOnAndAClickWritesTheFlippedState)
+TEST_F (BoundToggleButton, AnyValueButZeroShowsOnAndAClickWritesTheFlippedState)
 {
     bindTo (0.5);
     EXPECT_TRUE (button.getToggleState());
@@ -84,7 +75,7 @@ TEST_F (ToggleButtonFixture, AnyValueButZeroShowsOnAndAClickWritesTheFlippedStat
     EXPECT_EQ (writes()[1].value, 1.0);
 }
 
-TEST_F (ToggleButtonFixture, BindingToOneShowsOnAtOnceAndWritesNothing)
+TEST_F (BoundToggleButton, BindingToOneShowsOnAtOnceAndWritesNothing)
 {
     bindTo (1.0);
     EXPECT_TRUE (button.getToggleState());
@@ -92,7 +83,7 @@ TEST_F (ToggleButtonFixture, BindingToOneShowsOnAtOnceAndWritesNothing)
     EXPECT_EQ (counter.clicks, 0);
 }
 
-TEST_F (ToggleButtonFixture, AnOutsideChangeFlipsWithoutAClick)
+TEST_F (BoundToggleButton, AnOutsideChangeFlipsWithoutAClick)
 {
     bindTo (0.0);
     korvix::gui::RecordingListener other;
@@ -104,7 +95,7 @@ TEST_F (ToggleButtonFixture, AnOutsideChangeFlipsWithoutAClick)
     EXPECT_EQ (writes().size(), 2u); // only the two outside writes
 }
 
-TEST_F (ToggleButtonFixture, RebindingFollowsTheNewAddressOnly)
+TEST_F (BoundToggleButton, RebindingFollowsTheNewAddressOnly)
 {
     bindTo (0.0);
     const korvix::ParameterAddress other { "Global", 10 };
@@ -119,7 +110,7 @@ TEST_F (ToggleButtonFixture, RebindingFollowsTheNewAddressOnly)
     EXPECT_EQ (writes().back().address, other);
 }
 
-TEST_F (ToggleButtonFixture, RightClickIsAskedFirstAndMayConsumeThePress)
+TEST_F (BoundToggleButton, RightClickIsAskedFirstAndMayConsumeThePress)
 {
     const struct
     {
@@ -149,10 +140,10 @@ TEST_F (ToggleButtonFixture, RightClickIsAskedFirstAndMayConsumeThePress)
         if (c.hasHandler)
             button.rightClickHandler = [&asks, result = c.handlerResult] (const juce::MouseEvent&) { ++asks; return result; };
 
-        button.mouseDown (pressOn (button, c.mods));
+        button.mouseDown (korvix::gui::mouseEventAt (button, c.mods));
         if (! c.expectedToggled)
             EXPECT_EQ (button.getState(), juce::Button::buttonNormal); // not even pressed
-        static_cast<juce::Component&> (button).mouseUp (pressOn (button, c.mods.withoutMouseButtons()));
+        static_cast<juce::Component&> (button).mouseUp (korvix::gui::mouseEventAt (button, c.mods.withoutMouseButtons()));
 
         EXPECT_EQ (asks, c.expectedAsks);
         EXPECT_EQ (button.getToggleState(), c.expectedToggled);
@@ -160,7 +151,7 @@ TEST_F (ToggleButtonFixture, RightClickIsAskedFirstAndMayConsumeThePress)
     }
 }
 
-TEST_F (ToggleButtonFixture, AnUnboundButtonOnlyToggles)
+TEST_F (BoundToggleButton, AnUnboundButtonOnlyToggles)
 {
     click (button);
     EXPECT_TRUE (button.getToggleState());
@@ -168,7 +159,7 @@ TEST_F (ToggleButtonFixture, AnUnboundButtonOnlyToggles)
     EXPECT_TRUE (delegate.calls.empty());
 }
 
-TEST_F (ToggleButtonFixture, DestructionUnregisters)
+TEST_F (BoundToggleButton, DestructionUnregisters)
 {
     bindTo (0.0);
     {
@@ -183,4 +174,4 @@ TEST_F (ToggleButtonFixture, DestructionUnregisters)
                1);
 }
 
-} // namespace
+} // namespace toggle_button_test

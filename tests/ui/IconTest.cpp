@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
+namespace icon_test
 {
 
 struct ExpectedIcon
@@ -134,9 +134,9 @@ TEST (Icons, TabsFollowThePageNumbers)
     EXPECT_EQ (korvix::tabIconForPage (5), korvix::Icon::tabLoudness);
 }
 
-} // namespace
+} // namespace icon_test
 
-namespace
+namespace icon_test
 {
 
 // Not a check: every icon drawn large on the panel grey, written beside the test program for a
@@ -162,4 +162,4 @@ TEST (Icons, SheetForEyes)
     juce::PNGImageFormat().writeImageToStream (sheet, out);
 }
 
-} // namespace
+} // namespace icon_test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
+namespace image_table_test
 {
 
 struct ExpectedImage
@@ -125,4 +125,4 @@ TEST (ResizingImageComponent, SizeIsHalvedForDoubleResolutionAndPlacementKept)
     EXPECT_TRUE (c.getImage().isNull());
 }
 
-} // namespace
+} // namespace image_table_test

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
+namespace toggle_drawing_test
 {
 
 const juce::Colour onColour (0xffffb060);
@@ -237,4 +237,4 @@ TEST (ToggleButtonDrawing, ConfigureSetsEdgesColourAndIconsThenHandsOver)
     EXPECT_TRUE (second.getOffIcon().isEmpty());
 }
 
-} // namespace
+} // namespace toggle_drawing_test
