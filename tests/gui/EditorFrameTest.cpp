@@ -191,36 +191,42 @@ TEST_F (EditorFrame, RevertToAStreamOnClose)
 
 TEST_F (EditorFrame, TwoEditorsShareOneTooltipWindowAndOneLook)
 {
-    auto otherProcessor = makeProcessor();
-    auto first = openEditor();
-    auto second = std::make_unique<KorvidanAudioProcessorEditor> (*otherProcessor);
-    pump();
-
-    auto* window = first->getContent().setTooltipsEnabled (true);
-    ASSERT_NE (window, nullptr);
-    EXPECT_EQ (second->getContent().setTooltipsEnabled (true), window);
-    EXPECT_NEAR (window->getAlpha(), 0.75f, 0.5f / 255.0f); // stored as 191 of 255
-    juce::Component::SafePointer<juce::TooltipWindow> shared (window);
-
-    first.reset();
-    pump();
-    ASSERT_NE (shared.getComponent(), nullptr);
-    EXPECT_EQ (second->getContent().setTooltipsEnabled (false), shared.getComponent());
-
-    // The second editor still draws with the plug-in's look.
+    for (const bool firstBuiltClosesFirst : { true, false })
     {
-        juce::Label label ({}, "MMMMMMMM");
-        label.setFont (juce::Font (28.0f, juce::Font::bold));
-        label.setBounds (300, 300, 200, 40);
-        second->getContent().addAndMakeVisible (label);
-        EXPECT_TRUE (areaContains (snapshot (label), label.getLocalBounds().toFloat(), frame_test::labelText, 1.0f, 6));
-        second->getContent().removeChildComponent (&label);
-    }
+        SCOPED_TRACE (firstBuiltClosesFirst ? "first-built closes first" : "last-built closes first");
+        auto otherProcessor = makeProcessor();
+        auto first = openEditor();
+        auto second = std::make_unique<KorvidanAudioProcessorEditor> (*otherProcessor);
+        pump();
 
-    second.reset();
-    pump();
-    EXPECT_EQ (shared.getComponent(), nullptr);
-    EXPECT_EQ (dynamic_cast<korvix::Korvidan_DefaultLookAndFeel*> (&juce::Desktop::getInstance().getDefaultLookAndFeel()), nullptr);
+        auto* window = first->getContent().setTooltipsEnabled (true);
+        ASSERT_NE (window, nullptr);
+        EXPECT_EQ (second->getContent().setTooltipsEnabled (true), window);
+        EXPECT_NEAR (window->getAlpha(), 0.75f, 0.5f / 255.0f); // stored as 191 of 255
+        juce::Component::SafePointer<juce::TooltipWindow> shared (window);
+
+        auto& closing = firstBuiltClosesFirst ? first : second;
+        auto& staying = firstBuiltClosesFirst ? second : first;
+        closing.reset();
+        pump();
+        ASSERT_NE (shared.getComponent(), nullptr);
+        EXPECT_EQ (staying->getContent().setTooltipsEnabled (false), shared.getComponent());
+
+        // The editor left open still draws with the plug-in's look.
+        {
+            juce::Label label ({}, "MMMMMMMM");
+            label.setFont (juce::Font (28.0f, juce::Font::bold));
+            label.setBounds (300, 300, 200, 40);
+            staying->getContent().addAndMakeVisible (label);
+            EXPECT_TRUE (areaContains (snapshot (label), label.getLocalBounds().toFloat(), frame_test::labelText, 1.0f, 6));
+            staying->getContent().removeChildComponent (&label);
+        }
+
+        staying.reset();
+        pump();
+        EXPECT_EQ (shared.getComponent(), nullptr);
+        EXPECT_EQ (dynamic_cast<korvix::Korvidan_DefaultLookAndFeel*> (&juce::Desktop::getInstance().getDefaultLookAndFeel()), nullptr);
+    }
 }
 
 TEST_F (EditorFrame, WhatIsOpenWhenTheEditorClosesIsDismissedAndItsAnswerIgnored)
