@@ -19,11 +19,6 @@ void SharedTooltipWindow::setDelay (int milliseconds)
 
 SharedEditorLookAndFeel::SharedEditorLookAndFeel()
 {
-    const juce::Colour text (0xffaeb7ca);
-    lookAndFeel.setColour (juce::ComboBox::textColourId, text);
-    lookAndFeel.setColour (juce::Label::textColourId, text);
-    lookAndFeel.setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0x1affffff));
-    lookAndFeel.setColour (juce::PopupMenu::textColourId, text.withMultipliedBrightness (1.1f).withAlpha ((juce::uint8) 0xff));
     juce::Desktop::getInstance().setDefaultLookAndFeel (&lookAndFeel);
 }
 
@@ -215,8 +210,7 @@ float KorvidanAudioProcessorEditorComponent::getUIScaleFactor()
 {
     // A damaged document can hold any number: clamped to the four choices.
     const int index = korvix::clampIndex (getValue (korvix::editor_frame::uiScaleAddress), 0, 3, 1);
-    const auto& presets = sizePresets->presets;
-    return index < (int) presets.size() ? presets[(size_t) index].scaleFactor : 1.0f;
+    return index < (int) sizePresets->presets.size() ? sizePresets->presets[(size_t) index].scaleFactor : 1.0f;
 }
 
 const juce::Image& KorvidanAudioProcessorEditorComponent::getImage (int id)

@@ -2,8 +2,8 @@
 
 #include "analysis/IAnalysisStreamGraphInterface.h"
 #include "ui/DialogService.h"
-#include "ui/EditorSizePresets.h"
 #include "ui/EditorDelegate.h"
+#include "ui/EditorSizePresets.h"
 #include "ui/ImageTable.h"
 #include "ui/LookAndFeels.h"
 #include "ui/MeterSnapshot.h"

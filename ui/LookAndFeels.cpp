@@ -151,9 +151,9 @@ void drawButtonShape (juce::Graphics& g, juce::Rectangle<int> area, bool down, i
 void drawButtonCaption (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area, bool lit,
                         juce::Colour colour, std::optional<float> fontHeight)
 {
-    auto font = mediumBaseFont();
-    font.setHeight (fontHeight.value_or (11.0f));
-    font.setStyleFlags (juce::Font::plain);
+    auto font = Fonts::getMedium11();
+    if (fontHeight.has_value())
+        font.setHeight (*fontHeight);
     g.setFont (font);
 
     const auto textArea = lit ? area.translated (0, 1) : area;
