@@ -89,6 +89,33 @@ TEST_F (EditorArt, MiniModeButtonIsRealAndAClickSwitchesToMini)
     EXPECT_TRUE (areaContains (on, { 40, 24, 13, 13 }, art_test::miniOnColour));
 }
 
+TEST (EditorArtImages, AClickWithoutListenersDoesNothingAndADeletingListenerStopsTheRest)
+{
+    auto image = std::make_unique<korvix::ResizingImageComponent>();
+    image->mouseUp (mouseEventAt (*image, {})); // nobody to tell
+
+    struct Recorder : korvix::ResizingImageComponent::Listener
+    {
+        std::function<void()> action;
+        int calls = 0;
+        void imageClicked (korvix::ResizingImageComponent*) override
+        {
+            ++calls;
+            if (action)
+                action();
+        }
+    } first, closer;
+    closer.action = [&image] { image.reset(); };
+    image->addListener (&first);
+    image->addListener (&closer); // called first, deletes the component
+
+    auto* raw = image.get();
+    raw->mouseUp (mouseEventAt (*raw, {}));
+    EXPECT_EQ (closer.calls, 1);
+    EXPECT_EQ (first.calls, 0);
+    EXPECT_EQ (image, nullptr);
+}
+
 // Not a check: toggle buttons in their states, written for a person to look at.
 TEST (ToggleButtonSheet, ForEyes)
 {
