@@ -2,36 +2,48 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <map>
 
 namespace korvix
 {
 
-// The editor's images by id. Each stored image carries the property "2xResolution", true when
-// the table holds the double-resolution set.
+// The editor's raster images by id, from one of two embedded sets: the normal set, or the
+// double-resolution set when the primary display's scale is exactly 2.0. Every image carries the
+// property "2xResolution" saying which set it came from, so widgets sized from an image can halve
+// it and keep the layout.
 class ImageTable
 {
 public:
     // displayScale: the primary display's scale factor; exactly 2.0 selects the double-resolution set.
     explicit ImageTable (double displayScale);
 
+    // Marks the image with this table's set and stores it under id, replacing what was there.
     void add (int id, juce::Image image);
-    // An empty image for an id that is not stored.
+    // The image stored under id, or a null image.
     const juce::Image& get (int id) const;
     bool isDoubleResolution() const noexcept { return doubleResolution; }
+
+    // Decodes every id of this table's set from the embedded files and adds it.
+    void loadEmbeddedImages();
 
     // The primary display's scale factor; 1.0 when there is no display (a headless X server can
     // report none).
     static double getPrimaryDisplayScale();
+
+    // The ids the editor's images use (there is no image 2).
+    static constexpr std::array<int, 13> ids { 0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 48, 49 };
 
 private:
     std::map<int, juce::Image> entries;
     bool doubleResolution;
 };
 
+// True when the image is not null and carries "2xResolution" = true.
 bool isHighResolutionImage (const juce::Image& image);
 
-// An image component that can be clicked; sized from its image (halved for double-resolution images).
+// The image component of the two backgrounds and the logo: sized from its image (halved for a
+// double-resolution one) and clickable.
 class ResizingImageComponent : public juce::ImageComponent
 {
 public:
@@ -44,7 +56,10 @@ public:
 
     ResizingImageComponent();
 
+    // Bounds (x, 0, image size, halved when the image is double-resolution), then the image; the
+    // placement stays as it was.
     void setImageAt (int x, const juce::Image& image);
+
     void addListener (Listener* listener);
     void removeListener (Listener* listener);
 
@@ -52,6 +67,8 @@ public:
 
 private:
     juce::ListenerList<Listener> listeners;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ResizingImageComponent)
 };
 
 } // namespace korvix

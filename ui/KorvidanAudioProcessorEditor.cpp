@@ -1,6 +1,7 @@
 #include "ui/KorvidanAudioProcessorEditor.h"
 
 #include "core/KorvidanAudioProcessor.h"
+#include "ui/Icons.h"
 #include "ui/MeterController.h"
 #include "ui/MiniController.h"
 #include "ui/PlaylistController.h"
@@ -38,12 +39,6 @@ const korvix::ParameterAddress miniModeAddress { "Global", 11 };
 const korvix::ParameterAddress openGLAddress { "Preferences", 2 };
 const korvix::ParameterAddress revertOnCloseAddress { "Preferences", 8 };
 
-// Two corner arrows pointing away from each other over a frame with rounded corners.
-const char* const miniModeIconSvg = R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="28" height="28" viewBox="0 0 28 28">
-<path fill-rule="evenodd" d="M9 6H19A3 3 0 0 1 22 9V19A3 3 0 0 1 19 22H9A3 3 0 0 1 6 19V9A3 3 0 0 1 9 6ZM9.5 8A1.5 1.5 0 0 0 8 9.5V18.5A1.5 1.5 0 0 0 9.5 20H18.5A1.5 1.5 0 0 0 20 18.5V9.5A1.5 1.5 0 0 0 18.5 8Z"/>
-<path d="M28 0V9L24.8 5.8L17.4 13.2L14.8 10.6L22.2 3.2L19 0ZM0 28V19L3.2 22.2L10.6 14.8L13.2 17.4L5.8 24.8L9 28Z"/>
-</svg>)svg";
-
 juce::String readGLVersion()
 {
     const auto* text = juce::gl::glGetString (juce::gl::GL_VERSION);
@@ -77,15 +72,20 @@ KorvidanAudioProcessorEditorComponent::KorvidanAudioProcessorEditorComponent (Ko
         glVersionPending = true;
     }
 
+    images.loadEmbeddedImages();
     tooltipWindow->setAlpha (0.75f);
 
-    // The frame's layout is fixed, so the backgrounds keep their places with or without images.
+    // The frame's layout is fixed: without an image a background keeps these bounds.
     leftBackground.setBounds (0, 0, miniWidth, 722);
+    leftBackground.setImageAt (0, images.get (1));
     leftBackground.setImagePlacement (juce::RectanglePlacement::stretchToFit);
 
     miniModeButton.setBounds (19, 19, 56, 24);
-    if (auto icon = juce::Drawable::createFromSVG (*juce::parseXML (korvix::editor_frame::miniModeIconSvg)))
-        miniModeButton.setIcon (*icon, { 21.0f, 5.0f, 13.0f, 13.0f });
+    {
+        const auto icon = juce::parseXML (korvix::getIconSvg (korvix::Icon::miniMode));
+        miniModeButton.setSVGIcons (icon.get(), icon.get());
+        miniModeButton.iconBounds = { 21.0f, 5.0f, 13.0f, 13.0f };
+    }
     miniModeButton.setColour (juce::ToggleButton::textColourId, juce::Colour (0xffc1cbda));
     miniModeButton.setParameter (korvix::editor_frame::miniModeAddress);
     miniModeButton.setTooltip ("Toggle mini mode on/off.");
@@ -97,6 +97,7 @@ KorvidanAudioProcessorEditorComponent::KorvidanAudioProcessorEditorComponent (Ko
     addAndMakeVisible (leftBackground);
 
     mainBackground.setBounds (miniWidth, 0, 913, 722);
+    mainBackground.setImageAt (miniWidth, images.get (0));
     mainBackground.setImagePlacement (juce::RectanglePlacement::stretchToFit);
     addAndMakeVisible (mainBackground);
 

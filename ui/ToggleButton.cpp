@@ -1,16 +1,35 @@
 #include "ui/ToggleButton.h"
 
+#include "ui/ImageTable.h"
+
 namespace korvix
 {
+
+namespace
+{
+    juce::Path outlineOf (const juce::XmlElement* svg)
+    {
+        if (svg != nullptr)
+            if (auto drawable = juce::Drawable::createFromSVG (*svg))
+                return drawable->getOutlineAsPath();
+        return {};
+    }
+}
 
 ToggleButton::ToggleButton (ParameterDelegate* delegate, const juce::String& text)
     : juce::ToggleButton (text), binding (delegate)
 {
+    // Registered before any pane's listener; the framework calls listeners last-added first.
+    addListener (this);
+    setLookAndFeel (&look);
+    setColour (juce::ToggleButton::textColourId, juce::Colour (Palette::onColour));
+    setColour (juce::ToggleButton::tickColourId, juce::Colour (Palette::text));
     binding.setListener (this);
 }
 
 ToggleButton::~ToggleButton()
 {
+    setLookAndFeel (nullptr);
     binding.unbind();
 }
 
@@ -19,38 +38,86 @@ void ToggleButton::setParameter (ParameterAddress address)
     binding.bind (address);
 }
 
+void ToggleButton::setImage (juce::Image image, bool resizeToImage)
+{
+    if (resizeToImage && image.isValid())
+    {
+        const bool twice = isHighResolutionImage (image);
+        setSize (image.getWidth() / (twice ? 2 : 1), image.getHeight() / (twice ? 4 : 2));
+    }
+    look.setImage (std::move (image));
+    if (&getLookAndFeel() != &look)
+        setLookAndFeel (&look);
+    repaint();
+}
+
+void ToggleButton::setSVGIcons (const juce::XmlElement* offSvg, const juce::XmlElement* onSvg)
+{
+    offIcon = outlineOf (offSvg);
+    onIcon = outlineOf (onSvg);
+    repaint();
+}
+
 void ToggleButton::parameterChanged (ParameterAddress, double value)
 {
     setToggleState (value != 0.0, juce::dontSendNotification);
 }
 
-void ToggleButton::setIcon (const juce::Drawable& drawable, juce::Rectangle<float> area)
+void ToggleButton::buttonClicked (juce::Button* button)
 {
-    icon = drawable.getOutlineAsPath();
-    iconBox = drawable.getDrawableBounds();
-    iconArea = area;
-    repaint();
+    // The framework has flipped the state already; the button itself is not called back.
+    if (binding.isBound())
+        binding.setValue (button->getToggleState() ? 1.0 : 0.0, 0);
 }
 
-void ToggleButton::clicked()
+void ToggleButton::mouseDown (const juce::MouseEvent& e)
 {
-    // The framework has flipped the state already; the binding tells everybody but this button.
-    binding.setValue (getToggleState() ? 1.0 : 0.0, 0);
+    // The button flag, not the platform's pop-up gesture: Ctrl+click stays a left click.
+    if (rightClickHandler && e.mods.isRightButtonDown() && rightClickHandler (e))
+        return;
+    juce::ToggleButton::mouseDown (e);
 }
 
 void ToggleButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
-    if (icon.isEmpty())
-    {
-        juce::ToggleButton::paintButton (g, highlighted, down);
+    if (drawBody)
+        getLookAndFeel().drawToggleButton (g, *this, highlighted, down);
+
+    if (offIcon.isEmpty() || onIcon.isEmpty())
         return;
+
+    const bool on = getToggleState();
+    auto icon = on ? onIcon : offIcon;
+    if (iconBounds.getWidth() > 0.0f && iconBounds.getHeight() > 0.0f)
+        icon.applyTransform (icon.getTransformToScaleToFit (iconBounds, true));
+
+    const auto onColour = findColour (juce::ToggleButton::textColourId);
+    if (on)
+    {
+        icon.applyTransform (juce::AffineTransform::translation (0.0f, 1.0f));
+        juce::DropShadow (onColour.withAlpha ((juce::uint8) 0x80), 5, {}).drawForPath (g, icon);
+        juce::Graphics::ScopedSaveState saved (g);
+        g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x33));
+        g.strokePath (icon, juce::PathStrokeType (2.0f), juce::AffineTransform::translation (0.0f, -0.6f));
     }
 
-    const bool lit = getToggleState() || down;
-    const auto colour = lit ? juce::Colour (0xffffb060) : findColour (juce::ToggleButton::textColourId);
-    const auto area = iconArea.translated (0.0f, lit ? 1.0f : 0.0f);
-    g.setColour (colour.withMultipliedAlpha (isEnabled() ? 1.0f : 0.4f));
-    g.fillPath (icon, juce::RectanglePlacement (juce::RectanglePlacement::centred).getTransformToFit (iconBox, area));
+    g.setColour (on ? onColour : findColour (juce::ToggleButton::tickColourId));
+    g.fillPath (icon);
+}
+
+//==============================================================================
+void prepareGroupMember (ToggleButton& button, juce::Colour onColour, int connectedEdgeFlags,
+                         const std::optional<IconSpec>& onIcon, const std::optional<IconSpec>& offIcon)
+{
+    button.setConnectedEdges (connectedEdgeFlags);
+    button.setColour (juce::ToggleButton::textColourId, onColour);
+    if (onIcon && offIcon)
+    {
+        const auto offDocument = juce::parseXML (offIcon->svgText);
+        const auto onDocument = juce::parseXML (onIcon->svgText);
+        button.setSVGIcons (offDocument.get(), onDocument.get());
+        button.iconBounds = onIcon->bounds;
+    }
 }
 
 } // namespace korvix

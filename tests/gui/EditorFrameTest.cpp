@@ -11,7 +11,6 @@ using EditorFrame = EditorFixture;
 
 namespace frame_test
 {
-const juce::Colour amber (0xffffb060);
 const juce::Colour iconGrey (0xffc1cbda);
 const juce::Colour labelText (0xffaeb7ca);
 
@@ -62,9 +61,11 @@ TEST_F (EditorFrame, SizeFollowsUIScaleAndMiniMode)
             const auto image = snapshot (*editor);
             writeSnapshot (image, juce::String ("frame-") + c.name + (mini ? "-mini" : "-full"));
             ASSERT_EQ (image.getWidth(), expected.x);
-            // The mini-mode icon in its place, lit while mini mode is on.
-            EXPECT_TRUE (areaContains (image, { 40, 24, 13, 13 }, mini ? frame_test::amber : frame_test::iconGrey, c.factor));
-            EXPECT_FALSE (areaContains (image, { 40, 24, 13, 13 }, mini ? frame_test::iconGrey : frame_test::amber, c.factor));
+            // The mini-mode icon in its place: lit in its on-colour while mini mode is on, in the
+            // idle grey otherwise (whose blends never reach the brighter on-colour).
+            EXPECT_TRUE (areaContains (image, { 40, 24, 13, 13 }, mini ? frame_test::iconGrey : frame_test::labelText, c.factor));
+            if (! mini)
+                EXPECT_FALSE (areaContains (image, { 40, 24, 13, 13 }, frame_test::iconGrey, c.factor));
             // Below the backgrounds the root's own black.
             EXPECT_EQ (probe (image, { 150, 738 }, c.factor), juce::Colours::black);
         }

@@ -355,6 +355,15 @@ juce::Colour probe (const juce::Image& image, juce::Point<float> logical, float 
     return image.getPixelAt (juce::roundToInt (logical.x * scale), juce::roundToInt (logical.y * scale));
 }
 
+juce::MouseEvent mouseEventAt (juce::Component& component, juce::ModifierKeys mods)
+{
+    const juce::Point<float> centre (component.getWidth() / 2.0f, component.getHeight() / 2.0f);
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), centre, mods,
+                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &component, &component,
+                             now, centre, now, 1, false);
+}
+
 bool areaContains (const juce::Image& image, juce::Rectangle<float> logical, juce::Colour colour, float scale, int tolerance)
 {
     const auto area = (logical * scale).getSmallestIntegerContainer().getIntersection (image.getBounds());

@@ -261,6 +261,11 @@ struct WavFixtures
 };
 
 //==============================================================================
+// Mouse events for a component's own handlers, at its centre
+
+juce::MouseEvent mouseEventAt (juce::Component& component, juce::ModifierKeys mods);
+
+//==============================================================================
 // Snapshots
 
 // Draws the component (and its children) at scale times its size.
