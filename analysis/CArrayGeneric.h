@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/AnalysisTypes.h"
+#include "core/ZeroedStorage.h"
 
 #include <algorithm>
 #include <type_traits>
@@ -20,10 +21,7 @@ public:
         : defaultValue (defaultValue)
     {
         if (rows > 0)
-        {
-            storage.assign ((size_t) rows, std::vector<T> ((size_t) std::max (0, columns), defaultValue));
-            refreshRowPointers();
-        }
+            rebuild (rows, std::max (0, columns));
     }
 
     CArrayGeneric (const CArrayGeneric& other)
@@ -130,7 +128,11 @@ public:
 private:
     void rebuild (int rows, int columns)
     {
-        storage.assign ((size_t) rows, std::vector<T> ((size_t) columns, defaultValue));
+        // Each row made on its own: a zeroed row copied from another would be written whole.
+        storage.clear();
+        storage.reserve ((size_t) rows);
+        for (int r = 0; r < rows; ++r)
+            storage.emplace_back ((size_t) columns, defaultValue);
         refreshRowPointers();
     }
 
@@ -141,7 +143,11 @@ private:
             rowPointers[r] = storage[r].data();
     }
 
-    std::vector<std::vector<T>> storage;
+    // Plain records come zeroed from the system, so storage sized for the largest case is
+    // resident only as far as it is used (when the default value is all zero bytes).
+    using Row = std::conditional_t<std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
+                                   korvix::ZeroedStorage<T>, std::vector<T>>;
+    std::vector<Row> storage;
     std::vector<T*> rowPointers;
     int numRows = 0;
     int numColumns = 0;

@@ -53,6 +53,7 @@ void CFreqDomainAnalyser::reset()
     {
         const juce::ScopedLock sl (lock);
         inputSpectrum.fill ({});
+        newSpectrum = true;
     }
     resetState();
 }
@@ -86,7 +87,10 @@ void CFreqDomainAnalyser::acceptSpectrum (const CSpectralBinsComplex& spectrum)
 {
     const juce::ScopedLock sl (lock);
     if (! frozen)
+    {
         inputSpectrum.copyFrom (spectrum);
+        newSpectrum = true;
+    }
 }
 
 void CFreqDomainAnalyser::run()
@@ -99,13 +103,23 @@ void CFreqDomainAnalyser::run()
         if (threadShouldExit())
             return;
 
+        // Asked before the input lock is taken: the subclass's settings lock is never held with it.
+        const bool otherWork = hasWorkWithoutNewSpectrum();
+
         double dt;
         {
             const juce::ScopedLock sl (lock);
-            workSpectrum.copyFrom (inputSpectrum);
             if (frozen)
-                timeStep = 0.0;
-            dt = timeStep;
+                timeStep = skippedTime = 0.0;
+            if (! newSpectrum && ! otherWork)
+            {
+                skippedTime += timeStep;
+                continue;
+            }
+            workSpectrum.copyFrom (inputSpectrum);
+            newSpectrum = false;
+            dt = timeStep + skippedTime;
+            skippedTime = 0.0;
         }
 
         processSpectrum (dt, workSpectrum);

@@ -47,6 +47,10 @@ protected:
     virtual void resetState() {}
     // Worker thread; the spectrum is the worker's own copy and may be changed.
     virtual void processSpectrum (double timeStepSeconds, CSpectralBinsComplex& spectrum) = 0;
+    // Worker thread, holding no lock: whether a request without a new spectrum still has
+    // something to compute. When not, the computation is skipped and its time step is added to
+    // the next one, so time-based smoothing and release come out the same.
+    virtual bool hasWorkWithoutNewSpectrum() { return true; }
 
 private:
     void run() override;
@@ -56,7 +60,9 @@ private:
     CSpectralBinsComplex inputSpectrum;
     CSpectralBinsComplex workSpectrum;
     double timeStep = 0.005;
+    double skippedTime = 0.0; // worker only: the time steps of skipped computations
     bool frozen = false;
+    bool newSpectrum = true; // the input spectrum changed since the worker last took it
     std::atomic<bool> enabled { false };
     std::atomic<int> sampleRate { 0 };
 };

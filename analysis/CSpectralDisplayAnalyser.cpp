@@ -42,6 +42,7 @@ template <typename Settings>
 void CSpectralDisplayAnalyser<Settings>::setPeakHold (double holdSeconds, double release)
 {
     const juce::ScopedLock sl (settingsLock);
+    pendingChanged = pendingChanged || pending.holdTime != holdSeconds || pending.release != release;
     pending.holdTime = holdSeconds;
     pending.release = release;
 }
@@ -50,6 +51,7 @@ template <typename Settings>
 void CSpectralDisplayAnalyser<Settings>::setAveragingTime (double seconds)
 {
     const juce::ScopedLock sl (settingsLock);
+    pendingChanged = pendingChanged || pending.averagingTime != seconds;
     pending.averagingTime = seconds;
 }
 
@@ -68,15 +70,21 @@ template <typename Settings>
 void CSpectralDisplayAnalyser<Settings>::setDisplayRange (int points, double lowestHz, double highestHz)
 {
     const juce::ScopedLock sl (settingsLock);
+    const double lowest = std::max (lowestHz, 1.0);
+    pendingChanged = pendingChanged || pending.points != points || pending.lowestFrequency != lowest
+                     || pending.highestFrequency != highestHz;
     pending.points = points;
-    pending.lowestFrequency = std::max (lowestHz, 1.0);
+    pending.lowestFrequency = lowest;
     pending.highestFrequency = highestHz;
 }
 
 template <typename Settings>
 void CSpectralDisplayAnalyser<Settings>::setGridFrequencies (const CValueList<double>& first, const CValueList<double>& second)
 {
+    const auto same = [] (const CValueList<double>& a, const CValueList<double>& b)
+    { return std::equal (a.begin(), a.end(), b.begin(), b.end()); };
     const juce::ScopedLock sl (settingsLock);
+    pendingChanged = pendingChanged || ! same (pending.firstGridList, first) || ! same (pending.secondGridList, second);
     pending.firstGridList.copyFrom (first);
     pending.secondGridList.copyFrom (second);
 }
@@ -85,6 +93,7 @@ template <typename Settings>
 void CSpectralDisplayAnalyser<Settings>::setZoneFrequencies (double f1, double f2, double f3, double f4)
 {
     const juce::ScopedLock sl (settingsLock);
+    pendingChanged = pendingChanged || pending.zoneFrequencies != std::array<double, 4> { f1, f2, f3, f4 };
     pending.zoneFrequencies = { f1, f2, f3, f4 };
     if (CSpectralBandSets::buildZones (f1, f2, f3, f4, pending.zones))
         requests.zones = true;
@@ -140,9 +149,19 @@ typename CSpectralDisplayAnalyser<Settings>::Requests CSpectralDisplayAnalyser<S
 {
     const juce::ScopedLock sl (settingsLock);
     active = pending; // storage of the lists is reused once it is large enough
+    pendingChanged = false;
     const auto taken = requests;
     requests = {};
     return taken;
+}
+
+template <typename Settings>
+bool CSpectralDisplayAnalyser<Settings>::hasWorkWithoutNewSpectrum()
+{
+    // Without a new spectrum and with the settings as they were, a computation would only
+    // advance the holds and averages over an unchanged input; the next one covers that time.
+    const juce::ScopedLock sl (settingsLock);
+    return pendingChanged || requests.full || requests.peakHold || requests.average || requests.zones;
 }
 
 template <typename Settings>

@@ -65,6 +65,7 @@ protected:
 
     void sampleRateChanged() override;
     void resetState() override;
+    bool hasWorkWithoutNewSpectrum() override;
 
     // Worker: active settings := pending ones; returns and clears the restart requests.
     Requests takeSettings();
@@ -77,6 +78,7 @@ protected:
     Settings pending;
     Settings active;   // worker only
     Requests requests;
+    bool pendingChanged = true; // a setter changed the pending settings since the worker took them
     CSpectralBandSets bandSets;
 };
 

@@ -13,6 +13,7 @@ CSpectrumAnalyser::~CSpectrumAnalyser()
 void CSpectrumAnalyser::setChannelMode (int mode)
 {
     const juce::ScopedLock sl (settingsLock);
+    pendingChanged = pendingChanged || pending.channelMode != mode;
     pending.channelMode = mode;
 }
 

@@ -11,9 +11,14 @@
 //  - load: per format, a 5-minute stereo 44.1 kHz file loaded into a track while the host
 //    plays: time until B is audible, until the overview is ready and until its loudness is
 //    measured (asked for as soon as the track is loaded), against `ffmpeg` decoding the file.
+//  - plugin_cpu: the CPU of every thread of the plug-in per second of audio, A only, editor
+//    closed, with the host playing and with it stopped (the host's own pacing left out).
 // Options: --seconds=S (paced process_block run, default 120), --tab-seconds=S (per tab, 10),
-// --minutes=M (reference length, 5), --skip-load, --skip-memory, --skip-variants (the shorter
-// paced runs that take B's resampling, then the filters, then B away, to show where time goes).
+// --minutes=M (reference length, 5), --graph=W,H (the editor's spectrum and spectral-pan graph
+// widths in pixels, which set the curves' display points; default 880,350 as at the normal
+// size), --only=SECTIONS (comma-separated: memory, process_block, variants, worker_cpu,
+// plugin_cpu, load), --skip-load, --skip-memory, --skip-variants (the shorter paced runs that
+// take B's resampling, then the filters, then B away, to show where time goes).
 #include "core/Constants.h"
 #include "core/KorvidanAudioProcessor.h"
 
@@ -45,8 +50,10 @@ constexpr double fileRate = 44100.0, korvidanBenchFileRate = fileRate;
 struct Options
 {
     double seconds = 120.0, tabSeconds = 10.0, minutes = 5.0;
-    bool load = true, memory = true, variants = true;
+    bool load = true, memory = true, variants = true, processBlock = true, workers = true, plugin = true;
 };
+
+int graphWidth = 880, graphHeight = 350;
 
 struct PlayHead : juce::AudioPlayHead
 {
@@ -215,6 +222,10 @@ struct Instance
         set (korvix::analysisSection, 44, 100.0);  // "Filter Low Freq"
         set (korvix::analysisSection, 45, 5000.0); // "Filter High Freq"
         set (korvix::analysisSection, 41, 1.0);    // "Filter Switch" On
+        auto& analyzer = processor.getModel().getAnalyzer();
+        analyzer.getSettings().graphWidth = graphWidth;
+        analyzer.getSettings().graphHeight = graphHeight;
+        analyzer.applySettings();
     }
 
     // Returns the wall time processBlock took, in seconds; `cpu` gets this thread's CPU time in
@@ -397,6 +408,62 @@ void workerCpuPerTab (const juce::File& reference, const Options& options)
     }
 }
 
+// Every thread of the process but this one (the host's), plus the CPU this thread spends inside
+// processBlock: what the plug-in costs the host.
+void pluginCpu (const Options& options)
+{
+    Instance instance;
+    fillInput (instance.input);
+    instance.configure();
+    instance.set (korvix::analysisSection, 41, 0.0); // filters off
+    instance.set (korvix::globalSection, 0, 0.0);    // A heard, no track
+    const auto self = juce::String ((int) gettid());
+    const auto perThread = [&]
+    {
+        std::map<juce::String, double> cpu;
+        const double tick = (double) sysconf (_SC_CLK_TCK);
+        for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        {
+            if (task.getFileName() == self)
+                continue;
+            const auto stat = task.getChildFile ("stat").loadFileAsString().fromLastOccurrenceOf (")", false, false);
+            const auto fields = juce::StringArray::fromTokens (stat, " ", "");
+            if (fields.size() > 13)
+                cpu[task.getChildFile ("comm").loadFileAsString().trim()]
+                    += (fields[12].getLargeIntValue() + fields[13].getLargeIntValue()) / tick;
+        }
+        return cpu;
+    };
+    for (const bool playing : { true, false })
+    {
+        instance.head.info.setIsPlaying (playing);
+        paced (2.0, 1.0, [&] (int) { instance.render (true); return true; });
+        const auto before = perThread();
+        double inBlocks = 0.0;
+        paced (options.tabSeconds, 1.0, [&] (int)
+        {
+            double c = 0.0;
+            instance.render (true, &c);
+            inBlocks += c;
+            return true;
+        });
+        const auto after = perThread();
+        double others = 0.0;
+        juce::String detail;
+        for (const auto& [name, seconds] : after)
+        {
+            const double used = seconds - (before.count (name) != 0 ? before.at (name) : 0.0);
+            others += used;
+            if (used > 0.0)
+                detail << " " << name << " " << juce::String (100.0 * used / options.tabSeconds, 2) << " %;";
+        }
+        std::printf ("plugin_cpu A only, editor closed, host %s: %.2f %% of one core per second of audio "
+                     "(processBlock %.2f %%, other threads %.2f %%:%s)\n",
+                     playing ? "playing" : "stopped", 100.0 * (inBlocks + others) / options.tabSeconds,
+                     100.0 * inBlocks / options.tabSeconds, 100.0 * others / options.tabSeconds, detail.toRawUTF8());
+    }
+}
+
 void memory (const std::vector<std::pair<juce::String, juce::File>>& files)
 {
     const double before = residentMegabytes();
@@ -501,9 +568,24 @@ int main (int argc, char** argv)
             options.memory = false;
         else if (a == "--skip-variants")
             options.variants = false;
+        else if (a.startsWith ("--graph="))
+        {
+            graphWidth = a.fromFirstOccurrenceOf ("=", false, false).upToFirstOccurrenceOf (",", false, false).getIntValue();
+            graphHeight = a.fromFirstOccurrenceOf (",", false, false).getIntValue();
+        }
+        else if (a.startsWith ("--only="))
+        {
+            const auto only = juce::StringArray::fromTokens (a.fromFirstOccurrenceOf ("=", false, false), ",", "");
+            options.memory = only.contains ("memory");
+            options.processBlock = only.contains ("process_block");
+            options.variants = only.contains ("variants");
+            options.workers = only.contains ("worker_cpu");
+            options.plugin = only.contains ("plugin_cpu");
+            options.load = only.contains ("load");
+        }
         else
         {
-            std::fprintf (stderr, "usage: %s [--seconds=S] [--tab-seconds=S] [--minutes=M] [--skip-load] [--skip-memory] [--skip-variants]\n", argv[0]);
+            std::fprintf (stderr, "usage: %s [--seconds=S] [--tab-seconds=S] [--minutes=M] [--graph=W,H] [--only=SECTIONS] [--skip-load] [--skip-memory] [--skip-variants]\n", argv[0]);
             return 2;
         }
     }
@@ -523,7 +605,8 @@ int main (int argc, char** argv)
 
     if (options.memory)
         memory (files); // first, while the process holds nothing else yet
-    processBlockRun ({ "(B streamed 44.1->48 kHz, filters on, both engines)", reference, true, options.seconds });
+    if (options.processBlock)
+        processBlockRun ({ "(B streamed 44.1->48 kHz, filters on, both engines)", reference, true, options.seconds });
     if (options.variants)
     {
         const auto sameRate = writeReference (folder, 1.0, rate);
@@ -531,7 +614,10 @@ int main (int argc, char** argv)
         processBlockRun ({ "(B streamed 44.1->48 kHz, filters off)", reference, false, options.seconds / 4.0 });
         processBlockRun ({ "(A only, filters off)", {}, false, options.seconds / 4.0 });
     }
-    workerCpuPerTab (reference, options);
+    if (options.workers)
+        workerCpuPerTab (reference, options);
+    if (options.plugin)
+        pluginCpu (options);
     if (options.load)
         loadTimes (files);
 

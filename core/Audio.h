@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ZeroedStorage.h"
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -77,7 +79,7 @@ private:
     int numBlocks;
     int64_t blockLength;
     int64_t blockSize;
-    std::vector<float> samples;
+    ZeroedStorage<float> samples; // rings sized for the highest rate stay non-resident until used
     float* channelPointers[2] {};
     float* offsetChannelPointers[2] {};
     std::unique_ptr<std::atomic<uint8_t>[]> readyFlags;

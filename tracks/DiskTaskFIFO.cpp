@@ -67,6 +67,7 @@ void DiskTaskFIFO::addTask (const DiskTask& task) noexcept
     slot->task = task;
     slot->sequence.store (position + 1, std::memory_order_release);
     writeCount.fetch_add (1, std::memory_order_release);
+    wakeUp.release();
 }
 
 void DiskTaskFIFO::run()
@@ -89,14 +90,19 @@ void DiskTaskFIFO::run()
                 return;
         }
 
-        // Only polling wakes the worker; a stop request cuts the wait short.
-        wait (getPollInterval());
+        // A queued task or a stop request wakes the worker; the timeout is only a safety net.
+        // Wake-ups counted while it worked are taken together: the pass above saw their tasks.
+        if (wakeUp.try_acquire_for (std::chrono::seconds (1)))
+            while (wakeUp.try_acquire())
+            {
+            }
     }
 }
 
 void DiskTaskFIFO::stop()
 {
     signalThreadShouldExit();
+    wakeUp.release();
     stopThread (-1);
 }
 

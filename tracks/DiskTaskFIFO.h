@@ -7,12 +7,13 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <semaphore>
 
 namespace korvix
 {
 
-/** A disk worker: a thread that polls its bounded ring of tasks and runs them one at a time,
-    in queue order.
+/** A disk worker: a thread that runs the tasks of its bounded ring one at a time, in queue
+    order. A queued task wakes it; with nothing queued it sleeps (looking again once a second).
 
     Several threads may queue at once without a lock (the message thread and the audio thread
     on worker A). Every slot carries a sequence number: a writer claims the slot whose number
@@ -28,11 +29,12 @@ public:
     DiskTaskFIFO();
     ~DiskTaskFIFO() override;
 
+    // The interval the worker was specified to poll at; tasks now wake it, so it is not used.
     void setPollInterval (int milliseconds) noexcept;
     int getPollInterval() const noexcept { return pollInterval.load (std::memory_order_relaxed); }
 
-    /** Copies the task into the ring; never locks or allocates. Dropped when the ring is full
-        or the worker is stopping. */
+    /** Copies the task into the ring and wakes the worker; never locks or allocates. Dropped
+        when the ring is full or the worker is stopping. */
     void addTask (const DiskTask& task) noexcept;
 
     void run() override;
@@ -63,6 +65,8 @@ private:
     std::atomic<std::uint32_t> writeCount { 0 };
     std::atomic<std::uint32_t> reserveCount { 0 };
     std::atomic<int> pollInterval { 25 };
+    // Released by every queued task and by stop(): an atomic count and a futex wake, no lock.
+    std::counting_semaphore<> wakeUp { 0 };
 };
 
 } // namespace korvix

@@ -61,7 +61,51 @@ void ListeningFilterBand::prepare (const juce::dsp::ProcessSpec& spec)
 {
     engage = { 1.0f, 1.0f, 0, 0.0f, (int) std::floor (spec.sampleRate * engageRampSeconds) };
     engaged = true;
-    filter.prepare (spec);
+    sampleRate = spec.sampleRate;
+    reset();
+    updateCoefficients();
+}
+
+void ListeningFilterBand::setType (Filter::Type type) noexcept
+{
+    lowPass = type == Filter::Type::lowpass;
+}
+
+void ListeningFilterBand::setCutoffFrequency (float hz) noexcept
+{
+    cutoff = hz;
+    updateCoefficients();
+}
+
+void ListeningFilterBand::setResonance (float newResonance) noexcept
+{
+    resonance = newResonance;
+    updateCoefficients();
+}
+
+void ListeningFilterBand::updateCoefficients() noexcept
+{
+    // The framework's own formulas, in its order and precision, so the output is the same.
+    g = static_cast<float> (std::tan (juce::MathConstants<double>::pi * cutoff / sampleRate));
+    r2 = static_cast<float> (1.0 / resonance);
+    h = static_cast<float> (1.0 / (1.0 + r2 * g + g * g));
+}
+
+void ListeningFilterBand::reset() noexcept
+{
+    s1[0] = s1[1] = s2[0] = s2[1] = 0.0f;
+}
+
+float ListeningFilterBand::processSample (int channel, float x) noexcept
+{
+    float& ls1 = s1[channel];
+    float& ls2 = s2[channel];
+    const float yHP = h * (x - ls1 * (g + r2) - ls2);
+    const float yBP = yHP * g + ls1;
+    ls1 = yHP * g + yBP;
+    const float yLP = yBP * g + ls2;
+    ls2 = yBP * g + yLP;
+    return lowPass ? yLP : yHP;
 }
 
 void ListeningFilterBand::setEngaged (bool shouldEngage, bool immediately) noexcept
@@ -69,7 +113,7 @@ void ListeningFilterBand::setEngaged (bool shouldEngage, bool immediately) noexc
     // A band that comes back from full bypass starts from silence: its resting state belongs to
     // whatever cut-off it had when it left and would otherwise come out as a burst.
     if (shouldEngage && ! engaged && engage.current == 0.0f)
-        filter.reset();
+        reset();
 
     engaged = shouldEngage;
     engage.setTarget (shouldEngage ? 1.0f : 0.0f, immediately);
@@ -81,22 +125,64 @@ void ListeningFilterBand::process (float* const* channels, int numChannels, int 
     for (; k < end && engage.isRunning(); ++k)
     {
         engage.advance();
-        const float g = engage.current;
+        const float mix = engage.current;
         for (int ch = 0; ch < numChannels; ++ch)
         {
             const float x = channels[ch][k];
-            channels[ch][k] = filter.processSample (ch, x) * g + x * (1.0f - g);
+            channels[ch][k] = processSample (ch, x) * mix + x * (1.0f - mix);
         }
     }
 
     // A disengaged band passes its input untouched and its state rests.
     if (! engaged || k >= end)
         return;
+    ListeningFilterBand* self = this;
+    processCascade (&self, 1, channels, numChannels, k, end);
+}
+
+void ListeningFilterBand::processCascade (ListeningFilterBand* const* bands, int count, float* const* channels,
+                                          int numChannels, int start, int end) noexcept
+{
+    constexpr int most = 4;
+    jassert (count <= most);
+    count = std::min (count, most);
+
     for (int ch = 0; ch < numChannels; ++ch)
     {
+        // Coefficients and state in locals, so they stay in registers over the block.
+        float g[most], h[most], gr[most], s1[most], s2[most];
+        bool lowPass[most];
+        for (int b = 0; b < count; ++b)
+        {
+            g[b] = bands[b]->g;
+            h[b] = bands[b]->h;
+            gr[b] = bands[b]->g + bands[b]->r2;
+            lowPass[b] = bands[b]->lowPass;
+            s1[b] = bands[b]->s1[ch];
+            s2[b] = bands[b]->s2[ch];
+        }
+
         float* p = channels[ch];
-        for (int i = k; i < end; ++i)
-            p[i] = filter.processSample (ch, p[i]);
+        for (int i = start; i < end; ++i)
+        {
+            float x = p[i];
+            for (int b = 0; b < count; ++b)
+            {
+                const float yHP = h[b] * (x - s1[b] * gr[b] - s2[b]);
+                const float yBP = yHP * g[b] + s1[b];
+                s1[b] = yHP * g[b] + yBP;
+                const float yLP = yBP * g[b] + s2[b];
+                s2[b] = yBP * g[b] + yLP;
+                x = lowPass[b] ? yLP : yHP;
+            }
+            p[i] = x;
+        }
+
+        for (int b = 0; b < count; ++b)
+        {
+            bands[b]->s1[ch] = s1[b];
+            bands[b]->s2[ch] = s2[b];
+        }
     }
 }
 
@@ -120,8 +206,8 @@ void ListeningFilterBank::prepare (double newSampleRate, int maximumBlockSize, i
         for (auto& band : sets[(size_t) s])
         {
             band.prepare (spec);
-            band.filter.setType (isLowPassSet (s) ? ListeningFilterBand::Filter::Type::lowpass
-                                                  : ListeningFilterBand::Filter::Type::highpass);
+            band.setType (isLowPassSet (s) ? ListeningFilterBand::Filter::Type::lowpass
+                                           : ListeningFilterBand::Filter::Type::highpass);
         }
     }
 
@@ -132,10 +218,10 @@ void ListeningFilterBank::prepare (double newSampleRate, int maximumBlockSize, i
     pendingHigh.store (highEdge.target, std::memory_order_relaxed);
     for (int s : lowEdgeSets)
         for (auto& band : sets[(size_t) s])
-            band.filter.setCutoffFrequency (cutoffFor (lowEdge.current));
+            band.setCutoffFrequency (cutoffFor (lowEdge.current));
     for (int s : highEdgeSets)
         for (auto& band : sets[(size_t) s])
-            band.filter.setCutoffFrequency (cutoffFor (highEdge.current));
+            band.setCutoffFrequency (cutoffFor (highEdge.current));
     appliedLow = lowEdge.current;
     appliedHigh = highEdge.current;
 
@@ -227,7 +313,7 @@ void ListeningFilterBank::applyLowFrequency (float hz) noexcept
     const float cutoff = cutoffFor (hz);
     for (int s : lowEdgeSets)
         for (auto& band : sets[(size_t) s])
-            band.filter.setCutoffFrequency (cutoff);
+            band.setCutoffFrequency (cutoff);
 
     // Reaching the bottom of the range bypasses the lower "Inside" edge; leaving it engages it.
     const bool update = (hz <= minimumEdge && appliedLow > minimumEdge) || ! sets[1][3].isEngaged();
@@ -241,7 +327,7 @@ void ListeningFilterBank::applyHighFrequency (float hz) noexcept
     const float cutoff = cutoffFor (hz);
     for (int s : highEdgeSets)
         for (auto& band : sets[(size_t) s])
-            band.filter.setCutoffFrequency (cutoff);
+            band.setCutoffFrequency (cutoff);
 
     const bool update = (hz >= maximumEdge && appliedHigh < maximumEdge) || ! sets[0][3].isEngaged();
     appliedHigh = hz;
@@ -262,8 +348,8 @@ void ListeningFilterBank::updateSections (bool immediately) noexcept
         for (int b = 0; b < 4; ++b)
         {
             auto& band = sets[(size_t) s][(size_t) b];
-            if (band.filter.getResonance() != resonances[slope][3 - b])
-                band.filter.setResonance (resonances[slope][3 - b]);
+            if (band.getResonance() != resonances[slope][3 - b])
+                band.setResonance (resonances[slope][3 - b]);
             band.setEngaged (active && slope >= 3 - b, immediately);
         }
     }
@@ -295,7 +381,7 @@ void ListeningFilterBank::process (Audio* a, Audio* b, int n) noexcept
     if (b != nullptr && ! streamBSetsRan)
         for (int s : streamBSets)
             for (auto& band : sets[(size_t) s])
-                band.filter.reset();
+                band.reset();
     streamBSetsRan = b != nullptr;
 
     int k = 0;
@@ -331,8 +417,24 @@ void ListeningFilterBank::filterRange (Audio& buffer, const int* setOrder, int s
     for (int i = 0; i < 4; ++i)
     {
         auto& set = sets[(size_t) setOrder[i]];
+        // Steady sections run as one cascade; a section that fades in or out runs alone, in
+        // its place in the order.
+        ListeningFilterBand* cascade[4];
+        int inCascade = 0;
         for (int b = 3; b >= 0; --b)
-            set[(size_t) b].process (channels, count, start, end);
+        {
+            auto& band = set[(size_t) b];
+            if (band.isSteady())
+            {
+                if (band.isEngaged())
+                    cascade[inCascade++] = &band;
+                continue;
+            }
+            ListeningFilterBand::processCascade (cascade, inCascade, channels, count, start, end);
+            inCascade = 0;
+            band.process (channels, count, start, end);
+        }
+        ListeningFilterBand::processCascade (cascade, inCascade, channels, count, start, end);
     }
 }
 

@@ -27,6 +27,9 @@ struct ListeningFilterRamp
 
 // One second-order section with its engage ramp: while the ramp runs the section crossfades
 // between its input and its filtered output, so sections come and go without clicks.
+//
+// The section runs the arithmetic of the framework's state-variable TPT filter itself, with the
+// state of both channels at hand, so that a set's steady sections can run together in one pass.
 class ListeningFilterBand
 {
 public:
@@ -35,13 +38,32 @@ public:
     void prepare (const juce::dsp::ProcessSpec& spec);
     void setEngaged (bool shouldEngage, bool immediately) noexcept;
     bool isEngaged() const noexcept { return engaged; }
+    // Neither fading in nor out: the section either filters fully or passes its input.
+    bool isSteady() const noexcept { return ! engage.isRunning(); }
+
+    void setType (Filter::Type type) noexcept;
+    void setCutoffFrequency (float hz) noexcept;
+    void setResonance (float resonance) noexcept;
+    float getResonance() const noexcept { return resonance; }
+    void reset() noexcept;
 
     // Filters frames [start, end) of each channel in place.
     void process (float* const* channels, int numChannels, int start, int end) noexcept;
 
-    Filter filter;
+    // The cascade of the steady, engaged sections given, in order, over frames [start, end)
+    // of both channels, one frame through all of them at a time.
+    static void processCascade (ListeningFilterBand* const* bands, int count, float* const* channels, int numChannels,
+                                int start, int end) noexcept;
 
 private:
+    float processSample (int channel, float x) noexcept;
+    void updateCoefficients() noexcept;
+
+    double sampleRate = 44100.0;
+    float cutoff = 1000.0f, resonance = 0.70710678f;
+    float g = 0.0f, h = 0.0f, r2 = 0.0f;
+    bool lowPass = true;
+    float s1[2] {}, s2[2] {};
     ListeningFilterRamp engage { 1.0f, 1.0f, 0, 0.0f, 0 };
     bool engaged = true;
 };

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -225,6 +226,25 @@ protected:
     }
 };
 
+// Computes only when a new spectrum came or when told it has other work. Its worker waits at
+// the gate before deciding, so a test can change the input first.
+class SkippingFreqDomain : public ProbeFreqDomain
+{
+public:
+    std::atomic<bool> otherWork { false };
+    std::atomic<int> asked { 0 }, passed { 0 };
+    Gate gate;
+
+protected:
+    bool hasWorkWithoutNewSpectrum() override
+    {
+        ++asked;
+        gate.pass();
+        ++passed;
+        return otherWork.load();
+    }
+};
+
 } // namespace
 
 TEST (CTimeDomainAnalyser, DisplayLatencyAndDelayedFeed)
@@ -250,6 +270,65 @@ TEST (CTimeDomainAnalyser, DisplayLatencyAndDelayedFeed)
     }
     EXPECT_EQ (a.blocks, 40); // the always-process flag delivers every chunk
     EXPECT_EQ (a.lastFirstSample, 39 * 256 - 4800);
+}
+
+// A request without a new spectrum is skipped when the subclass has nothing else to do; its time
+// step goes to the next computation, unless the analyser was frozen meanwhile.
+TEST (CFreqDomainAnalyser, SkipsRequestsWithoutNewSpectrumAndCarriesTheirTime)
+{
+    SkippingFreqDomain a;
+    a.startWorker();
+    a.setSampleRate (48000);
+    a.setEnabled (true);
+
+    CSpectralBinsComplex s;
+    s.setBins (4, 48000, 1.0);
+    const auto spectrumOf = [&] (double re)
+    {
+        return [&a, &s, re]
+        {
+            s[0][1] = { re, 0.0 };
+            a.acceptSpectrum (s);
+        };
+    };
+    // One request; `meanwhile` runs once the worker has woken and before it decides.
+    const auto request = [&] (int frames, const std::function<void()>& meanwhile = {})
+    {
+        if (! waitFor ([&] { return a.passed.load() == a.asked.load(); })) // past the previous gate
+            return false;
+        const int before = a.asked.load();
+        a.gate.close();
+        a.setElapsedFrames (frames);
+        const bool woke = waitFor ([&] { return a.asked.load() > before; });
+        if (meanwhile)
+            meanwhile();
+        a.gate.release();
+        return woke;
+    };
+
+    ASSERT_TRUE (request (480, spectrumOf (1.0)));
+    ASSERT_TRUE (waitFor ([&] { return a.runs.load() == 1; }));
+    EXPECT_DOUBLE_EQ (a.lastStep.load(), 0.01);
+
+    ASSERT_TRUE (request (480)); // nothing new: skipped, and so is the next
+    ASSERT_TRUE (request (960));
+    ASSERT_TRUE (request (0, [&] { EXPECT_EQ (a.runs.load(), 1); spectrumOf (2.0)(); }));
+    ASSERT_TRUE (waitFor ([&] { return a.runs.load() == 2; }));
+    EXPECT_DOUBLE_EQ (a.lastStep.load(), 0.03); // the skipped requests' time
+    EXPECT_EQ (a.lastRe.load(), 2.0);
+
+    a.otherWork = true; // e.g. a changed setting: computed without a new spectrum
+    ASSERT_TRUE (request (480));
+    ASSERT_TRUE (waitFor ([&] { return a.runs.load() == 3; }));
+    EXPECT_DOUBLE_EQ (a.lastStep.load(), 0.01);
+
+    a.otherWork = false;
+    ASSERT_TRUE (request (480));                                // skipped, its time carried...
+    ASSERT_TRUE (request (480, [&] { a.setFrozen (true); }));   // ...and dropped: frozen time stands still
+    ASSERT_TRUE (request (480, [&] { a.setFrozen (false); a.reset(); })); // a zeroed input counts as new
+    ASSERT_TRUE (waitFor ([&] { return a.runs.load() == 4; }));
+    EXPECT_DOUBLE_EQ (a.lastStep.load(), 0.01);
+    EXPECT_EQ (a.lastRe.load(), 0.0);
 }
 
 TEST (CFreqDomainAnalyser, ComputesOncePerRequestAndFreezes)

@@ -73,6 +73,38 @@ TEST (SpectrumAnalyser, ChannelModesAndPeakLevel)
     EXPECT_LE (peakLevel (peak, 0, 20.0, 20000.0), -200.0);
 }
 
+// Through its worker: a graph request without a new spectrum still shows a changed setting (the
+// curve's points).
+TEST (SpectrumAnalyser, RequestWithoutNewSpectrumShowsChangedSettings)
+{
+    CSpectrumAnalyser a;
+    a.startWorker();
+    a.setSampleRate (rate);
+    a.setEnabled (true);
+    CSpectralBinsComplex spectrum;
+    spectrumOf (spectrum, sine (frameLength, rate, 1000.0, 0.5), sine (frameLength, rate, 1000.0, 0.5), rate);
+
+    const auto columnsAfterRequest = [&] (int expected)
+    {
+        a.setElapsedFrames (480);
+        SSpectrumResults peak;
+        for (int i = 0; i < 5000; ++i)
+        {
+            a.copyPeakResults (peak);
+            if (peak.curve.getNumColumns() == expected)
+                return true;
+            juce::Thread::sleep (1);
+        }
+        return false;
+    };
+
+    a.acceptSpectrum (spectrum);
+    a.setDisplayRange (200, 20.0, 20000.0);
+    ASSERT_TRUE (columnsAfterRequest (200));
+    a.setDisplayRange (300, 20.0, 20000.0);
+    EXPECT_TRUE (columnsAfterRequest (300));
+}
+
 // The A, B and C weightings lower a 100 Hz tone by their table values; flat leaves it alone.
 TEST (SpectrumAnalyser, WeightingAppliesToTheCurves)
 {
