@@ -227,7 +227,7 @@ TEST (ToggleButtonDrawing, ConfigureSetsEdgesColourAndIconsThenHandsOver)
     EXPECT_EQ (first.getConnectedEdgeFlags(), (int) juce::Button::ConnectedOnRight);
     EXPECT_EQ (first.findColour (juce::ToggleButton::textColourId), juce::Colour (0xff50a4e4));
     EXPECT_EQ (first.iconBounds, juce::Rectangle<float> (22.0f, 8.0f, 12.0f, 9.0f)); // the on icon's
-    // The off icon is the second specification's (the dot), the on icon the first's (the triangle).
+    // The off icon comes from the second IconSpec (the dot), the on icon from the first (the triangle).
     EXPECT_EQ (first.getOffIcon().getBounds(), juce::Rectangle<float> (0.0f, 0.0f, 10.0f, 10.0f));
     EXPECT_FLOAT_EQ (first.getOnIcon().getBounds().getWidth(), 15.5f);
 
