@@ -1,5 +1,7 @@
 #include "ui/Icons.h"
 
+#include "ui/EmbeddedFile.h"
+
 #include <KorvidanIcons.h>
 
 namespace korvix
@@ -38,18 +40,10 @@ namespace
 
 juce::String getIconSvg (Icon icon)
 {
-    const juce::String fileName (iconFileName (icon));
-    for (int i = 0; i < KorvidanIcons::namedResourceListSize; ++i)
-    {
-        if (fileName == KorvidanIcons::originalFilenames[i])
-        {
-            int size = 0;
-            const char* data = KorvidanIcons::getNamedResource (KorvidanIcons::namedResourceList[i], size);
-            return juce::String::fromUTF8 (data, size);
-        }
-    }
-    jassertfalse; // the icon's file is missing from resources/icons
-    return {};
+    const auto file = findEmbeddedFile (KorvidanIcons::namedResourceList, KorvidanIcons::originalFilenames,
+                                        KorvidanIcons::namedResourceListSize, KorvidanIcons::getNamedResource,
+                                        iconFileName (icon));
+    return juce::String::fromUTF8 (file.data, file.size);
 }
 
 Icon tabIconForPage (int page)

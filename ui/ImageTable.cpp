@@ -1,5 +1,7 @@
 #include "ui/ImageTable.h"
 
+#include "ui/EmbeddedFile.h"
+
 #include <KorvidanImages.h>
 
 namespace korvix
@@ -36,17 +38,10 @@ namespace
 
     juce::Image decodeEmbeddedImage (const char* fileName)
     {
-        for (int i = 0; i < KorvidanImages::namedResourceListSize; ++i)
-        {
-            if (juce::String (KorvidanImages::originalFilenames[i]) == fileName)
-            {
-                int size = 0;
-                const char* data = KorvidanImages::getNamedResource (KorvidanImages::namedResourceList[i], size);
-                return juce::ImageCache::getFromMemory (data, size);
-            }
-        }
-        jassertfalse; // a file of the table above is missing from resources/images
-        return {};
+        const auto file = findEmbeddedFile (KorvidanImages::namedResourceList, KorvidanImages::originalFilenames,
+                                            KorvidanImages::namedResourceListSize, KorvidanImages::getNamedResource,
+                                            fileName);
+        return file.data != nullptr ? juce::ImageCache::getFromMemory (file.data, file.size) : juce::Image();
     }
 }
 
