@@ -1,5 +1,7 @@
 #include "core/Audio.h"
 
+#include "core/Platform.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -21,6 +23,11 @@ Audio::Audio (int layout_, int numBlocks_, int64_t blockLength_)
     (void) allocatedLayout;
     for (int i = 0; i < std::max (1, numBlocks); ++i)
         readyFlags[(size_t) i].store (0, std::memory_order_relaxed);
+}
+
+bool Audio::makeResident() noexcept
+{
+    return platform::makeResident (samples.data(), samples.size() * sizeof (float));
 }
 
 float* const* Audio::getChannelPointers (int block) noexcept

@@ -38,6 +38,9 @@ public:
     float* const* getChannelPointers (int block) noexcept;
     float* const* getChannelPointers (int64_t offset) noexcept;
 
+    // Message thread: makes the storage resident (see platform::makeResident), contents unchanged.
+    bool makeResident() noexcept;
+
     float* getSamplePointer (int channel, int64_t frame) noexcept { return samples.data() + channel * channelStride + frame; }
     const float* getSamplePointer (int channel, int64_t frame) const noexcept { return samples.data() + channel * channelStride + frame; }
     float* getBlockPointer (int channel, int block) noexcept { return getSamplePointer (channel, block * blockSize); }

@@ -164,6 +164,7 @@ Korvidan::Korvidan (KorvidanAudioProcessor& processor_, double sampleRate_, juce
     loudnessManager.setHandler ([this] (float offsetA, float offsetB) { onMatchResult (offsetA, offsetB); });
     crossfade.setRampSeconds (0.05f);
     slotTable.useStreamingSources();
+    sampleManager.setBeforePublish ([this] (int track) { slotTable.makeStorageResident (track); });
     diskTaskManager.start();
 }
 
@@ -178,6 +179,7 @@ Korvidan::~Korvidan()
     // Streaming tasks write into the voices' rings: the workers stop before the slot table and
     // the sample manager are destroyed.
     diskTaskManager.stopWorkers();
+    sampleManager.setBeforePublish ({});
 }
 
 void Korvidan::prepareListenDelay (double rate, int maximumBlockSize)

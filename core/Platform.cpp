@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <spawn.h>
 #include <thread>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +27,24 @@ juce::File getUserAppDataFolder()
 
 int64_t getPerformanceCounter() noexcept { return juce::Time::getHighResolutionTicks(); }
 int64_t getPerformanceFrequency() noexcept { return juce::Time::getHighResolutionTicksPerSecond(); }
+
+bool makeResident (void* start, std::size_t bytes) noexcept
+{
+#ifdef MADV_POPULATE_WRITE
+    if (start == nullptr || bytes == 0)
+        return true;
+
+    // The range is widened to whole pages: the pages it touches are mapped, since part of each
+    // belongs to the range.
+    const auto page = (std::uintptr_t) sysconf (_SC_PAGESIZE);
+    const auto first = (std::uintptr_t) start & ~(page - 1);
+    const auto end = ((std::uintptr_t) start + bytes + page - 1) & ~(page - 1);
+    return madvise ((void*) first, end - first, MADV_POPULATE_WRITE) == 0;
+#else
+    juce::ignoreUnused (start, bytes);
+    return false;
+#endif
+}
 
 uint64_t getCurrentThreadId() noexcept
 {

@@ -24,6 +24,11 @@ int64_t getPerformanceFrequency() noexcept;
 
 uint64_t getCurrentThreadId() noexcept;
 
+// Makes the pages of a memory range resident and writable without changing their contents, so
+// that the first write to them later costs no page fault (the audio thread must not take one).
+// Safe while other threads read or write the range. False when the system cannot do it.
+bool makeResident (void* start, std::size_t bytes) noexcept;
+
 struct FileAttributes
 {
     bool exists = false;

@@ -406,6 +406,11 @@ void SampleManager::publish()
             keptRecords.push_back (track.sample);
     }
 
+    if (beforePublish)
+        for (int t = 0; t < numTracks; ++t)
+            if (entries[(size_t) t].sample != nullptr)
+                beforePublish (t);
+
     table.publish (entries);
 }
 

@@ -138,6 +138,10 @@ public:
         is missing or no dialog is set. Message thread. */
     void locateMissingSamples();
 
+    /** Called on the message thread, before a change is published to the audio thread, for
+        every track that holds a record in it. */
+    void setBeforePublish (std::function<void (int track)> hook) { beforePublish = std::move (hook); }
+
     /** Asks the user about the document's missing files and rewrites its "SampleManager"
         elements as chosen. Returns whether the document changed. Message thread. */
     bool locateMissingInState (juce::XmlElement& root);
@@ -191,6 +195,7 @@ private:
     void replaceTracks (TrackList list);
 
     MissingFileDialog missingFileDialog;
+    std::function<void (int track)> beforePublish;
 
     // A restore queued for the message thread and not yet run: what a save made meanwhile
     // must list, or a host saving right after restoring would drop every track.

@@ -36,6 +36,11 @@ void SampleSlot::setSample (const std::shared_ptr<SampleInfo>& newSample) noexce
         memoryVoice->setSample (sample);
 }
 
+bool SampleSlot::makeStorageResident() noexcept
+{
+    return streamingVoice->makeRingResident();
+}
+
 void SampleSlot::setHostSampleRate (double rate) noexcept
 {
     hostRate = rate;

@@ -55,6 +55,9 @@ public:
     void setSample (const std::shared_ptr<SampleInfo>& newSample) noexcept;
     const std::shared_ptr<SampleInfo>& getSample() const noexcept { return sample; }
 
+    // Any thread but the audio thread, before a record reaches the slot: see SlotVoice.
+    bool makeStorageResident() noexcept;
+
     void setHostSampleRate (double rate) noexcept;
     double getHostSampleRate() const noexcept { return hostRate; }
 

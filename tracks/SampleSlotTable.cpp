@@ -95,6 +95,12 @@ void SampleSlotTable::setHostSampleRate (double rate)
     kernelTables->reportMisses();
 }
 
+bool SampleSlotTable::makeStorageResident (int track) noexcept
+{
+    auto* slot = getSlot (track);
+    return slot != nullptr && slot->makeStorageResident();
+}
+
 void SampleSlotTable::useStreamingSources() noexcept
 {
     for (auto& slot : slots)

@@ -68,6 +68,9 @@ public:
 
     void setHostSampleRate (double rate);
     void useStreamingSources() noexcept;
+    // Before a track's record is published to the audio thread: its playback storage becomes
+    // resident here rather than through page faults at its first start. False outside 0..15.
+    bool makeStorageResident (int track) noexcept;
 
     int getNumSlots() const noexcept { return (int) slots.size(); }
     // Null outside 0..15.

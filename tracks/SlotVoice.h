@@ -42,6 +42,10 @@ public:
     void preloadCue (int index, std::int64_t frame) noexcept;
     void render (Audio& out, int frameCount) noexcept;
 
+    // Any thread but the audio thread: makes the ring resident, so that a start's first block
+    // (written on the audio thread) takes no page faults. Contents unchanged.
+    bool makeRingResident() noexcept { return ring.makeResident(); }
+
     // Any thread: the play position in file frames, truncated.
     std::int64_t getPosition() const noexcept { return publishedPosition.load (std::memory_order_relaxed); }
 

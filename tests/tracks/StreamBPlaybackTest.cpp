@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -95,7 +97,9 @@ protected:
             for (int i = 0; i < n; ++i)
                 host.push_back (transport.isPlaying() ? transport.getPositionSamples() + i : transport.getPositionSamples());
 
+            const auto faultsBefore = minorFaultsOfThisThread();
             processor->processBlock (buffer, midi);
+            processFaults += minorFaultsOfThisThread() - faultsBefore;
             waitForDisk();
             left.insert (left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + n);
             right.insert (right.end(), buffer.getReadPointer (1), buffer.getReadPointer (1) + n);
@@ -156,6 +160,16 @@ protected:
 
     std::chrono::steady_clock::time_point paceStart;
     std::int64_t pacedFrames = 0;
+
+    // Page faults taken inside processBlock so far.
+    long processFaults = 0;
+
+    static long minorFaultsOfThisThread()
+    {
+        rusage usage {};
+        getrusage (RUSAGE_THREAD, &usage);
+        return (long) usage.ru_minflt;
+    }
 };
 
 juce::File positionFileOf (double rate, std::int64_t frames, const juce::String& name)
@@ -448,4 +462,25 @@ TEST_F (StreamB, LossyReferencesPlayAndMeasureTheirOvershootsAboveFullScale)
             EXPECT_GE (truePeaks[ch].value, 20.0 * std::log10 (decodedPeak[ch]) - 0.06) << "channel " << ch;
         }
     }
+}
+
+// The rings of the sixteen voices come untouched from the system; a start writes its first block
+// on the audio thread, which must not fault those pages in there (a page fault can take longer
+// than a block). Loading a track makes its ring resident first.
+TEST_F (StreamB, AStartOfANewlyLoadedTrackTakesNoPageFaultOnTheAudioThread)
+{
+    prepare (48000.0, 512);
+    set (globalSection, 0, 1.0);
+    transport.setPlaying (true);
+    run (0.5, 512); // what runs with B silent is in use by now
+
+    load (positionFileOf (48000.0, 96000, "faults48.wav"));
+    const auto before = processFaults;
+    run (0.5, 512);
+
+    float peak = 0.0f;
+    for (auto j = now() - 4800; j < now() - latency; ++j)
+        peak = std::max (peak, std::abs (b (j)));
+    EXPECT_GT (peak, 0.0f) << "the track plays";
+    EXPECT_EQ (processFaults - before, 0) << "page faults in the blocks that started and played the track";
 }
