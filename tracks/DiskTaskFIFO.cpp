@@ -34,7 +34,12 @@ void DiskTaskFIFO::startCountersAt (std::uint32_t count) noexcept
 
 void DiskTaskFIFO::addTask (const DiskTask& task) noexcept
 {
-    if (writeCount.load (std::memory_order_acquire) - readCount.load (std::memory_order_acquire) >= (std::uint32_t) capacity)
+    // The read count is taken second: it may have passed the write count read before it (and a
+    // slot can run before its writer counts it), so the difference is signed. Taken the other
+    // way round, a writer preempted between the two reads would see a busy ring as full. A
+    // ring found full only late is refused where the slot is claimed below.
+    const auto written = writeCount.load (std::memory_order_acquire);
+    if ((std::int32_t) (written - readCount.load (std::memory_order_acquire)) >= capacity)
         return;
 
     if (threadShouldExit())

@@ -152,7 +152,7 @@ TEST (DiskTaskFIFOThreads, TwoWritersLoseAndDuplicateNothing)
             t.setCompletion (&recorder);
 
             // Keep the ring short of full so that nothing is dropped, yet often nearly full.
-            while (worker.getWriteCount() - worker.getReadCount() >= (uint32_t) DiskTaskFIFO::capacity - 2)
+            while ((std::int32_t) (worker.getWriteCount() - worker.getReadCount()) >= DiskTaskFIFO::capacity - 2)
                 std::this_thread::yield();
             worker.addTask (t);
         }
@@ -175,6 +175,48 @@ TEST (DiskTaskFIFOThreads, TwoWritersLoseAndDuplicateNothing)
         ASSERT_EQ (call.id, next[isAudio ? 1 : 0]++);
     }
     EXPECT_EQ (audioRecord.use_count(), 1); // every finished task dropped its reference
+}
+
+// With the worker keeping up, the ring is almost always empty, and a task's slot is often run
+// before its writer has counted it: no queued task may be taken for a full ring then.
+TEST (DiskTaskFIFOThreads, NoTaskIsDroppedWhileTheWorkerKeepsUp)
+{
+    struct Counter : DiskTaskCallable
+    {
+        void diskTaskFinished (std::shared_ptr<SampleInfo>, DiskTaskType, int) override { count.fetch_add (1); }
+        std::atomic<int> count { 0 };
+    } counter;
+
+    constexpr int writers = 3, perWriter = 300000;
+    DiskTaskFIFO worker;
+    worker.startThread();
+    auto record = missingRecord (3);
+
+    auto writer = [&]
+    {
+        DiskTask t;
+        for (int id = 0; id < perWriter; ++id)
+        {
+            t.setMeasureLoudness (record);
+            t.setId (id);
+            t.setCompletion (&counter);
+            while ((std::int32_t) (worker.getWriteCount() - worker.getReadCount()) >= DiskTaskFIFO::capacity / 2)
+                std::this_thread::yield();
+            worker.addTask (t);
+        }
+    };
+
+    std::vector<std::thread> threads;
+    for (int w = 0; w < writers; ++w)
+        threads.emplace_back (writer);
+    for (auto& t : threads)
+        t.join();
+
+    for (int i = 0; i < 20000 && counter.count.load() < writers * perWriter; ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    worker.stop();
+    EXPECT_EQ (counter.count.load(), writers * perWriter);
+    EXPECT_EQ (worker.getWriteCount(), (std::uint32_t) (writers * perWriter));
 }
 
 TEST (DiskTaskManager, RoutesTasksToTheirWorkerAndReportsThroughTheCallable)
