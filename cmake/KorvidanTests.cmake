@@ -1,8 +1,10 @@
 # korvidan_discover_tests(<target> LABELS <label>... [TIMEOUT <s>] [TEST_PREFIX <p>]
-#                         [TEST_FILTER <gtest filter>] [NO_PRETTY_VALUES])
+#                         [TEST_FILTER <gtest filter>] [NO_PRETTY_VALUES] [COST <n>])
 #
 # Registers every case of a GoogleTest program as a CTest test of its own (found when ctest
-# runs), with the given labels and timeout (default 600 s). Cases of a suite whose name ends in
+# runs), with the given labels and timeout (default 600 s). COST marks long cases: ctest -j
+# starts the costliest first, so that on a fresh checkout (no timings recorded yet) a long case
+# does not start last and run alone on one core. Cases of a suite whose name ends in
 # "Threads" run threads against each other and pass only if no data race happens, which only
 # ThreadSanitizer sees: they get the label "threads" as well, and the ThreadSanitizer pass of
 # tools/run-tests.sh runs exactly those.
@@ -10,7 +12,11 @@ find_package(GTest REQUIRED)
 include(GoogleTest)
 
 function(korvidan_discover_tests target)
-    cmake_parse_arguments(ARG "NO_PRETTY_VALUES" "TIMEOUT;TEST_PREFIX;TEST_FILTER" "LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "NO_PRETTY_VALUES" "TIMEOUT;TEST_PREFIX;TEST_FILTER;COST" "LABELS" ${ARGN})
+    set(_cost "")
+    if(ARG_COST)
+        set(_cost " COST ${ARG_COST}")
+    endif()
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 600)
     endif()
@@ -31,9 +37,9 @@ function(korvidan_discover_tests target)
     file(WRITE "${_script}"
         "foreach(_test IN LISTS ${target}_TESTS)\n"
         "    if(_test MATCHES \"Threads\\\\.\")\n"
-        "        set_tests_properties(\"\${_test}\" PROPERTIES LABELS \"${ARG_LABELS};threads\")\n"
+        "        set_tests_properties(\"\${_test}\" PROPERTIES LABELS \"${ARG_LABELS};threads\"${_cost})\n"
         "    else()\n"
-        "        set_tests_properties(\"\${_test}\" PROPERTIES LABELS \"${ARG_LABELS}\")\n"
+        "        set_tests_properties(\"\${_test}\" PROPERTIES LABELS \"${ARG_LABELS}\"${_cost})\n"
         "    endif()\n"
         "endforeach()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_script}")

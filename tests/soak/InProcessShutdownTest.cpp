@@ -3,6 +3,7 @@
 // tasks under way when the instance goes.
 #include "core/KorvidanAudioProcessor.h"
 #include "soak/SoakDriver.h"
+#include "tracks/SincTableSet.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,11 @@ TEST (InProcessShutdown, DeletedWhileBusyAHundredTimes)
 {
     const auto references = writeReferenceFiles (juce::File ("~/references"), 6);
     ASSERT_FALSE (references.isEmpty());
+
+    // The resampler's tables, shared by every instance in the process, stay built across the
+    // cycles, as in a host where another instance is open: building them again for every cycle
+    // only took time (most of it under AddressSanitizer).
+    juce::SharedResourcePointer<SincTableSet> kernelTables;
 
     juce::Random random (8);
     juce::AudioBuffer<float> input (2, 16384), block (2, 16384);
