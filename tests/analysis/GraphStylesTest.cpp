@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/graphs/GraphStyles.h"
+#include "analysis/graphs/IsolationFilterOverlay.h"
 
 #include <functional>
 
@@ -136,8 +137,9 @@ TEST (GraphStyles, CommonColoursFollowTheirDerivations)
         { "edgeLine", s.edgeLine, white.withBrightness (0.36f), 0xff5c5c5c },
         { "activeEdgeLine", s.activeEdgeLine, white.withBrightness (0.6f), 0xff999999 },
         { "targetColour", s.targetColour, juce::Colours::red.withAlpha ((juce::uint8) 0x80).withSaturation (0.8f), 0x80ff3333 },
-        // The region dragger's thumb fill, which that component keeps beside the common style.
-        { "thumbFill", juce::Colour (0x66b6b6b6), white.darker (0.4f).withAlpha (0.4f), 0x66b6b6b6 },
+        // The region dragger's thumb, which keeps its colours beside the common style.
+        { "thumbFill", IsolationFilterOverlay::WindowRegionDragger::thumbFill, white.darker (0.4f).withAlpha (0.4f), 0x66b6b6b6 },
+        { "thumbOutline", IsolationFilterOverlay::WindowRegionDragger::thumbOutline, white.withAlpha ((juce::uint8) 0xb2), 0xb2ffffff },
     };
     for (const auto& c : cases)
     {
