@@ -77,6 +77,10 @@ public:
 
     void parameterChanged (ParameterAddress address, double value) override;
 
+protected:
+    // Where the last mouse-down or drag event was; a subclass with a drag of its own moves it on.
+    juce::Point<int> lastMousePosition;
+
 private:
     // The private spec, or the bound parameter's; a default one while there is neither.
     ParameterSpec currentSpec() const;
@@ -90,7 +94,6 @@ private:
     bool hasDisabledText = false;
     juce::String disabledText;
     juce::String atMaximumText;
-    juce::Point<int> lastMousePosition;
     bool imageMode = false;
     juce::Image image;
     bool hasOwnSpec = false;
