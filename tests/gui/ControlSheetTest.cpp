@@ -55,7 +55,7 @@ struct ControlSheet : juce::Component
           lockOn (nullptr), lockOff (nullptr), lockNarrow (nullptr)
     {
         setLookAndFeel (&look);
-        setSize (620, 250);
+        setSize (640, 250);
         delegate.images.loadEmbeddedImages();
 
         delegate.define (layoutChoice, sheetChoices (2.0, { "Single", "Dual", "Layered" }));
@@ -132,8 +132,8 @@ struct ControlSheet : juce::Component
             tab->setSize (88, 65);
         }
         tabOn.setToggleState (true, juce::dontSendNotification);
-        tabOn.setTopLeftPosition (420, 10);
-        tabOff.setTopLeftPosition (520, 10);
+        tabOn.setTopLeftPosition (440, 10);
+        tabOff.setTopLeftPosition (545, 10);
 
         lockOn.setBounds (360, 200, 66, 28);
         lockOn.setToggleState (true, juce::dontSendNotification);
