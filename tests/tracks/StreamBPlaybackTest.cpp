@@ -469,6 +469,9 @@ TEST_F (StreamB, LossyReferencesPlayAndMeasureTheirOvershootsAboveFullScale)
 // than a block). Loading a track makes its ring resident first.
 TEST_F (StreamB, AStartOfANewlyLoadedTrackTakesNoPageFaultOnTheAudioThread)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's own shadow memory takes page faults wherever memory is first touched";
+#endif
     prepare (48000.0, 512);
     set (globalSection, 0, 1.0);
     transport.setPlaying (true);
