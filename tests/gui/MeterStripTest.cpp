@@ -179,8 +179,12 @@ TEST_F (MeterStrip, EveryControlSitsWhereTheTableSaysWithItsTooltipAndParameter)
           Follows { { "Global", 9 }, 1.0, toggle (s.getSoloInPlaceButton()) } },
         { "fader A", &s.getFader (0), { 30, 120, 15, 195 }, faderATip,
           Follows { { "Global", 1 }, 18.0, [&s] { return s.getFader (0).getPlainValue() == 18.0; } } },
+        { "gain box A", &s.getGainBox (0), { 23, 312, 27, 45 }, faderATip,
+          Follows { { "Global", 1 }, 18.0, [&s] { return s.getGainBox (0).getPlainValue() == 18.0; } } },
         { "fader B", &s.getFader (1), { 245, 120, 15, 195 }, faderBTip,
           Follows { { "Global", 2 }, 18.0, [&s] { return s.getFader (1).getPlainValue() == 18.0; } } },
+        { "gain box B", &s.getGainBox (1), { 238, 312, 27, 45 }, faderBTip,
+          Follows { { "Global", 2 }, 18.0, [&s] { return s.getGainBox (1).getPlainValue() == 18.0; } } },
         { "A/B switch", &s.getABSwitch(), { 50, 405, 186, 186 }, "Toggle to select A stream (DAW)\n or B stream (reference track)",
           Follows { { "Global", 0 }, 1.0, toggle (s.getABSwitch()) } },
     };
@@ -222,6 +226,8 @@ TEST_F (MeterStrip, EveryControlSitsWhereTheTableSaysWithItsTooltipAndParameter)
         EXPECT_EQ (meter.findColour (korvix::Meter::rmsColourId), stream == 0 ? stripColourA : stripColourB);
         EXPECT_EQ (meter.findColour (korvix::Meter::overColourId), stripRed);
         EXPECT_EQ (s.getFader (stream).findColour (korvix::StreamFader::faderColourId), stream == 0 ? stripColourA : stripColourB);
+        EXPECT_EQ (s.getGainBox (stream).findColour (korvix::NumberBox::textColourId), stream == 0 ? stripColourA : stripColourB);
+        EXPECT_EQ (s.getGainBox (stream).findColour (korvix::NumberBox::backgroundColourId), juce::Colour (0x00000000));
         EXPECT_EQ (meter.getRangeLow(), -48.0);
     }
     for (auto* b : { &s.getMonoButton(), &s.getLeftButton(), &s.getRightButton(), &s.getSidesButton() })

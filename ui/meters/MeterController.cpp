@@ -76,7 +76,9 @@ MeterController::MeterController (EditorDelegate* delegate_, juce::Component* pa
       matchAllButton (delegate_, {}),
       soloInPlaceButton (delegate_, "S"),
       faderA (delegate_),
+      gainBoxA (delegate_),
       faderB (delegate_),
+      gainBoxB (delegate_),
       abSwitch (delegate_, {}),
       meterGuide (delegate_),
       selectedTrackScope (trackScopeName (0))
@@ -189,19 +191,27 @@ MeterController::MeterController (EditorDelegate* delegate_, juce::Component* pa
     struct FaderSetup
     {
         StreamFader* fader;
+        NumberBox* box;
         int x;
         juce::uint32 colour;
         ParameterAddress address;
         const char* tip;
     };
-    for (const auto& f : { FaderSetup { &faderA, 30, colourA, faderAAddress, faderATip },
-                           FaderSetup { &faderB, 245, colourB, faderBAddress, faderBTip } })
+    for (const auto& f : { FaderSetup { &faderA, &gainBoxA, 30, colourA, faderAAddress, faderATip },
+                           FaderSetup { &faderB, &gainBoxB, 245, colourB, faderBAddress, faderBTip } })
     {
         f.fader->setBounds (f.x, 120, 15, 195);
         f.fader->setColour (StreamFader::faderColourId, juce::Colour (f.colour));
         f.fader->bindParameter (f.address);
         f.fader->setTooltip (f.tip);
         parent->addAndMakeVisible (f.fader);
+
+        f.box->setBounds (f.x - 7, 312, 27, 45);
+        f.box->setColour (NumberBox::backgroundColourId, juce::Colour (0x00000000));
+        f.box->setColour (NumberBox::textColourId, juce::Colour (f.colour));
+        f.box->setParameter (f.address);
+        f.box->setTooltip (f.tip);
+        parent->addAndMakeVisible (f.box);
     }
 
     abSwitch.setBounds (50, 405, 186, 186);

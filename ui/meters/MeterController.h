@@ -3,6 +3,7 @@
 #include "ui/Controller.h"
 #include "ui/Label.h"
 #include "ui/MeterSnapshot.h"
+#include "ui/NumberBox.h"
 #include "ui/ToggleButton.h"
 #include "ui/meters/LevelMeters.h"
 #include "ui/waveform/StreamFader.h"
@@ -58,6 +59,7 @@ public:
     MeterValue& getRmsValue (int index) { return *rmsValues[index]; }
     KorvixMeterGuide& getGuide() { return meterGuide; }
     StreamFader& getFader (int stream) { return stream == 0 ? faderA : faderB; }
+    NumberBox& getGainBox (int stream) { return stream == 0 ? gainBoxA : gainBoxB; }
     ToggleButton& getMatchButton() { return matchButton; }
     ToggleButton& getMatchAllButton() { return matchAllButton; }
     ToggleButton& getMonoButton() { return monoButton; }
@@ -91,7 +93,10 @@ private:
     ToggleButton matchButton, monoButton, leftButton, rightButton, sidesButton, matchAllButton;
     juce::TextButton matchClickArea, matchAllClickArea;
     ToggleButton soloInPlaceButton;
-    StreamFader faderA, faderB;
+    StreamFader faderA;
+    NumberBox gainBoxA;
+    StreamFader faderB;
+    NumberBox gainBoxB;
     ToggleButton abSwitch;
     KorvixMeterGuide meterGuide;
     juce::OwnedArray<Meter> meters;
