@@ -2,7 +2,7 @@
 
 #include "core/KorvidanAudioProcessor.h"
 #include "ui/Icons.h"
-#include "ui/MeterController.h"
+#include "ui/meters/MeterController.h"
 #include "ui/MiniController.h"
 #include "ui/PlaylistController.h"
 #include "ui/PresetController.h"

@@ -3,7 +3,7 @@
 
 #include "gui/GuiHarness.h"
 
-#include "ui/MeterController.h"
+#include "ui/meters/MeterController.h"
 #include "ui/WorkspaceController.h"
 
 namespace korvix::gui
@@ -208,17 +208,30 @@ TEST_F (GraphPacing, RequestsAtMost60Point5TimesASecondAndNeverWhilePending)
 
 TEST_F (GraphPacing, AnEngineThatNeverGetsReadyStopsGraphsButNotMeters)
 {
+    // A loud block before the cycles: A's peak shows it at the first transfer and then falls
+    // 0.42 dB with each further one.
+    juce::AudioBuffer<float> block (2, 512);
+    juce::MidiBuffer midi;
+    for (int ch = 0; ch < 2; ++ch)
+        juce::FloatVectorOperations::fill (block.getWritePointer (ch), 1.0f, 512);
+    processor().processBlock (block, midi);
+
+    auto& meters = root().getMeterController();
+    float first = 0.0f;
     for (int i = 0; i < 50; ++i)
     {
         a.ready = true;
         clock.now += 0.1;
         root().timerCallback (1);
         root().timerCallback (0);
+        if (i == 0)
+            first = meters.getMeter (0).getPeak (0);
     }
     EXPECT_EQ (b.requests, 1);
     EXPECT_EQ (deliveries(), 0);
-    EXPECT_EQ (root().getMeterController().getReceived (0).updates, 50);
-    EXPECT_EQ (root().getMeterController().getReceived (1).updates, 50);
+    EXPECT_GT (first, -3.0f);
+    EXPECT_NEAR (meters.getMeter (0).getPeak (0), first - 49 * 0.42f, 1e-3f);
+    EXPECT_EQ (meters.getPeakValue (2).getText(), "-"); // B's read-outs were written too
 }
 
 //==============================================================================
@@ -229,6 +242,7 @@ TEST_F (EditorMeters, APeakAboveFullScaleReachesExactlyOneUpdateAndItsMaximumSta
     auto editor = cycles_test::openIdle (processor());
     auto& root = editor->getContent();
     auto& meters = root.getMeterController();
+    auto& meterA = meters.getMeter (0);
 
     // 40 blocks of 512 frames at 0.25 (more than one 0.3 s RMS window), the last one with a peak of 1.5.
     juce::AudioBuffer<float> block (2, 512);
@@ -243,28 +257,28 @@ TEST_F (EditorMeters, APeakAboveFullScaleReachesExactlyOneUpdateAndItsMaximumSta
     }
 
     root.timerCallback (0);
-    const auto first = meters.getReceived (0);
-    EXPECT_EQ (first.updates, 1);
-    EXPECT_FLOAT_EQ (first.peak[0], 1.5f);
-    EXPECT_FLOAT_EQ (first.peakMaximum[0], 1.5f);
-    EXPECT_FLOAT_EQ (first.peak[1], 0.25f);
-    EXPECT_GT (first.rms[0], 0.0f);
+    const float peakDb = 20.0f * std::log10 (1.5f), levelDb = 20.0f * std::log10 (0.25f);
+    EXPECT_NEAR (meterA.getPeak (0), peakDb, 1e-4f);
+    EXPECT_NEAR (meterA.getPeak (1), levelDb, 1e-4f);
+    EXPECT_TRUE (meters.getClipLamp (0).isClipped (0));
+    EXPECT_FALSE (meters.getClipLamp (0).isClipped (1));
+    EXPECT_EQ (meters.getPeakValue (0).getText(), "3.5");
+    EXPECT_EQ (meters.getPeakValue (1).getText(), "-12.0");
+    const float rms = meterA.getRms (0);
+    EXPECT_GT (rms, -20.0f);
+    const auto rmsText = meters.getRmsValue (0).getText();
+    EXPECT_NE (rmsText, "-");
 
-    // No audio in between: the running values are gone, the maxima and the last RMS stay.
-    for (int transfer = 0; transfer < 2; ++transfer)
+    // No audio in between: the running values are gone, so the bars fall; the maxima stay.
+    for (int transfer = 1; transfer <= 2; ++transfer)
     {
         root.timerCallback (0);
-        const auto& later = meters.getReceived (0);
-        for (size_t ch = 0; ch < 2; ++ch)
-        {
-            EXPECT_EQ (later.peak[ch], 0.0f);
-            EXPECT_EQ (later.rms[ch], 0.0f);
-            EXPECT_EQ (later.peakMaximum[ch], first.peakMaximum[ch]);
-            EXPECT_EQ (later.rmsMaximum[ch], first.rmsMaximum[ch]);
-            EXPECT_EQ (later.lastRms[ch], first.lastRms[ch]);
-        }
+        EXPECT_NEAR (meterA.getPeak (0), peakDb - 0.42f * (float) transfer, 1e-4f);
+        EXPECT_NEAR (meterA.getRms (0), rms - 0.42f * (float) transfer, 1e-4f);
+        EXPECT_EQ (meters.getPeakValue (0).getText(), "3.5");
+        EXPECT_EQ (meters.getRmsValue (0).getText(), rmsText);
+        EXPECT_TRUE (meters.getClipLamp (0).isClipped (0));
     }
-    EXPECT_EQ (meters.getReceived (0).updates, 3);
 }
 
 TEST_F (EditorMeters, TheLoudnessPageTakesMeterDataOnlyWhileShownOrFollowingTheTransport)

@@ -2,7 +2,7 @@
 
 #include "gui/GuiHarness.h"
 
-#include "ui/MeterController.h"
+#include "ui/meters/MeterController.h"
 
 namespace korvix::gui
 {

@@ -148,6 +148,16 @@ public:
     korvix::DialogClient& getDialogs() override { return dialogs; }
     const juce::Image& getImage (int id) override { return images.get (id); }
 
+    // The setValue calls among them.
+    std::vector<Call> writes() const
+    {
+        std::vector<Call> result;
+        for (const auto& c : calls)
+            if (c.operation == "setValue")
+                result.push_back (c);
+        return result;
+    }
+
     std::vector<Call> calls;
     float uiScale = 1.0f;
     bool tooltipsEnabled = false;

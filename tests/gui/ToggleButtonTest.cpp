@@ -40,14 +40,7 @@ struct BoundToggleButton : ::testing::Test
     }
 
     // The writes the button made through the delegate.
-    std::vector<RecordingEditorDelegate::Call> writes() const
-    {
-        std::vector<RecordingEditorDelegate::Call> result;
-        for (const auto& c : delegate.calls)
-            if (c.operation == "setValue")
-                result.push_back (c);
-        return result;
-    }
+    std::vector<RecordingEditorDelegate::Call> writes() const { return delegate.writes(); }
 
     void bindTo (double value)
     {
