@@ -23,12 +23,13 @@ struct RecordingCueListener : CueButton::Listener
     void cueButtonDeleteRequested (CueButton*) override { calls.push_back ("delete"); }
 };
 
-juce::MouseEvent cueMouse (juce::Component& c, juce::Point<float> at, juce::ModifierKeys mods)
+// The framework flags a press as dragged once it moved or was held for 300 ms.
+juce::MouseEvent cueMouse (juce::Component& c, juce::Point<float> at, juce::ModifierKeys mods, bool heldLong = false)
 {
     const juce::Point<float> down (c.getWidth() / 2.0f, c.getHeight() / 2.0f);
     const auto now = juce::Time::getCurrentTime();
     return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods, juce::MouseInputSource::defaultPressure,
-                             0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, down, now, 1, at != down);
+                             0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, down, now, 1, at != down || heldLong);
 }
 
 struct CueButtonFixture : ::testing::Test
@@ -68,6 +69,12 @@ TEST_F (CueButtonFixture, ClicksToggleAndNotifyMovedPressesAndRightClicksDoNot)
 
     press (left, centre + juce::Point<float> (30.0f, 0.0f));
     EXPECT_FALSE (button.isActive()) << "a press that moved is a drag, not a click";
+
+    button.mouseDown (cueMouse (button, centre, left));
+    button.mouseUp (cueMouse (button, centre, left, true));
+    EXPECT_TRUE (button.isActive()) << "a slow click is still a click";
+    button.setActive (false);
+    listener.calls.pop_back();
 
     press (juce::ModifierKeys::rightButtonModifier, centre);
     EXPECT_FALSE (button.isActive());
