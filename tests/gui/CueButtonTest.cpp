@@ -9,10 +9,11 @@
 #include "ui/waveform/CueButton.h"
 
 using namespace korvix::gui;
-using korvix::CueButton;
 
 namespace cue_button_test
 {
+
+using korvix::CueButton;
 
 struct RecordingCueListener : CueButton::Listener
 {

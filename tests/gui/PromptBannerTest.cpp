@@ -7,10 +7,11 @@
 #include <cmath>
 
 using namespace korvix::gui;
-using korvix::UserInputPromptBanner;
 
 namespace prompt_banner_test
 {
+
+using korvix::UserInputPromptBanner;
 
 const juce::Colour bannerOrange (UserInputPromptBanner::textColour);
 const juce::Colour bannerPlate (UserInputPromptBanner::plateColour);

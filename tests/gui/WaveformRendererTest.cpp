@@ -12,11 +12,12 @@
 #include <cmath>
 
 using namespace korvix::gui;
-using korvix::WaveformInfo;
-using korvix::WaveformRenderer;
 
 namespace waveform_renderer_test
 {
+
+using korvix::WaveformInfo;
+using korvix::WaveformRenderer;
 
 const juce::Colour waveColour (WaveformRenderer::waveColour);
 const juce::Colour outsideLoopColour (0xFF95613A);

@@ -8,7 +8,7 @@ namespace korvix
 
 namespace
 {
-    constexpr juce::uint32 cueColour = 0xFFD18952;
+    constexpr juce::uint32 cueButtonColour = 0xFFD18952;
 }
 
 CueButton::CueButton (EditorDelegate* d) : delegate (d) {}
@@ -98,7 +98,7 @@ void CueButton::paint (juce::Graphics& g)
 
     if (text.isEmpty())
     {
-        g.setColour (juce::Colour (cueColour));
+        g.setColour (juce::Colour (cueButtonColour));
         if (on)
             g.fillRect (area);
         else

@@ -11,18 +11,18 @@ namespace korvix
 namespace
 {
     // Wheel deltas at or below this move nothing; larger ones lose it.
-    constexpr double wheelDeadZone = 0.007;
-    constexpr double wheelZoomFactor = 0.23;
+    constexpr double waveformWheelDeadZone = 0.007;
+    constexpr double waveformWheelZoomFactor = 0.23;
 
-    double outsideDeadZone (double delta)
+    double waveformWheelStep (double delta)
     {
-        if (std::abs (delta) <= wheelDeadZone)
+        if (std::abs (delta) <= waveformWheelDeadZone)
             return 0.0;
-        return delta > 0.0 ? delta - wheelDeadZone : delta + wheelDeadZone;
+        return delta > 0.0 ? delta - waveformWheelDeadZone : delta + waveformWheelDeadZone;
     }
 
     // A column far off either side of the view stays far off, without overflowing an int.
-    int truncateToColumn (double column)
+    int truncateToWaveformColumn (double column)
     {
         constexpr double limit = 1.0e9;
         return (int) juce::jlimit (-limit, limit, column);
@@ -30,7 +30,7 @@ namespace
 
     // The darker form of a colour outside the loop: each of red, green and blue scaled and
     // truncated, alpha kept.
-    juce::Colour darkenedOutsideLoop (juce::Colour c)
+    juce::Colour waveformOutsideLoopColour (juce::Colour c)
     {
         constexpr float factor = 0.71428573f;
         return juce::Colour ((juce::uint8) (c.getRed() * factor), (juce::uint8) (c.getGreen() * factor),
@@ -83,10 +83,10 @@ int WaveformRenderer::sampleToColumn (juce::int64 samplePosition) const
     const auto samplesPerPoint = (double) waveform->getLength() / (double) waveform->getDetailCount();
 
     if (overview)
-        return truncateToColumn (p / samplesPerPoint / waveform->getSeconds() + 0.5);
+        return truncateToWaveformColumn (p / samplesPerPoint / waveform->getSeconds() + 0.5);
 
     const auto start = (double) waveform->getDetailCount() * (double) waveform->getViewStart();
-    return truncateToColumn ((p / samplesPerPoint - start) / (double) waveform->getPointsPerColumn() + 0.5);
+    return truncateToWaveformColumn ((p / samplesPerPoint - start) / (double) waveform->getPointsPerColumn() + 0.5);
 }
 
 juce::int64 WaveformRenderer::columnToSample (int column) const
@@ -190,7 +190,7 @@ void WaveformRenderer::renderWaveform()
             for (int x = 0; x < columns; ++x)
             {
                 const bool outside = (loopStartActive && x < loopStartColumn) || (loopEndActive && x > loopEndColumn);
-                const auto c = outside ? darkenedOutsideLoop (base) : base;
+                const auto c = outside ? waveformOutsideLoopColour (base) : base;
 
                 float peak = 0.0f, mean = 0.0f;
                 for (int ch = 0; ch < channels; ++ch)
@@ -282,8 +282,8 @@ void WaveformRenderer::mouseWheelMove (const juce::MouseEvent& e, const juce::Mo
     if (! isReady())
         return;
 
-    const auto dx = outsideDeadZone (wheel.deltaX);
-    const auto dy = outsideDeadZone (wheel.deltaY * wheelZoomFactor);
+    const auto dx = waveformWheelStep (wheel.deltaX);
+    const auto dy = waveformWheelStep (wheel.deltaY * waveformWheelZoomFactor);
 
     if (dx != 0.0)
         waveform->setViewStart ((float) (waveform->getViewStart() - dx / waveform->getMagnification()));
