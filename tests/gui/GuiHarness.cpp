@@ -355,6 +355,27 @@ juce::Colour probe (const juce::Image& image, juce::Point<float> logical, float 
     return image.getPixelAt (juce::roundToInt (logical.x * scale), juce::roundToInt (logical.y * scale));
 }
 
+::testing::AssertionResult dragWithRealMouse (RealMouse& mouse, juce::Component& source, juce::Point<int> to,
+                                              const juce::DragAndDropContainer& container)
+{
+    const auto from = source.localPointToGlobal (source.getLocalBounds().getCentre());
+    mouse.moveTo (from);
+    if (! pumpUntil ([&] { return source.isMouseOver(); }, 2000))
+        return ::testing::AssertionFailure() << "the pointer never reached the source";
+    mouse.press();
+    if (! pumpUntil ([&] { return source.isMouseButtonDown(); }, 2000))
+        return ::testing::AssertionFailure() << "the press never reached the source";
+    for (int step = 1; step <= 20; ++step)
+        mouse.moveTo (from + (to - from) * step / 20);
+    const bool started = pumpUntil ([&] { return container.isDragAndDropActive(); }, 2000);
+    mouse.release();
+    pumpUntil ([&] { return ! container.isDragAndDropActive(); }, 2000);
+    pump (50); // the drop's own messages
+    if (! started)
+        return ::testing::AssertionFailure() << "no drag started";
+    return ::testing::AssertionSuccess();
+}
+
 juce::MouseEvent mouseEventAt (juce::Component& component, juce::ModifierKeys mods)
 {
     const juce::Point<float> centre (component.getWidth() / 2.0f, component.getHeight() / 2.0f);

@@ -239,6 +239,12 @@ private:
     void* display = nullptr;
 };
 
+// A drag and drop by the real pointer: presses on the source's centre, moves to the screen point in
+// steps and releases there. Fails (with a message for the test) when the pointer never reached
+// or pressed the source, or the move started no drag on the container.
+::testing::AssertionResult dragWithRealMouse (RealMouse& mouse, juce::Component& source, juce::Point<int> to,
+                                              const juce::DragAndDropContainer& container);
+
 //==============================================================================
 // Files
 

@@ -213,16 +213,7 @@ TEST_F (RealMouseDrag, ADragStartedOnThePaneLandsInAnotherPane)
     EXPECT_EQ (juce::DragAndDropContainer::findParentDragContainerFor (&source), &root);
 
     showOnDesktop (*editor);
-    const auto from = source.localPointToGlobal (source.getLocalBounds().getCentre());
-    const auto to = target.localPointToGlobal (target.getLocalBounds().getCentre());
-    mouse.moveTo (from);
-    ASSERT_TRUE (pumpUntil ([&] { return source.isMouseOver(); }, 2000)) << "the pointer never reached the source";
-    mouse.press();
-    ASSERT_TRUE (pumpUntil ([&] { return source.isMouseButtonDown(); }, 2000));
-    for (int step = 1; step <= 20; ++step)
-        mouse.moveTo (from + (to - from) * step / 20);
-    ASSERT_TRUE (pumpUntil ([&] { return target.isMouseOver (true) || root.isDragAndDropActive(); }, 2000));
-    mouse.release();
+    ASSERT_TRUE (dragWithRealMouse (mouse, source, target.localPointToGlobal (target.getLocalBounds().getCentre()), root));
     pumpUntil ([&] { return target.dropped.isNotEmpty(); }, 2000);
 
     EXPECT_EQ (target.dropped, "Korvidan_CueDrag");
