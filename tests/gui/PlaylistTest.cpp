@@ -1,0 +1,270 @@
+// The playlist pane in a real editor on a real model: layout, selection and its highlight,
+// clicks, dropped files, row moves with the real mouse, and the editor's pictures.
+
+#include "gui/GuiHarness.h"
+
+#include "core/Constants.h"
+#include "tracks/SampleManager.h"
+#include "ui/PlaylistController.h"
+
+namespace korvix::gui
+{
+
+namespace playlist_test
+{
+constexpr int trackGainIndex = 3, cue1FrameIndex = 10, cue1ActiveIndex = 5;
+
+// A WAV whose RIFF INFO chunk carries a title tag.
+juce::File writeTitledWav (const juce::File& file, const juce::String& title)
+{
+    juce::StringPairArray metadata;
+    metadata.set ("INAM", title);
+    file.deleteFile();
+    auto out = file.createOutputStream();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (out.release(), 48000.0, 2, 16, metadata, 0));
+    juce::AudioBuffer<float> audio (2, 4800);
+    audio.clear();
+    writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    return file;
+}
+
+class Playlist : public EditorFixture
+{
+protected:
+    Playlist() : wavs (temp.folder)
+    {
+        editor = openEditor();
+    }
+
+    ~Playlist() override
+    {
+        if (editor != nullptr && editor->isOnDesktop())
+            editor->removeFromDesktop();
+        editor.reset();
+    }
+
+    KorvidanAudioProcessorEditorComponent& root() { return editor->getContent(); }
+    korvix::PlaylistController& playlist() { return root().getPlaylistController(); }
+    korvix::FileDrop& row (int track) { return playlist().getRow (track); }
+    korvix::SampleManager& samples() { return model().getSampleManager(); }
+
+    juce::String copyOf (const juce::File& fixture, const juce::String& name)
+    {
+        const auto file = temp.folder.getChildFile (name);
+        fixture.copyFileTo (file);
+        return file.getFullPathName();
+    }
+
+    juce::String loadedPath (int track)
+    {
+        const auto info = samples().getSampleInfo (track);
+        return info != nullptr ? info->getPath() : juce::String();
+    }
+
+    void loadAndWait (int track, const juce::String& path)
+    {
+        samples().addSample (track, path);
+        ASSERT_TRUE (pumpUntil ([&] { return loadedPath (track) == path; }));
+        pump (20); // the posted events reach the rows
+    }
+
+    void click (int track, bool shift)
+    {
+        row (track).mouseDown (mouseEventAt (row (track), {}));
+        row (track).mouseUp (mouseEventAt (row (track), shift ? juce::ModifierKeys::shiftModifier : juce::ModifierKeys()));
+    }
+
+    double trackValue (int track, int index) { return getParameter (korvix::trackScopeName (track), index); }
+
+    TempFolder temp;
+    WavFixtures wavs;
+    std::unique_ptr<KorvidanAudioProcessorEditor> editor;
+};
+} // namespace playlist_test
+
+using namespace playlist_test;
+
+TEST_F (Playlist, RowsSitInTheGridCellsAndEmptyOnesCarryTheHelp)
+{
+    auto& grid = playlist().getGrid();
+    EXPECT_EQ (grid.getParentComponent(), &root().getPlaylistPane());
+    EXPECT_EQ (grid.getBounds(), juce::Rectangle<int> (17, 0, 880, 92));
+    EXPECT_EQ (grid.rows, 4);
+    EXPECT_EQ (grid.columns, 4);
+    EXPECT_TRUE (grid.fillBackground);
+
+    for (int i = 0; i < 16; ++i)
+    {
+        SCOPED_TRACE (i);
+        const int r = i / 4, c = i % 4;
+        EXPECT_EQ (row (i).getParentComponent(), &root().getPlaylistPane());
+        EXPECT_EQ (row (i).getBounds(), juce::Rectangle<int> (18 + 220 * c, 1 + 23 * r, 218, 21));
+        EXPECT_EQ (row (i).getText(), "");
+        EXPECT_FALSE (row (i).isRegularStyle());
+        EXPECT_EQ (row (i).getTooltip(), korvix::PlaylistController::helpText);
+    }
+    EXPECT_TRUE (korvix::PlaylistController::helpText.endsWith ("To select a track without starting playback, use Shift-click."));
+}
+
+TEST_F (Playlist, TheSelectedTrackAloneIsHighlighted)
+{
+    setParameter (globalSection, 4, 15.0);
+    pump (100); // a model change reaches the pane at the next flush
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ (row (i).isHighlighted(), i == 15) << i;
+
+    setParameter (globalSection, 4, 0.0);
+    pump (100);
+    EXPECT_TRUE (row (0).isHighlighted());
+    EXPECT_FALSE (row (15).isHighlighted());
+}
+
+TEST_F (Playlist, ClicksSelectAndSwitchStreamsShiftKeepsTheStream)
+{
+    setParameter (globalSection, 4, 2.0);
+    setParameter (globalSection, 0, 0.0);
+    pump (100);
+
+    // The selected row flips A and B on every click, shift or not.
+    const struct
+    {
+        int track;
+        bool shift;
+        double selected, ab;
+    } steps[] = {
+        { 2, false, 2, 1 }, { 2, false, 2, 0 }, { 2, true, 2, 1 }, { 2, true, 2, 0 },
+        { 5, false, 5, 1 },                     // another row: selected, and B
+        { 7, true, 7, 1 },                      // shift: selected, the stream stays B
+    };
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE (juce::String (s.track) + (s.shift ? " shift" : ""));
+        click (s.track, s.shift);
+        EXPECT_EQ (getParameter (globalSection, 4), s.selected);
+        EXPECT_EQ (getParameter (globalSection, 0), s.ab);
+    }
+
+    // On A, a shift-click selects and stays on A, also once the model's reaction has run.
+    setParameter (globalSection, 0, 0.0);
+    click (11, true);
+    pump (100);
+    EXPECT_EQ (getParameter (globalSection, 4), 11.0);
+    EXPECT_EQ (getParameter (globalSection, 0), 0.0);
+    EXPECT_TRUE (row (11).isHighlighted());
+
+    // Any other change of the selection still switches to B.
+    setParameter (globalSection, 4, 12.0);
+    EXPECT_EQ (getParameter (globalSection, 0), 1.0);
+}
+
+TEST_F (Playlist, WithBTrackResetAnotherRowResetsTheAnalysisTheSelectedOneDoesNot)
+{
+    auto& analyzer = model().getAnalyzer();
+    setParameter (preferencesSection, 4, 1.0); // "B Track Reset"
+    setParameter (globalSection, 4, 3.0);
+    analyzer.setActive (true);
+    juce::AudioBuffer<float> audio (2, 512);
+    juce::MidiBuffer midi;
+    const auto consumeRequest = [&] {
+        audio.clear();
+        processor().processBlock (audio, midi);
+    };
+    consumeRequest();
+    ASSERT_FALSE (analyzer.isAnalysisResetPending());
+
+    click (3, false);
+    EXPECT_FALSE (analyzer.isAnalysisResetPending());
+    click (4, false);
+    EXPECT_TRUE (analyzer.isAnalysisResetPending());
+
+    consumeRequest();
+    setParameter (preferencesSection, 4, 0.0);
+    setParameter (globalSection, 4, 3.0);
+    consumeRequest();
+    click (6, true);
+    EXPECT_FALSE (analyzer.isAnalysisResetPending());
+}
+
+TEST_F (Playlist, FilesDroppedOnARowFillTheTracksFromItAndTheRowsNameThem)
+{
+    const auto titled = writeTitledWav (temp.folder.getChildFile ("titled.wav"), "Night Drive").getFullPathName();
+    const auto plain = copyOf (wavs.stereo, "Plain Take.wav");
+    const auto third = copyOf (wavs.mono, "third.wav");
+
+    row (14).filesDropped ({ titled, plain, third }, 10, 10);
+    ASSERT_TRUE (pumpUntil ([&] { return loadedPath (14) == titled && loadedPath (15) == plain; }));
+    ASSERT_TRUE (pumpUntil ([&] { return row (14).getText() == "Night Drive" && row (15).getText() == "Plain Take.wav"; }));
+    pump (50);
+    EXPECT_EQ (samples().getNumSamples(), 2) << "the third file has no track";
+    EXPECT_TRUE (row (14).isRegularStyle());
+    EXPECT_EQ (row (14).getTooltip(), "");
+    EXPECT_EQ (row (13).getTooltip(), korvix::PlaylistController::helpText);
+
+    // Removed: the row empties again.
+    samples().removeSample (15);
+    ASSERT_TRUE (pumpUntil ([&] { return row (15).getText().isEmpty(); }));
+    EXPECT_EQ (row (15).getTooltip(), korvix::PlaylistController::helpText);
+    EXPECT_FALSE (row (15).isRegularStyle());
+}
+
+TEST_F (Playlist, AMissingFileIsNamedInItalics)
+{
+    samples().addSample (4, temp.folder.getChildFile ("gone/Lost Mix.wav").getFullPathName());
+    ASSERT_TRUE (pumpUntil ([&] { return row (4).getText() == "Lost Mix.wav"; }));
+    EXPECT_FALSE (row (4).isRegularStyle());
+    EXPECT_EQ (row (4).getTooltip(), "");
+}
+
+TEST_F (Playlist, ARowDraggedWithTheMouseMovesTheFileAndItsSettings)
+{
+    RealMouse mouse;
+    if (! mouse.isAvailable())
+        GTEST_SKIP() << "no XTest on this display";
+
+    const auto file = copyOf (wavs.stereo, "moving.wav");
+    loadAndWait (2, file);
+    setParameter (korvix::trackScopeName (2), trackGainIndex, -4.5);
+    setParameter (korvix::trackScopeName (2), cue1ActiveIndex, 1.0);
+    setParameter (korvix::trackScopeName (2), cue1FrameIndex, 12345.0);
+    setParameter (korvix::trackScopeName (8), trackGainIndex, 2.0);
+    setParameter (globalSection, 4, 5.0);
+    pump (100);
+
+    showOnDesktop (*editor);
+    const auto drag = [&] (int from, int to) {
+        const auto start = row (from).localPointToGlobal (juce::Point<int> (80, 10));
+        const auto end = row (to).localPointToGlobal (juce::Point<int> (80, 10));
+        mouse.moveTo (start);
+        ASSERT_TRUE (pumpUntil ([&] { return row (from).isMouseOver(); }, 2000));
+        mouse.press();
+        ASSERT_TRUE (pumpUntil ([&] { return row (from).isMouseButtonDown(); }, 2000));
+        for (int step = 1; step <= 20; ++step)
+            mouse.moveTo (start + (end - start) * step / 20);
+        ASSERT_TRUE (pumpUntil ([&] { return root().isDragAndDropActive(); }, 2000));
+        mouse.release();
+        pumpUntil ([&] { return ! root().isDragAndDropActive(); }, 2000);
+        pump (50);
+    };
+
+    drag (2, 8);
+    ASSERT_TRUE (pumpUntil ([&] { return loadedPath (8) == file && row (8).getText() == "moving.wav"; }));
+    EXPECT_EQ (loadedPath (2), "");
+    EXPECT_EQ (row (2).getText(), "");
+    EXPECT_EQ (trackValue (8, trackGainIndex), -4.5);
+    EXPECT_EQ (trackValue (8, cue1ActiveIndex), 1.0);
+    EXPECT_EQ (trackValue (8, cue1FrameIndex), 12345.0);
+    EXPECT_EQ (trackValue (2, trackGainIndex), 2.0) << "the scopes are swapped";
+    EXPECT_EQ (getParameter (globalSection, 4), 5.0);
+
+    // An empty row dragged onto a loaded one changes nothing.
+    drag (2, 8);
+    pump (100);
+    EXPECT_EQ (loadedPath (8), file);
+    EXPECT_EQ (trackValue (8, trackGainIndex), -4.5);
+    EXPECT_EQ (trackValue (2, trackGainIndex), 2.0);
+    EXPECT_EQ (getParameter (globalSection, 4), 5.0);
+    EXPECT_EQ (row (8).getText(), "moving.wav");
+}
+
+} // namespace korvix::gui
