@@ -267,4 +267,40 @@ TEST_F (Playlist, ARowDraggedWithTheMouseMovesTheFileAndItsSettings)
     EXPECT_EQ (row (8).getText(), "moving.wav");
 }
 
+TEST_F (Playlist, PicturesAtEveryScaleShowLoadedMissingAndEmptyRows)
+{
+    const auto titled = writeTitledWav (temp.folder.getChildFile ("titled.wav"), "Night Drive").getFullPathName();
+    loadAndWait (0, titled);
+    loadAndWait (1, copyOf (wavs.stereo, "A rather long name of a reference mixdown, final version 12.wav"));
+    loadAndWait (5, copyOf (wavs.mono, juce::String::fromUTF8 ("\xce\x9d\xcf\x8d\xcf\x87\xcf\x84\xce\xb1.wav")));
+    samples().addSample (6, temp.folder.getChildFile ("gone/Lost Mix.wav").getFullPathName());
+    ASSERT_TRUE (pumpUntil ([&] { return row (6).getText() == "Lost Mix.wav"; }));
+    setParameter (globalSection, 4, 5.0);
+    editor.reset();
+
+    const struct
+    {
+        int choice;
+        const char* name;
+        float factor;
+    } scales[] = { { 0, "small", 0.75f }, { 1, "normal", 1.0f }, { 2, "large", 1.25f }, { 3, "extra-large", 1.5f } };
+    for (const auto& c : scales)
+    {
+        SCOPED_TRACE (c.name);
+        setParameter (globalSection, 7, c.choice);
+        editor = openEditor();
+        pump (100);
+        const auto image = snapshot (*editor);
+        writeSnapshot (image, juce::String ("playlist-") + c.name);
+
+        // In the root: the pane at (287, 620), the grid 17 px in, rows one pixel inside their cells.
+        const auto at = [&] (float x, float y) { return probe (image, { 287.0f + x, 620.0f + y }, c.factor); };
+        EXPECT_EQ (at (18 + 220 * 1 + 4, 1 + 23 * 1 + 10), juce::Colour (0xFFD18952)) << "the selected row";
+        EXPECT_EQ (at (18 + 4, 1 + 10), juce::Colour (0xFF25252B)) << "a row that is not selected";
+        EXPECT_TRUE (areaContains (image, { 287.0f + 18 + 40, 620.0f + 1, 150, 21 }, juce::Colour (0xFF95613A), c.factor, 6));
+        EXPECT_TRUE (areaContains (image, { 287.0f + 238 + 40, 620.0f + 24, 150, 21 }, juce::Colours::black, c.factor, 6));
+        EXPECT_EQ (at (100, 3 * 23 + 10), juce::Colour (0xFF25252B)) << "an empty row";
+    }
+}
+
 } // namespace korvix::gui
