@@ -1,5 +1,6 @@
 #include "ui/ToggleButton.h"
 
+#include "ui/ButtonGroup.h"
 #include "ui/ImageTable.h"
 
 namespace korvix
@@ -106,18 +107,20 @@ void ToggleButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 }
 
 //==============================================================================
-void prepareGroupMember (ToggleButton& button, juce::Colour onColour, int connectedEdgeFlags,
-                         const std::optional<IconSpec>& onIcon, const std::optional<IconSpec>& offIcon)
+void configureToggleButton (ButtonGroup& group, std::unique_ptr<ToggleButton> button, juce::Colour onColour,
+                            int connectedEdgeFlags, const std::optional<IconSpec>& onIcon,
+                            const std::optional<IconSpec>& offIcon)
 {
-    button.setConnectedEdges (connectedEdgeFlags);
-    button.setColour (juce::ToggleButton::textColourId, onColour);
+    button->setConnectedEdges (connectedEdgeFlags);
+    button->setColour (juce::ToggleButton::textColourId, onColour);
     if (onIcon && offIcon)
     {
         const auto offDocument = juce::parseXML (offIcon->svgText);
         const auto onDocument = juce::parseXML (onIcon->svgText);
-        button.setSVGIcons (offDocument.get(), onDocument.get());
-        button.iconBounds = onIcon->bounds;
+        button->setSVGIcons (offDocument.get(), onDocument.get());
+        button->iconBounds = onIcon->bounds;
     }
+    group.addButton (std::move (button));
 }
 
 } // namespace korvix
