@@ -79,6 +79,7 @@ protected:
 
     TempFolder temp;
     WavFixtures wavs;
+    FakeDialogService dialogService; // before the editor, whose dialogs take the current service
     std::unique_ptr<KorvidanAudioProcessorEditor> editor;
 };
 } // namespace playlist_test
@@ -112,7 +113,11 @@ TEST_F (Playlist, TheSelectedTrackAloneIsHighlighted)
     setParameter (globalSection, 4, 15.0);
     pump (100); // a model change reaches the pane at the next flush
     for (int i = 0; i < 16; ++i)
+    {
         EXPECT_EQ (row (i).isHighlighted(), i == 15) << i;
+        EXPECT_EQ (playlist().getMenuButton (i).findColour (juce::ComboBox::buttonColourId).getARGB(),
+                   i == 15 ? 0xFF000000u : 0xFF95613Au) << i;
+    }
 
     setParameter (globalSection, 4, 0.0);
     pump (100);
@@ -265,6 +270,206 @@ TEST_F (Playlist, ARowDraggedWithTheMouseMovesTheFileAndItsSettings)
     EXPECT_EQ (trackValue (2, trackGainIndex), 2.0);
     EXPECT_EQ (getParameter (globalSection, 4), 5.0);
     EXPECT_EQ (row (8).getText(), "moving.wav");
+}
+
+TEST_F (Playlist, MenuButtonsSitAtTheRowsEndsWithTheirCommands)
+{
+    struct Entry
+    {
+        juce::String text;
+        int id;
+        bool separator;
+        bool operator== (const Entry&) const = default;
+    };
+    const std::vector<Entry> expected {
+        { "Load Audio File...", 1, false }, { "Show In Explorer...", 2, false }, { "", 0, true },
+        { "Remove Audio File", 3, false },  { "", 0, true },                      { "Clear Track Settings", 4, false },
+        { "", 0, true },                    { "Organise Tracks", 5, false },
+    };
+
+    for (int i = 0; i < 16; ++i)
+    {
+        SCOPED_TRACE (i);
+        auto& button = playlist().getMenuButton (i);
+        const int r = i / 4, c = i % 4;
+        EXPECT_EQ (button.getParentComponent(), &root().getPlaylistPane());
+        EXPECT_EQ (button.getBounds(), juce::Rectangle<int> (219 + 220 * c, 1 + 23 * r, 12, 21));
+        EXPECT_NE (dynamic_cast<korvix::Korvidan_TrackMenuLookAndFeel*> (&button.getLookAndFeel()), nullptr);
+        EXPECT_FALSE (button.getBinding().isBound());
+
+        std::vector<Entry> items;
+        for (juce::PopupMenu::MenuItemIterator it (*button.getRootMenu()); it.next();)
+            items.push_back ({ it.getItem().text, it.getItem().itemID, it.getItem().isSeparator });
+        EXPECT_EQ (items, expected);
+    }
+
+    const auto& look = playlist().getMenuButton (0).getLookAndFeel();
+    EXPECT_EQ (look.findColour (juce::PopupMenu::highlightedBackgroundColourId).getARGB(), 0x1AFFFFFFu);
+    EXPECT_EQ (look.findColour (juce::PopupMenu::textColourId).getARGB(),
+               juce::Colour (0xFFAEB7CA).withMultipliedBrightness (1.1f).getARGB());
+}
+
+TEST_F (Playlist, TheMenuOpensThroughTheDialogServiceAndItsCommandRuns)
+{
+    auto& button = playlist().getMenuButton (4);
+    setParameter (korvix::trackScopeName (4), trackGainIndex, -3.0);
+
+    button.showPopup();
+    ASSERT_EQ (dialogService.entries.size(), 1u);
+    const auto& request = dialogService.entries[0].request;
+    EXPECT_EQ (request.kind, korvix::DialogRequest::Kind::menu);
+    EXPECT_EQ (request.target.getComponent(), &button);
+    EXPECT_EQ (request.menu.getNumItems(), button.getRootMenu()->getNumItems());
+
+    // "Clear Track Settings"
+    dialogService.answer (0, korvix::PlaylistController::clearItem);
+    EXPECT_EQ (trackValue (4, trackGainIndex), 0.0);
+    EXPECT_EQ (button.getSelectedId(), 0);
+
+    // Dismissed: nothing.
+    setParameter (korvix::trackScopeName (4), trackGainIndex, -3.0);
+    button.showPopup();
+    dialogService.answer (1, 0);
+    EXPECT_EQ (trackValue (4, trackGainIndex), -3.0);
+    EXPECT_EQ (button.getSelectedId(), 0);
+}
+
+TEST_F (Playlist, LoadOpensAChooserOfSeveralFilesStartingAtTheTracksFile)
+{
+    const auto loaded = copyOf (wavs.mono, "loaded.wav");
+    loadAndWait (3, loaded);
+    auto choose = [&] (int track) {
+        playlist().getMenuButton (track).handleMenuResult (korvix::PlaylistController::loadItem);
+        EXPECT_EQ (playlist().getMenuButton (track).getSelectedId(), 0);
+        return dialogService.entries.size() - 1;
+    };
+
+    auto index = choose (3);
+    {
+        const auto& request = dialogService.entries[index].request;
+        EXPECT_EQ (request.kind, korvix::DialogRequest::Kind::openFile);
+        EXPECT_EQ (request.title, "Load Audio File");
+        EXPECT_EQ (request.filePatterns, "*.wav;*.aif;*.aiff;*.flac;*.ogg;*.mp3;*.m4a");
+        EXPECT_TRUE (request.severalFiles);
+        EXPECT_EQ (request.initialFile, juce::File (loaded));
+    }
+    dialogService.answer (index, 0); // cancelled
+    pump (50);
+    EXPECT_EQ (loadedPath (3), loaded);
+
+    index = choose (6);
+    EXPECT_EQ (dialogService.entries[index].request.initialFile, juce::File()) << "an empty track starts nowhere";
+    const auto a = copyOf (wavs.stereo, "a.wav"), b = copyOf (wavs.stereo, "b.wav");
+    korvix::DialogAnswer answer;
+    answer.result = 1;
+    answer.files = { juce::File (a), juce::File (b) };
+    answer.file = answer.files.getFirst();
+    dialogService.answer (index, answer);
+    EXPECT_TRUE (pumpUntil ([&] { return loadedPath (6) == a && loadedPath (7) == b; }));
+    EXPECT_TRUE (pumpUntil ([&] { return row (7).getText() == "b.wav"; }));
+}
+
+TEST_F (Playlist, RemoveAndClearRestoreTheTracksDefaults)
+{
+    const auto file = copyOf (wavs.stereo, "kept.wav");
+    loadAndWait (2, file);
+    const auto dirty = [&] (int track) {
+        setParameter (korvix::trackScopeName (track), trackGainIndex, -6.0);
+        setParameter (korvix::trackScopeName (track), cue1FrameIndex, 4410.0);
+    };
+    const auto command = [&] (int track, int item) {
+        playlist().getMenuButton (track).handleMenuResult (item);
+        EXPECT_EQ (playlist().getMenuButton (track).getSelectedId(), 0);
+    };
+
+    dirty (2);
+    command (2, korvix::PlaylistController::clearItem);
+    EXPECT_EQ (trackValue (2, trackGainIndex), 0.0);
+    EXPECT_EQ (trackValue (2, cue1FrameIndex), 0.0);
+    EXPECT_EQ (loadedPath (2), file) << "the file stays";
+
+    dirty (2);
+    command (2, korvix::PlaylistController::removeItem);
+    EXPECT_EQ (loadedPath (2), "");
+    EXPECT_EQ (trackValue (2, trackGainIndex), 0.0);
+    ASSERT_TRUE (pumpUntil ([&] { return row (2).getText().isEmpty(); }));
+
+    // An empty track still gets its defaults back.
+    dirty (9);
+    command (9, korvix::PlaylistController::removeItem);
+    EXPECT_EQ (trackValue (9, trackGainIndex), 0.0);
+    EXPECT_EQ (trackValue (9, cue1FrameIndex), 0.0);
+}
+
+TEST_F (Playlist, OrganisePacksTheLoadedTracksWithTheirSettings)
+{
+    setParameter (globalSection, 4, 15.0);
+
+    // Nothing loaded: nothing moves.
+    setParameter (korvix::trackScopeName (3), trackGainIndex, -2.0);
+    playlist().getMenuButton (0).handleMenuResult (korvix::PlaylistController::organiseItem);
+    EXPECT_EQ (trackValue (3, trackGainIndex), -2.0);
+    setParameter (korvix::trackScopeName (3), trackGainIndex, 0.0);
+
+    // Tracks 2, 5 and 16 as shown.
+    const int from[] = { 1, 4, 15 };
+    juce::String files[3];
+    for (int k = 0; k < 3; ++k)
+    {
+        files[k] = copyOf (wavs.stereo, "take" + juce::String (k + 1) + ".wav");
+        loadAndWait (from[k], files[k]);
+        setParameter (korvix::trackScopeName (from[k]), trackGainIndex, -1.0 - k);
+        setParameter (korvix::trackScopeName (from[k]), cue1FrameIndex, 1000.0 * (k + 1));
+    }
+
+    playlist().getMenuButton (9).handleMenuResult (korvix::PlaylistController::organiseItem);
+    EXPECT_EQ (playlist().getMenuButton (9).getSelectedId(), 0);
+    for (int k = 0; k < 3; ++k)
+    {
+        SCOPED_TRACE (k);
+        EXPECT_EQ (loadedPath (k), files[k]);
+        EXPECT_EQ (trackValue (k, trackGainIndex), -1.0 - k);
+        EXPECT_EQ (trackValue (k, cue1FrameIndex), 1000.0 * (k + 1));
+    }
+    for (const int emptied : { 4, 15 })
+    {
+        EXPECT_EQ (loadedPath (emptied), "");
+        EXPECT_EQ (trackValue (emptied, trackGainIndex), 0.0);
+        EXPECT_EQ (trackValue (emptied, cue1FrameIndex), 0.0);
+    }
+    EXPECT_EQ (samples().getNumSamples(), 3);
+    EXPECT_EQ (getParameter (globalSection, 4), 15.0);
+    EXPECT_TRUE (pumpUntil ([&] { return row (2).getText() == "take3.wav" && row (15).getText().isEmpty(); }));
+}
+
+TEST_F (Playlist, RevealStartsTheFileManagerWithoutAShellAndOnlyForAnExistingFile)
+{
+    LauncherRecorder launcher;
+    const auto folder = temp.folder.getChildFile ("$(touch pwned)");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto file = folder.getChildFile ("mix.wav");
+    ASSERT_TRUE (wavs.stereo.copyFileTo (file));
+    loadAndWait (0, file.getFullPathName());
+
+    // A track whose file became a folder, and a missing file.
+    const auto becameFolder = copyOf (wavs.stereo, "folder.wav");
+    loadAndWait (1, becameFolder);
+    ASSERT_TRUE (juce::File (becameFolder).deleteFile());
+    ASSERT_TRUE (juce::File (becameFolder).createDirectory());
+    samples().addSample (2, temp.folder.getChildFile ("gone/missing.wav").getFullPathName());
+    ASSERT_TRUE (pumpUntil ([&] { return samples().getSampleInfo (2) != nullptr; }));
+
+    for (const int track : { 0, 1, 2, 3 })
+    {
+        playlist().getMenuButton (track).handleMenuResult (korvix::PlaylistController::revealItem);
+        EXPECT_EQ (playlist().getMenuButton (track).getSelectedId(), 0);
+    }
+    pump (100);
+
+    const std::vector<std::string> expected { "xdg-open", folder.getFullPathName().toStdString() };
+    EXPECT_EQ (launcher.launches, (std::vector<std::vector<std::string>> { expected }));
+    EXPECT_TRUE (temp.folder.findChildFiles (juce::File::findFilesAndDirectories, true, "pwned").isEmpty());
+    EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("pwned").exists());
 }
 
 TEST_F (Playlist, PicturesAtEveryScaleShowLoadedMissingAndEmptyRows)
