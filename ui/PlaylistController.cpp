@@ -159,8 +159,12 @@ void PlaylistController::parameterChanged (ParameterAddress address, double valu
 void PlaylistController::filesDropped (FileDrop& row, juce::StringArray files)
 {
     const int track = trackOfRow (&row);
-    if (track >= 0)
-        loadFilesIntoTracks (delegate->getDialogs(), *model, track, std::move (files));
+    if (track < 0)
+        return;
+    loadFilesIntoTracks (delegate->getDialogs(), *model, track, std::move (files));
+    // The row still shows the drop prompt: a load that fails, or waits for the user's answer,
+    // sends no event that would replace it.
+    updateRow (track);
 }
 
 void PlaylistController::rowClicked (FileDrop& row, bool shift)

@@ -213,6 +213,31 @@ TEST_F (Playlist, FilesDroppedOnARowFillTheTracksFromItAndTheRowsNameThem)
     EXPECT_FALSE (row (15).isRegularStyle());
 }
 
+TEST_F (Playlist, ADropThatLoadsNothingTakesThePromptAway)
+{
+    const auto kept = copyOf (wavs.stereo, "kept.wav");
+    loadAndWait (3, kept);
+
+    // A file that cannot be loaded: a notice, and the track keeps its file.
+    row (3).fileDragEnter ({ wavs.corrupt.getFullPathName() }, 5, 5);
+    row (3).filesDropped ({ wavs.corrupt.getFullPathName() }, 5, 5);
+    pump (50);
+    ASSERT_EQ (dialogService.entries.size(), 1u);
+    EXPECT_EQ (dialogService.entries[0].request.title, "Korvidan cannot load this file.");
+    EXPECT_EQ (row (3).getText(), "kept.wav");
+
+    // Several files on a loaded track wait for an answer; cancelled, nothing loads.
+    const auto other = copyOf (wavs.mono, "other.wav");
+    row (3).fileDragEnter ({ other, other }, 5, 5);
+    row (3).filesDropped ({ other, other }, 5, 5);
+    ASSERT_EQ (dialogService.entries.size(), 2u);
+    EXPECT_EQ (row (3).getText(), "kept.wav");
+    dialogService.answer (1, 0);
+    pump (50);
+    EXPECT_EQ (loadedPath (3), kept);
+    EXPECT_EQ (row (3).getText(), "kept.wav");
+}
+
 TEST_F (Playlist, AMissingFileIsNamedInItalics)
 {
     samples().addSample (4, temp.folder.getChildFile ("gone/Lost Mix.wav").getFullPathName());
