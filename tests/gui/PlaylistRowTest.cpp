@@ -60,9 +60,6 @@ bool isOutlinePixel (juce::Colour c)
 {
     return c.getAlpha() >= 0x80 && c.getRed() < 0x18;
 }
-} // namespace playlist_row_test
-
-using namespace playlist_row_test;
 
 TEST (PlaylistGrid, SeparatorsDivideTheFrameIntoEqualCells)
 {
@@ -349,5 +346,7 @@ TEST (FileDrop, ADragStartsOnlyBeyondFivePixelsAndItsReleaseIsNoClick)
     EXPECT_EQ (listener.clicks, (std::vector<bool> { false }));
     window.removeFromDesktop();
 }
+
+} // namespace playlist_row_test
 
 } // namespace korvix::gui

@@ -12,23 +12,6 @@ namespace korvix::gui
 
 namespace playlist_test
 {
-constexpr int trackGainIndex = 3, cue1FrameIndex = 10, cue1ActiveIndex = 5;
-
-// A WAV whose RIFF INFO chunk carries a title tag.
-juce::File writeTitledWav (const juce::File& file, const juce::String& title)
-{
-    juce::StringPairArray metadata;
-    metadata.set ("INAM", title);
-    file.deleteFile();
-    auto out = file.createOutputStream();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (out.release(), 48000.0, 2, 16, metadata, 0));
-    juce::AudioBuffer<float> audio (2, 4800);
-    audio.clear();
-    writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-    return file;
-}
-
 class Playlist : public EditorFixture
 {
 protected:
@@ -77,6 +60,23 @@ protected:
 
     double trackValue (int track, int index) { return getParameter (korvix::trackScopeName (track), index); }
 
+    static constexpr int trackGainIndex = 3, cue1FrameIndex = 10, cue1ActiveIndex = 5;
+
+    // A WAV whose RIFF INFO chunk carries a title tag.
+    static juce::File writeTitledWav (const juce::File& file, const juce::String& title)
+    {
+        juce::StringPairArray metadata;
+        metadata.set ("INAM", title);
+        file.deleteFile();
+        auto out = file.createOutputStream();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (out.release(), 48000.0, 2, 16, metadata, 0));
+        juce::AudioBuffer<float> audio (2, 4800);
+        audio.clear();
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+        return file;
+    }
+
     TempFolder temp;
     WavFixtures wavs;
     FakeDialogService dialogService; // before the editor, whose dialogs take the current service
@@ -84,7 +84,7 @@ protected:
 };
 } // namespace playlist_test
 
-using namespace playlist_test;
+using playlist_test::Playlist;
 
 TEST_F (Playlist, RowsSitInTheGridCellsAndEmptyOnesCarryTheHelp)
 {
