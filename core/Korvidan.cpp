@@ -547,6 +547,16 @@ void Korvidan::startMatch (int track)
     loudnessManager.start (mode);
 }
 
+Korvidan::StreamKeepingSelection::StreamKeepingSelection (Korvidan& m, int track) noexcept
+    : model (m), previous (m.streamKeptForTrack.exchange (track, std::memory_order_acq_rel))
+{
+}
+
+Korvidan::StreamKeepingSelection::~StreamKeepingSelection()
+{
+    model.streamKeptForTrack.store (previous, std::memory_order_release);
+}
+
 void Korvidan::onGlobalChanged (int index, double value)
 {
     using P = CallbackParameters;
@@ -570,7 +580,7 @@ void Korvidan::onGlobalChanged (int index, double value)
                 }
 
                 // A restored document brings its own "AB Switch", written before the track.
-                if (! isApplyingDocument())
+                if (! isApplyingDocument() && streamKeptForTrack.load (std::memory_order_acquire) != t)
                     setModelValue (*scopes.global, G::abSwitch, 1.0);
             }
             if (mode == cueMode || mode == syncMode)

@@ -103,6 +103,21 @@ public:
         applies it: parameter listeners use it to tell a restore from a user's change. */
     bool isApplyingDocument() const noexcept { return applyingDocument.load (std::memory_order_acquire) > 0; }
 
+    /** While one lives, the reaction to "Selected Track" becoming `track` leaves "AB Switch" as
+        it is: a selection that keeps the monitored stream (a shift-click in the playlist). Every
+        other change of the selection still switches to B. Message thread. */
+    class StreamKeepingSelection
+    {
+    public:
+        StreamKeepingSelection (Korvidan& model, int track) noexcept;
+        ~StreamKeepingSelection();
+
+    private:
+        Korvidan& model;
+        int previous;
+        JUCE_DECLARE_NON_COPYABLE (StreamKeepingSelection)
+    };
+
     int getLatencySamples() const;
     void applyLatency();
 
@@ -249,6 +264,7 @@ private:
     std::atomic<int> lastSelectedTrack { -1 };                 // 25
     std::atomic<bool> syncCaptureRequested { false };          // 26
     std::atomic<int> applyingDocument { 0 };
+    std::atomic<int> streamKeptForTrack { -1 };
     Scopes scopes; // cached once the parameters exist, so no reaction looks a scope up by name
 
     JUCE_DECLARE_NON_COPYABLE (Korvidan)

@@ -102,6 +102,8 @@ void JuceDialogService::open (int requestId, DialogRequest request, Handler onAn
     }
 
     int flags = juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::openMode;
+    if (request.kind == K::openFile && request.severalFiles)
+        flags |= juce::FileBrowserComponent::canSelectMultipleItems;
     if (request.kind == K::saveFile)
         flags = juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::saveMode;
     else if (request.kind == K::chooseFolder)
@@ -111,7 +113,8 @@ void JuceDialogService::open (int requestId, DialogRequest request, Handler onAn
     chooser = std::make_unique<juce::FileChooser> (request.title, request.initialFile, request.filePatterns);
     chooser->launchAsync (flags, [this, requestId] (const juce::FileChooser& fc) {
         DialogAnswer answer;
-        answer.file = fc.getResult();
+        answer.files = fc.getResults();
+        answer.file = answer.files.isEmpty() ? juce::File() : answer.files.getFirst();
         answer.result = answer.file == juce::File() ? 0 : 1;
         finish (requestId, answer);
         // The chooser is running this callback: let it return before it goes.
@@ -237,6 +240,16 @@ void DialogClient::chooseFileToOpen (const juce::String& title, const juce::File
                                      std::function<void (juce::File)> done)
 {
     chooseFile (DialogRequest::Kind::openFile, title, initial, patterns, std::move (done));
+}
+
+void DialogClient::chooseFilesToOpen (const juce::String& title, const juce::File& initial, const juce::String& patterns,
+                                      std::function<void (juce::Array<juce::File>)> done)
+{
+    DialogRequest request { DialogRequest::Kind::openFile, title };
+    request.initialFile = initial;
+    request.filePatterns = patterns;
+    request.severalFiles = true;
+    open (std::move (request), [done = std::move (done)] (const DialogAnswer& a) { done (a.files); });
 }
 
 void DialogClient::chooseFileToSave (const juce::String& title, const juce::File& initial, const juce::String& patterns,

@@ -33,6 +33,7 @@ struct DialogRequest
     juce::String initialText;                 // prompts
     juce::File initialFile;                   // choosers: where they start
     juce::String filePatterns;                // choosers, e.g. "*.kvd"
+    bool severalFiles = false;                // open choosers: more than one file may be chosen
     juce::PopupMenu menu;                     // menus
     juce::Component::SafePointer<juce::Component> target; // the menu's anchor
     std::optional<juce::MessageBoxIconType> icon; // boxes; none given: the kind's usual one
@@ -43,6 +44,7 @@ struct DialogAnswer
     int result = 0;    // boxes: the button's number above (0 also when closed); menus: item id, 0 dismissed
     juce::File file;   // choosers: the choice, none when cancelled
     juce::String text; // prompts: the text entered
+    juce::Array<juce::File> files; // choosers of several files: every choice (file is the first)
 };
 
 // Shows dialogs without a modal loop: every request returns at once and is answered later on
@@ -103,6 +105,9 @@ public:
     // done gets the file, or a default juce::File when cancelled.
     void chooseFileToOpen (const juce::String& title, const juce::File& initial, const juce::String& patterns,
                            std::function<void (juce::File)> done);
+    // done gets every chosen file, none when cancelled.
+    void chooseFilesToOpen (const juce::String& title, const juce::File& initial, const juce::String& patterns,
+                            std::function<void (juce::Array<juce::File>)> done);
     void chooseFileToSave (const juce::String& title, const juce::File& initial, const juce::String& patterns,
                            std::function<void (juce::File)> done);
     void chooseFolder (const juce::String& title, const juce::File& initial, std::function<void (juce::File)> done);
