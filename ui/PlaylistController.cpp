@@ -4,6 +4,7 @@
 #include "core/Korvidan.h"
 #include "core/Platform.h"
 #include "tracks/AudioFormats.h"
+#include "ui/DialogService.h"
 #include "ui/EditorDelegate.h"
 #include "ui/FileLoading.h"
 
