@@ -215,6 +215,23 @@ void CAnalysisGraph::drawOverlaidLayers (juce::Graphics& g, StreamLayer layerA, 
     }
 }
 
+void CAnalysisGraph::setStreamFrequencyRange (int stream, double low, double high)
+{
+    const juce::Range<double> range (low, std::max (low, high));
+    (stream == 1 ? streamAFrequencyRange : streamBFrequencyRange) = range;
+    if (! hasIsolationOverlays())
+        return;
+
+    IsolationFilterOverlay* overlay = nullptr;
+    if (layout == 3 || layout == 4)
+        overlay = stream == 1 ? firstIsolationOverlay.get() : secondIsolationOverlay.get();
+    else if (layout == (stream == 1 ? 1 : 2))
+        overlay = firstIsolationOverlay.get();
+    if (overlay != nullptr)
+        overlay->setFrequencyRange (range);
+    regionDragger->placeThumb();
+}
+
 juce::String CAnalysisGraph::noteNameForFrequency (double frequency) const
 {
     return zanalysis::noteNameForFrequency (frequency, noteNames);

@@ -119,6 +119,12 @@ protected:
 
     juce::String noteNameForFrequency (double frequency) const;
 
+    // For a subclass taking a stream's data: records the frequency range of that stream (1 A, 2 B)
+    // as {low, max (low, high)} and hands it to the overlay over the stream's plot: A's to the
+    // first overlay in layouts 1, 3 and 4; B's to the first in layout 2 and the second in 3 and 4.
+    // The region dragger then re-places its thumb.
+    void setStreamFrequencyRange (int stream, double low, double high);
+
     const int frequencyAxisVertical;
     int bottomStripHeight;
     int rightStripWidth;

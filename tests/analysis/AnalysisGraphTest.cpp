@@ -11,7 +11,7 @@ using namespace zanalysis;
 
 namespace analysis_graph_test
 {
-using Rect = juce::Rectangle<int>;
+using GraphBounds = juce::Rectangle<int>;
 
 // A graph with no data of its own that records the layers it is asked to draw.
 struct RecordingGraph : CAnalysisGraph
@@ -45,6 +45,9 @@ struct RecordingGraph : CAnalysisGraph
         drawOverlaidLayers (g, &CAnalysisGraph::drawStreamA, &CAnalysisGraph::drawStreamB);
         drawOverlaidLayers (g, &CAnalysisGraph::drawLegendA, &CAnalysisGraph::drawLegendB);
     }
+
+    void takeFrequencyRange (int stream, double low, double high) { setStreamFrequencyRange (stream, low, high); }
+    juce::Range<double> recordedRange (int stream) const { return stream == 1 ? streamAFrequencyRange : streamBFrequencyRange; }
 
     bool answerADrawnFirst = true;
     std::vector<std::string> calls;
@@ -156,34 +159,34 @@ TEST (AnalysisGraph, PlotsOverlaysAndDraggerOfTheSpectrumAndPanoramaGraphs)
     for (const int layout : { 1, 2, 4 })
     {
         spectrum->setLayout (layout);
-        EXPECT_EQ (spectrum->getAreas().plotA, Rect (5, 5, 880, 360)) << layout;
-        EXPECT_EQ (first->getBounds(), Rect (5, 5, 880, 360)) << layout;
+        EXPECT_EQ (spectrum->getAreas().plotA, GraphBounds (5, 5, 880, 360)) << layout;
+        EXPECT_EQ (first->getBounds(), GraphBounds (5, 5, 880, 360)) << layout;
         EXPECT_TRUE (first->isVisible()) << layout;
         EXPECT_FALSE (second->isVisible()) << layout;
-        EXPECT_EQ (dragger->getBounds(), Rect (5, 373, 880, 30)) << "bottom strip 8 px lower, layout " << layout;
+        EXPECT_EQ (dragger->getBounds(), GraphBounds (5, 373, 880, 30)) << "bottom strip 8 px lower, layout " << layout;
         EXPECT_TRUE (dragger->isVisible()) << layout;
         EXPECT_EQ (spectrum->getFrequencyAxisLength(), 880) << layout;
     }
     spectrum->setLayout (3);
-    EXPECT_EQ (first->getBounds(), Rect (5, 5, 880, 180));
-    EXPECT_EQ (second->getBounds(), Rect (5, 215, 880, 180));
+    EXPECT_EQ (first->getBounds(), GraphBounds (5, 5, 880, 180));
+    EXPECT_EQ (second->getBounds(), GraphBounds (5, 215, 880, 180));
     EXPECT_TRUE (first->isVisible() && second->isVisible() && dragger->isVisible());
-    EXPECT_EQ (dragger->getBounds(), Rect (5, 185, 880, 30)) << "the strip between the plots, not shifted";
+    EXPECT_EQ (dragger->getBounds(), GraphBounds (5, 185, 880, 30)) << "the strip between the plots, not shifted";
     EXPECT_EQ (spectrum->getFrequencyAxisLength(), 880);
 
     std::unique_ptr<RecordingGraph> pan (makePanLikeGraph());
     EXPECT_TRUE (pan->getFirstIsolationOverlay()->isVertical());
     EXPECT_TRUE (pan->getSecondIsolationOverlay()->isVertical());
-    EXPECT_EQ (pan->getAreas().plotA, Rect (5, 5, 862, 350));
-    EXPECT_EQ (pan->getAreas().legendStripA, Rect (5, 375, 862, 20));
-    EXPECT_EQ (pan->getRegionDragger()->getBounds(), Rect (879, 5, 40, 350)) << "right strip 12 px further right";
+    EXPECT_EQ (pan->getAreas().plotA, GraphBounds (5, 5, 862, 350));
+    EXPECT_EQ (pan->getAreas().legendStripA, GraphBounds (5, 375, 862, 20));
+    EXPECT_EQ (pan->getRegionDragger()->getBounds(), GraphBounds (879, 5, 40, 350)) << "right strip 12 px further right";
     EXPECT_EQ (pan->getFrequencyAxisLength(), 350);
     pan->setLayout (3);
-    EXPECT_EQ (pan->getAreas().plotA, Rect (5, 5, 431, 350));
-    EXPECT_EQ (pan->getAreas().plotB, Rect (476, 5, 431, 350));
-    EXPECT_EQ (pan->getAreas().rightStripA, Rect (436, 5, 40, 350));
-    EXPECT_EQ (pan->getSecondIsolationOverlay()->getBounds(), Rect (476, 5, 431, 350));
-    EXPECT_EQ (pan->getRegionDragger()->getBounds(), Rect (436, 5, 40, 350)) << "the value strip between the plots";
+    EXPECT_EQ (pan->getAreas().plotA, GraphBounds (5, 5, 431, 350));
+    EXPECT_EQ (pan->getAreas().plotB, GraphBounds (476, 5, 431, 350));
+    EXPECT_EQ (pan->getAreas().rightStripA, GraphBounds (436, 5, 40, 350));
+    EXPECT_EQ (pan->getSecondIsolationOverlay()->getBounds(), GraphBounds (476, 5, 431, 350));
+    EXPECT_EQ (pan->getRegionDragger()->getBounds(), GraphBounds (436, 5, 40, 350)) << "the value strip between the plots";
     EXPECT_EQ (pan->getFrequencyAxisLength(), 350);
 }
 
@@ -196,24 +199,24 @@ TEST (AnalysisGraph, RectanglesChangeOnlyWhenALayoutOneToFourIsLaidOut)
     EXPECT_EQ (graph->getAreas().plotA, layoutOne.plotA) << "no updateLayout yet";
     EXPECT_FALSE (graph->getSecondIsolationOverlay()->isVisible());
     graph->updateLayout();
-    EXPECT_EQ (graph->getAreas().plotA, Rect (5, 5, 880, 180));
+    EXPECT_EQ (graph->getAreas().plotA, GraphBounds (5, 5, 880, 180));
     EXPECT_TRUE (graph->getSecondIsolationOverlay()->isVisible());
 
     for (const int other : { 0, 5, 7 })
     {
         graph->setLayout (other);
         graph->setSize (600, 300);
-        EXPECT_EQ (graph->getAreas().plotA, Rect (5, 5, 880, 180)) << other;
-        EXPECT_EQ (graph->getAreas().plotB, Rect (5, 215, 880, 180)) << other;
-        EXPECT_EQ (graph->getSecondIsolationOverlay()->getBounds(), Rect (5, 215, 880, 180)) << other;
+        EXPECT_EQ (graph->getAreas().plotA, GraphBounds (5, 5, 880, 180)) << other;
+        EXPECT_EQ (graph->getAreas().plotB, GraphBounds (5, 215, 880, 180)) << other;
+        EXPECT_EQ (graph->getSecondIsolationOverlay()->getBounds(), GraphBounds (5, 215, 880, 180)) << other;
         EXPECT_TRUE (graph->getSecondIsolationOverlay()->isVisible()) << other;
         graph->setSize (912, 400);
     }
 
     graph->setLayout (1);
     graph->setAxisStripSizes (40, 30, 10);
-    EXPECT_EQ (graph->getAreas().plotA, Rect (10, 10, 862, 340));
-    EXPECT_EQ (graph->getRegionDragger()->getBounds(), Rect (10, 358, 862, 40));
+    EXPECT_EQ (graph->getAreas().plotA, GraphBounds (10, 10, 862, 340));
+    EXPECT_EQ (graph->getRegionDragger()->getBounds(), GraphBounds (10, 358, 862, 40));
 }
 
 TEST (AnalysisGraph, OverlaysAndDraggerHideWhileIsolationOverlaysAreNotShown)
@@ -230,13 +233,13 @@ TEST (AnalysisGraph, OverlaysAndDraggerHideWhileIsolationOverlaysAreNotShown)
     graph->setLayout (1);
     graph->updateLayout();
     EXPECT_FALSE (first->isVisible() || second->isVisible() || dragger->isVisible()) << "a relayout keeps them hidden";
-    EXPECT_EQ (graph->getAreas().plotA, Rect (5, 5, 880, 360)) << "the plots are still laid out";
+    EXPECT_EQ (graph->getAreas().plotA, GraphBounds (5, 5, 880, 360)) << "the plots are still laid out";
 
     graph->setIsolationOverlaysShown (true);
     EXPECT_TRUE (first->isVisible() && dragger->isVisible());
     EXPECT_FALSE (second->isVisible()) << "layout 1 has no second overlay";
-    EXPECT_EQ (first->getBounds(), Rect (5, 5, 880, 360));
-    EXPECT_EQ (dragger->getBounds(), Rect (5, 373, 880, 30));
+    EXPECT_EQ (first->getBounds(), GraphBounds (5, 5, 880, 360));
+    EXPECT_EQ (dragger->getBounds(), GraphBounds (5, 373, 880, 30));
 }
 
 TEST (AnalysisGraph, OverlayGesturesAreSharedByBothOverlaysAndRelayedToListeners)
@@ -375,6 +378,40 @@ TEST (AnalysisGraph, AGraphWithoutOverlaysIgnoresEveryIsolationCall)
     EXPECT_EQ (history->getSecondIsolationOverlay(), nullptr);
     EXPECT_EQ (history->getRegionDragger(), nullptr);
     EXPECT_EQ (history->getNumChildComponents(), 0);
-    EXPECT_EQ (history->getAreas().plotB, Rect (5, 215, 880, 180));
+    EXPECT_EQ (history->getAreas().plotB, GraphBounds (5, 215, 880, 180));
     EXPECT_TRUE (log.empty());
+}
+
+TEST (AnalysisGraph, AStreamsFrequencyRangeGoesToTheOverlayOverItsPlot)
+{
+    const juce::Range<double> axisDefault (20.0, 20000.0), rangeA (10.0, 24000.0), rangeB (15.0, 22050.0);
+    struct Case
+    {
+        int layout;
+        juce::Range<double> firstAfterA, firstAfterB, secondAfterB;
+    };
+    for (const auto& c : std::vector<Case> { { 1, rangeA, rangeA, axisDefault }, { 2, axisDefault, rangeB, axisDefault },
+                                             { 3, rangeA, rangeA, rangeB }, { 4, rangeA, rangeA, rangeB } })
+    {
+        std::unique_ptr<RecordingGraph> graph (makeSpectrumLikeGraph());
+        graph->setLayout (c.layout);
+        graph->takeFrequencyRange (1, rangeA.getStart(), rangeA.getEnd());
+        EXPECT_EQ (graph->getFirstIsolationOverlay()->getFrequencyRange(), c.firstAfterA) << c.layout;
+        EXPECT_EQ (graph->getSecondIsolationOverlay()->getFrequencyRange(), axisDefault) << c.layout;
+        graph->takeFrequencyRange (2, rangeB.getStart(), rangeB.getEnd());
+        EXPECT_EQ (graph->getFirstIsolationOverlay()->getFrequencyRange(), c.firstAfterB) << c.layout;
+        EXPECT_EQ (graph->getSecondIsolationOverlay()->getFrequencyRange(), c.secondAfterB) << c.layout;
+        EXPECT_EQ (graph->recordedRange (1), rangeA) << c.layout;
+        EXPECT_EQ (graph->recordedRange (2), rangeB) << c.layout;
+    }
+
+    // A reversed range is recorded as {low, low}; the overlay keeps its axis.
+    std::unique_ptr<RecordingGraph> graph (makeSpectrumLikeGraph());
+    graph->takeFrequencyRange (1, 1000.0, 500.0);
+    EXPECT_EQ (graph->recordedRange (1), juce::Range<double> (1000.0, 1000.0));
+    EXPECT_EQ (graph->getFirstIsolationOverlay()->getFrequencyRange(), axisDefault);
+
+    std::unique_ptr<RecordingGraph> history (makeHistoryLikeGraph());
+    history->takeFrequencyRange (2, 20.0, 20000.0);
+    EXPECT_EQ (history->recordedRange (2), axisDefault);
 }

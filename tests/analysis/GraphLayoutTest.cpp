@@ -8,10 +8,10 @@ using namespace zanalysis;
 
 namespace graph_layout_test
 {
-using Rect = juce::Rectangle<int>;
+using LayoutRect = juce::Rectangle<int>;
 
 // Areas a layout does not compute keep this value.
-const Rect untouched (-1, -1, 1, 1);
+const LayoutRect untouched (-1, -1, 1, 1);
 
 SGraphAreas untouchedAreas()
 {
@@ -48,10 +48,10 @@ TEST (GraphLayout, AreasOf912By400PerLayoutLegendPositionAndLegendStrip)
         int legendPosition;
         bool legend;
         int height;
-        Rect plotA, plotB, bottomA, bottomB, rightA, rightB, legendA, legendB, dragger;
+        LayoutRect plotA, plotB, bottomA, bottomB, rightA, rightB, legendA, legendB, dragger;
         bool second;
     };
-    const Rect U = untouched;
+    const LayoutRect U = untouched;
     const std::vector<Case> cases {
         // One plot; the dragger sits 8 px below the bottom strip, or 12 px right of the right strip.
         { { 1, 2, 4 }, 0, false, 400, { 5, 5, 880, 360 }, U, { 5, 365, 880, 30 }, U, { 885, 5, 22, 360 }, U, U, U,
