@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 namespace zanalysis
@@ -27,20 +28,26 @@ void buildStepLabels (SGraphLabelList& list, SValueRange range, std::span<const 
     list.clear();
     list.unit = unit;
     list.timeFormat = timeFormat;
-    if (steps.empty())
+
+    // An empty, reversed or unbounded range gets no labels rather than a walk that never ends.
+    const double span = range.high - range.low;
+    if (steps.empty() || ! (span > 0.0) || ! std::isfinite (span) || ! (steps[0] > 0.0) || ! std::isfinite (steps[0]))
         return;
 
-    const double span = range.high - range.low;
+    // Whole steps that fit, counted in floating point: a wide range (an unset auto-range's
+    // sentinel) gives more steps than an int holds.
+    const auto stepsInSpan = [span] (double step) { return std::trunc (span / step); };
+
     double step = steps[0];
-    while ((int) (span / step) > maxLabels)
+    while (stepsInSpan (step) > maxLabels)
         step *= 2.0;
 
     size_t chosen = 0;
-    if ((int) (span / step) < maxLabels)
+    if (stepsInSpan (step) < maxLabels)
     {
         for (size_t i = 1; i < steps.size(); ++i)
         {
-            const int count = (int) (span / steps[i]);
+            const double count = stepsInSpan (steps[i]);
             if (count > maxLabels)
                 break;
             step = steps[i];
@@ -51,9 +58,12 @@ void buildStepLabels (SGraphLabelList& list, SValueRange range, std::span<const 
     }
     const double coarse = steps[chosen == 0 ? 0 : chosen - 1];
 
-    for (double v = roundToFourDecimals (std::floor (range.low / step) * step); v <= range.high;
-         v = roundToFourDecimals (v + step))
+    // Far from 0 a step can be below the values' precision: the walk stops where it stalls.
+    for (double v = roundToFourDecimals (std::floor (range.low / step) * step), next = v; v <= range.high; v = next)
     {
+        next = roundToFourDecimals (v + step);
+        if (! (next > v))
+            next = std::numeric_limits<double>::infinity();
         if (v < range.low || (skipNegative && v < 0.0))
             continue;
 

@@ -2,6 +2,8 @@
 
 #include "analysis/graphs/GraphLabels.h"
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,31 @@ TEST (GraphLabels, StepLabelsPickTheStepThatFitsAndMarkEveryCoarseStep)
             EXPECT_EQ (l.decimals, 2) << c.name;
         }
     }
+}
+
+TEST (GraphLabels, StepLabelsOfEmptyOrExtremeRangesStayFewAndEnd)
+{
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan ("");
+    for (const SValueRange range : { SValueRange { 0, 0 }, SValueRange { 0, -60 }, SValueRange { nan, 0 },
+                                     SValueRange { -inf, 0 }, SValueRange { 0, inf }, SValueRange { -inf, inf } })
+    {
+        SGraphLabelList list;
+        buildStepLabels (list, range, decibelSteps, "", 10, false, false);
+        EXPECT_EQ (list.labels.size(), 0) << range.low << ".." << range.high;
+    }
+
+    // An unset auto-range's sentinel: more 12 dB steps than an int holds, doubled down to 30.
+    SGraphLabelList list;
+    buildStepLabels (list, { -9999999999999.0, 0 }, decibelSteps, "", 30, false, false);
+    ASSERT_GT (list.labels.size(), 10);
+    EXPECT_LE (list.labels.size(), 31);
+    EXPECT_TRUE (list.labels[list.labels.size() - 1].isHighlighted);
+    for (int i = 0; i + 1 < list.labels.size(); ++i)
+        EXPECT_TRUE (list.labels[i].isMajor) << i;
+
+    // Steps below the precision of values this far from 0: the walk ends.
+    buildStepLabels (list, { 1e20, 1e20 + 16384 }, decibelSteps, "", 10, false, false);
+    EXPECT_LE (list.labels.size(), 11);
 }
 
 TEST (GraphLabels, BandAndGridListLabels)
