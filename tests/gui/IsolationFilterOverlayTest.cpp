@@ -295,6 +295,21 @@ TEST_F (OverlayFixture, APlainBandDragShiftsBothEdgesByTheSameOctaves)
         EXPECT_NEAR (edge (0), c.expectedLow, c.expectedLow * 1e-3f);
         EXPECT_NEAR (edge (1), c.expectedHigh, c.expectedHigh * 1e-3f);
     }
+
+    // A narrow band dragged quickly upwards: every event moves it further than its width.
+    overlay.setBands (1000.0f, 1300.0f, false, true, false);
+    const auto from = at (1140.0);
+    mouse.move (from);
+    ASSERT_TRUE (overlay.getBand (1).hovered);
+    mouse.press (from);
+    for (const double octaves : { 1.0, 2.0, 3.0, 4.0 })
+    {
+        SCOPED_TRACE (octaves);
+        mouse.dragTo (shifted (from, octaves));
+        EXPECT_NEAR (edge (0), 1000.0 * std::exp2 (octaves), 1.0);
+        EXPECT_NEAR (edge (1), 1300.0 * std::exp2 (octaves), 1.0);
+    }
+    mouse.release (shifted (from, 4.0));
 }
 
 TEST_F (OverlayFixture, AnAltDragNarrowsDownwardsAndWidensUpwardsAboutTheBandsCentre)
