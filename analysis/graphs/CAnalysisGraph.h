@@ -1,0 +1,176 @@
+#pragma once
+
+#include "analysis/SAnalysisGraphSnapshot.h"
+#include "analysis/graphs/GraphLabels.h"
+#include "analysis/graphs/GraphLayout.h"
+#include "analysis/graphs/GraphStyles.h"
+#include "analysis/graphs/IsolationFilterOverlay.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <vector>
+
+namespace zanalysis
+{
+
+// The component base of the analysis graphs: the division into plots, axis strips and legend
+// strips, what a layout draws and in which order, the two isolation overlays with their region
+// dragger and the relay of their gestures. A subclass supplies the data and the drawing; it copies
+// what it keeps out of a snapshot during the call that hands it over (the engine clears the
+// snapshot at its next request) into storage that only grows, and keeps no pointer into it.
+class CAnalysisGraph : public juce::Component, public IsolationFilterOverlay::Listener
+{
+public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        // A gesture on an overlay moved an edge of the selected region (Hz).
+        virtual void isolationRegionChanged (CAnalysisGraph* graph, float low, float high) = 0;
+        // A click without dragging landed in band 0, 1 or 2.
+        virtual void isolationBandClicked (CAnalysisGraph* graph, int band) = 0;
+    };
+
+    // frequencyAxisVertical 1 rotates every plot layer; legendPosition 0 puts legends right of the
+    // plots and stacks the split plots, 1 puts legends below and the split plots side by side.
+    CAnalysisGraph (int frequencyAxisVertical, int legendPosition, bool legendVisible, bool withIsolationOverlays);
+    ~CAnalysisGraph() override;
+
+    // Data and drawing hooks. drawMode is 0 for a stream alone in its plot, 1 for the stream drawn
+    // first (behind) and 2 for the one drawn second (in front) in the overlaid layout.
+    virtual void setStreamAData (const SAnalysisGraphSnapshot& snapshotA, const SAnalysisGraphSnapshot& snapshotB) = 0;
+    virtual void setStreamBData (const SAnalysisGraphSnapshot& snapshotB) = 0;
+    virtual void clearStreamAData() = 0;
+    virtual void clearStreamBData() = 0;
+    virtual void getValueAxisLabelsA (SGraphLabelList& labels) = 0;
+    virtual void getValueAxisLabelsB (SGraphLabelList& labels) = 0;
+    virtual void getFrequencyAxisLabelsA (SGraphLabelList& labels) = 0;
+    virtual void getFrequencyAxisLabelsB (SGraphLabelList& labels) = 0;
+    virtual void drawPlotBackground (juce::Graphics& g) = 0;
+    virtual void drawStreamA (juce::Graphics& g, int drawMode) = 0;
+    virtual void drawStreamB (juce::Graphics& g, int drawMode) = 0;
+    virtual void drawLegendBackground (juce::Graphics&) {}
+    virtual void drawLegendA (juce::Graphics&, int /*drawMode*/) {}
+    virtual void drawLegendB (juce::Graphics&, int /*drawMode*/) {}
+    virtual void drawFrontLayerA (juce::Graphics&, int /*drawMode*/) {}
+    virtual void drawFrontLayerB (juce::Graphics&, int /*drawMode*/) {}
+    virtual void drawHoverReadout (juce::Graphics&, int /*drawMode*/, juce::Point<int> /*point*/,
+                                   bool /*pointerInThisPlot*/, bool /*isSecondPlot*/) {}
+    virtual bool isStreamADrawnFirst() { return true; }
+    virtual bool isStreamAInBands() { return false; }
+    virtual bool hasStreamAData() = 0;
+    virtual bool hasStreamBData() = 0;
+    virtual bool areStreamsComparable() = 0;
+
+    void resized() override;
+
+    // Recomputes the areas of the current layout and places the overlays; a layout outside 1..4
+    // keeps the previous areas. Ends with a repaint.
+    void updateLayout();
+    void setLayout (int code);
+    void setAxisStripSizes (int bottomStripHeight, int rightStripWidth, int margin);
+    void setMessageText (const juce::String& text);
+    void setMessageVisible (bool visible);
+    void setDrawOrderSwapped (bool swapped);
+    void restartFade();
+    int getFrequencyAxisLength() const;
+
+    // Null and repeated listeners are ignored; listeners are called last-added first.
+    void addListener (Listener* listener);
+
+    // The isolation operations do nothing on a graph built without overlays.
+    void enableIsolationEditing();
+    void setIsolationRange (float low, float high);
+    void setIsolationBands (float lowEdge, float highEdge, bool band0On, bool band1On, bool band2On);
+
+    // While false, updateLayout hides both overlays and the dragger (a view without a frequency
+    // axis); a change lays the graph out again.
+    void setIsolationOverlaysShown (bool shown);
+    bool areIsolationOverlaysShown() const noexcept { return isolationOverlaysShown; }
+
+    int getLayout() const noexcept { return layout; }
+    const SGraphAreas& getAreas() const noexcept { return areas; }
+    bool hasIsolationOverlays() const noexcept { return firstIsolationOverlay != nullptr; }
+    IsolationFilterOverlay* getFirstIsolationOverlay() const noexcept { return firstIsolationOverlay.get(); }
+    IsolationFilterOverlay* getSecondIsolationOverlay() const noexcept { return secondIsolationOverlay.get(); }
+    IsolationFilterOverlay::WindowRegionDragger* getRegionDragger() const noexcept { return regionDragger.get(); }
+
+    // Written directly by the loudness display, which then calls updateLayout.
+    bool legendVisible;
+    int legendSize;
+    bool legendFrameVisible = true;
+
+    int layout = 1; // 1 A alone, 2 B alone, 3 split, 4 overlaid; others draw only the message box
+
+    // IsolationFilterOverlay::Listener: the two overlays keep one band state.
+    void bandsChanged (IsolationFilterOverlay* overlay, float low, float high) override;
+    void bandClicked (IsolationFilterOverlay* overlay, int band) override;
+
+protected:
+    // The overlaid layout draws A behind and B in front exactly when isStreamADrawnFirst() differs
+    // from drawOrderSwapped, otherwise B behind and A in front.
+    bool isStreamADrawnBehind();
+
+    // Calls the pair of layers in the overlaid order with draw modes 1 and 2, each in a state of
+    // its own: drawOverlaidLayers (g, &CAnalysisGraph::drawStreamA, &CAnalysisGraph::drawStreamB).
+    using StreamLayer = void (CAnalysisGraph::*) (juce::Graphics&, int);
+    void drawOverlaidLayers (juce::Graphics& g, StreamLayer layerA, StreamLayer layerB);
+
+    juce::String noteNameForFrequency (double frequency) const;
+
+    // For a subclass taking a stream's data: records the frequency range of that stream (1 A, 2 B)
+    // as {low, max (low, high)} and hands it to the overlay over the stream's plot: A's to the
+    // first overlay in layouts 1, 3 and 4; B's to the first in layout 2 and the second in 3 and 4.
+    // The region dragger then re-places its thumb.
+    void setStreamFrequencyRange (int stream, double low, double high);
+
+    const int frequencyAxisVertical;
+    int bottomStripHeight;
+    int rightStripWidth;
+    int margin = 5;
+    SGraphAreas areas;
+
+    SGraphStreamStyle streamAStyle, streamBStyle;
+    SGraphStyle graphStyle;
+
+    static constexpr int legendDefaultSize = 20;
+    static constexpr int legendBlockWidth = 110;
+    static constexpr int legendBlockHeight = 110;
+    static constexpr int legendMargin = 4;
+    static constexpr int legendGap = 20;
+    static constexpr int legendInset = 10;
+
+    const std::vector<double> decibelSteps { 12, 6, 3, 1, 0.5 };
+    const std::vector<double> secondsSteps { 3600, 1800, 600, 60, 30, 10, 5, 1 };
+    const std::vector<double> fineSteps { 1, 0.5, 0.1 };
+
+    bool messageVisible = false;
+    juce::String messageText;
+    bool drawOrderSwapped = false;
+    const int legendPosition;
+    bool isolationOverlaysShown = true;
+
+    double lastFrameTime, frameTime; // s, from the high-resolution counter
+    float fadeLevel = 1.0f;
+
+    // Frequency ranges of the streams' data, written by the subclass when it takes the data; the
+    // overlay over that stream's plot takes the same range.
+    juce::Range<double> streamAFrequencyRange, streamBFrequencyRange;
+
+    juce::Point<int> readoutOffset { -10, -10 };
+    bool hoverReadoutEnabled = false;
+    NoteNames noteNames;
+    juce::Font graphFont;
+
+private:
+    void placeIsolationOverlays();
+
+    juce::ListenerList<Listener> listeners;
+    std::unique_ptr<IsolationFilterOverlay> firstIsolationOverlay, secondIsolationOverlay;
+    std::unique_ptr<IsolationFilterOverlay::WindowRegionDragger> regionDragger;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CAnalysisGraph)
+};
+
+} // namespace zanalysis
