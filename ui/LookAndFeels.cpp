@@ -165,16 +165,35 @@ void drawButtonCaption (juce::Graphics& g, const juce::String& text, juce::Recta
                               (float) textArea.getHeight(), juce::Justification::centred, 1);
         juce::Path outline;
         glyphs.createPath (outline);
-
-        juce::DropShadow (colour.withAlpha ((juce::uint8) 0x80), 5, {}).drawForPath (g, outline);
-
-        juce::Graphics::ScopedSaveState saved (g);
-        g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x33));
-        g.strokePath (outline, juce::PathStrokeType (2.0f), juce::AffineTransform::translation (0.0f, -0.6f));
+        drawLitGlow (g, outline, colour);
     }
 
     g.setColour (colour);
     g.drawText (text, textArea, juce::Justification::centred, true);
+}
+
+void drawLitGlow (juce::Graphics& g, const juce::Path& shape, juce::Colour colour)
+{
+    juce::DropShadow (colour.withAlpha ((juce::uint8) 0x80), 5, {}).drawForPath (g, shape);
+
+    juce::Graphics::ScopedSaveState saved (g);
+    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x33));
+    g.strokePath (shape, juce::PathStrokeType (2.0f), juce::AffineTransform::translation (0.0f, -0.6f));
+}
+
+juce::Path outlineOfSvg (const juce::XmlElement* svg)
+{
+    if (svg != nullptr)
+        if (auto drawable = juce::Drawable::createFromSVG (*svg))
+            return drawable->getOutlineAsPath();
+    return {};
+}
+
+juce::Path fitIconInto (juce::Path icon, juce::Rectangle<float> bounds)
+{
+    if (bounds.getWidth() > 0.0f && bounds.getHeight() > 0.0f)
+        icon.applyTransform (icon.getTransformToScaleToFit (bounds, true));
+    return icon;
 }
 
 void drawBevelFrame (juce::Graphics& g, juce::Rectangle<int> area, float cornerSize)

@@ -48,6 +48,18 @@ void drawButtonShape (juce::Graphics& g, juce::Rectangle<int> area, bool down, i
 void drawButtonCaption (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area, bool lit,
                         juce::Colour colour, std::optional<float> fontHeight = std::nullopt);
 
+// The glow of a lit caption or icon, drawn before the shape is filled: a soft halo in its colour
+// and a thin dark edge just above it.
+void drawLitGlow (juce::Graphics& g, const juce::Path& shape, juce::Colour colour);
+
+// The outline of an SVG document's drawing; empty for a missing document or one that yields no
+// drawable.
+juce::Path outlineOfSvg (const juce::XmlElement* svg);
+
+// The icon scaled to fit the bounds (proportions kept, centred); an empty area leaves it in its
+// own coordinates.
+juce::Path fitIconInto (juce::Path icon, juce::Rectangle<float> bounds);
+
 // A sunken frame: light upper-left and dark lower-right inner lines inside a dark rounded outline.
 void drawBevelFrame (juce::Graphics& g, juce::Rectangle<int> area, float cornerSize);
 

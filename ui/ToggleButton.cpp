@@ -1,20 +1,10 @@
 #include "ui/ToggleButton.h"
 
+#include "ui/ButtonGroup.h"
 #include "ui/ImageTable.h"
 
 namespace korvix
 {
-
-namespace
-{
-    juce::Path outlineOf (const juce::XmlElement* svg)
-    {
-        if (svg != nullptr)
-            if (auto drawable = juce::Drawable::createFromSVG (*svg))
-                return drawable->getOutlineAsPath();
-        return {};
-    }
-}
 
 ToggleButton::ToggleButton (ParameterDelegate* delegate, const juce::String& text)
     : juce::ToggleButton (text), binding (delegate)
@@ -53,8 +43,8 @@ void ToggleButton::setImage (juce::Image image, bool resizeToImage)
 
 void ToggleButton::setSVGIcons (const juce::XmlElement* offSvg, const juce::XmlElement* onSvg)
 {
-    offIcon = outlineOf (offSvg);
-    onIcon = outlineOf (onSvg);
+    offIcon = outlineOfSvg (offSvg);
+    onIcon = outlineOfSvg (onSvg);
     repaint();
 }
 
@@ -87,18 +77,13 @@ void ToggleButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
         return;
 
     const bool on = getToggleState();
-    auto icon = on ? onIcon : offIcon;
-    if (iconBounds.getWidth() > 0.0f && iconBounds.getHeight() > 0.0f)
-        icon.applyTransform (icon.getTransformToScaleToFit (iconBounds, true));
+    auto icon = fitIconInto (on ? onIcon : offIcon, iconBounds);
 
     const auto onColour = findColour (juce::ToggleButton::textColourId);
     if (on)
     {
         icon.applyTransform (juce::AffineTransform::translation (0.0f, 1.0f));
-        juce::DropShadow (onColour.withAlpha ((juce::uint8) 0x80), 5, {}).drawForPath (g, icon);
-        juce::Graphics::ScopedSaveState saved (g);
-        g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x33));
-        g.strokePath (icon, juce::PathStrokeType (2.0f), juce::AffineTransform::translation (0.0f, -0.6f));
+        drawLitGlow (g, icon, onColour);
     }
 
     g.setColour (on ? onColour : findColour (juce::ToggleButton::tickColourId));
@@ -106,18 +91,20 @@ void ToggleButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 }
 
 //==============================================================================
-void prepareGroupMember (ToggleButton& button, juce::Colour onColour, int connectedEdgeFlags,
-                         const std::optional<IconSpec>& onIcon, const std::optional<IconSpec>& offIcon)
+void configureToggleButton (ButtonGroup& group, std::unique_ptr<ToggleButton> button, juce::Colour onColour,
+                            int connectedEdgeFlags, const std::optional<IconSpec>& onIcon,
+                            const std::optional<IconSpec>& offIcon)
 {
-    button.setConnectedEdges (connectedEdgeFlags);
-    button.setColour (juce::ToggleButton::textColourId, onColour);
+    button->setConnectedEdges (connectedEdgeFlags);
+    button->setColour (juce::ToggleButton::textColourId, onColour);
     if (onIcon && offIcon)
     {
         const auto offDocument = juce::parseXML (offIcon->svgText);
         const auto onDocument = juce::parseXML (onIcon->svgText);
-        button.setSVGIcons (offDocument.get(), onDocument.get());
-        button.iconBounds = onIcon->bounds;
+        button->setSVGIcons (offDocument.get(), onDocument.get());
+        button->iconBounds = onIcon->bounds;
     }
+    group.addButton (std::move (button));
 }
 
 } // namespace korvix

@@ -71,19 +71,12 @@ struct IconSpec
     juce::Rectangle<float> bounds;
 };
 
-// Steps 1 to 3 of configureToggleButton: connected edges, on-colour, and the icons when both are
-// given (off first), with the on icon's bounds.
-void prepareGroupMember (ToggleButton& button, juce::Colour onColour, int connectedEdgeFlags,
-                         const std::optional<IconSpec>& onIcon, const std::optional<IconSpec>& offIcon);
+class ButtonGroup;
 
-// The set-up of a radio-group member, handed to the group at the end (the group owns it then).
-template <typename Group>
-void configureToggleButton (Group& group, std::unique_ptr<ToggleButton> button, juce::Colour onColour,
+// The set-up of a radio-group member: connected edges, on-colour, the icons when both are given
+// (with the on icon's bounds); then the group takes the button over.
+void configureToggleButton (ButtonGroup& group, std::unique_ptr<ToggleButton> button, juce::Colour onColour,
                             int connectedEdgeFlags, const std::optional<IconSpec>& onIcon = std::nullopt,
-                            const std::optional<IconSpec>& offIcon = std::nullopt)
-{
-    prepareGroupMember (*button, onColour, connectedEdgeFlags, onIcon, offIcon);
-    group.addButton (std::move (button));
-}
+                            const std::optional<IconSpec>& offIcon = std::nullopt);
 
 } // namespace korvix

@@ -1,3 +1,4 @@
+#include "ui/ButtonGroup.h"
 #include "ui/ImageTable.h"
 #include "ui/Icons.h"
 #include "ui/ToggleButton.h"
@@ -206,11 +207,7 @@ TEST (ToggleButtonDrawing, AnIconThatDoesNotParseLeavesBodyAndCaption)
 
 TEST (ToggleButtonDrawing, ConfigureSetsEdgesColourAndIconsThenHandsOver)
 {
-    struct Group
-    {
-        std::vector<std::unique_ptr<korvix::ToggleButton>> buttons;
-        void addButton (std::unique_ptr<korvix::ToggleButton> b) { buttons.push_back (std::move (b)); }
-    } group;
+    korvix::ButtonGroup group (nullptr);
 
     const auto play = korvix::getIconSvg (korvix::Icon::play);
     const auto dot = korvix::getIconSvg (korvix::Icon::dot);
@@ -222,8 +219,8 @@ TEST (ToggleButtonDrawing, ConfigureSetsEdgesColourAndIconsThenHandsOver)
     korvix::configureToggleButton (group, std::make_unique<korvix::ToggleButton> (nullptr, "Mid"),
                                    juce::Colour (0xff50a4e4), 11, korvix::IconSpec { play, {} });
 
-    ASSERT_EQ (group.buttons.size(), 2u);
-    auto& first = *group.buttons[0];
+    ASSERT_EQ (group.getNumButtons(), 2);
+    auto& first = dynamic_cast<korvix::ToggleButton&> (*group.getButton (0));
     EXPECT_EQ (first.getConnectedEdgeFlags(), (int) juce::Button::ConnectedOnRight);
     EXPECT_EQ (first.findColour (juce::ToggleButton::textColourId), juce::Colour (0xff50a4e4));
     EXPECT_EQ (first.iconBounds, juce::Rectangle<float> (22.0f, 8.0f, 12.0f, 9.0f)); // the on icon's
@@ -231,7 +228,7 @@ TEST (ToggleButtonDrawing, ConfigureSetsEdgesColourAndIconsThenHandsOver)
     EXPECT_EQ (first.getOffIcon().getBounds(), juce::Rectangle<float> (0.0f, 0.0f, 10.0f, 10.0f));
     EXPECT_FLOAT_EQ (first.getOnIcon().getBounds().getWidth(), 15.5f);
 
-    auto& second = *group.buttons[1];
+    auto& second = dynamic_cast<korvix::ToggleButton&> (*group.getButton (1));
     EXPECT_EQ (second.getConnectedEdgeFlags(), 11);
     EXPECT_TRUE (second.getOnIcon().isEmpty());
     EXPECT_TRUE (second.getOffIcon().isEmpty());
