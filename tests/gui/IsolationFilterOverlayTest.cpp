@@ -8,6 +8,7 @@
 #include <vector>
 
 using zanalysis::IsolationFilterOverlay;
+using namespace korvix::gui;
 
 namespace isolation_overlay_test
 {
