@@ -327,22 +327,16 @@ TEST_F (TrackData, OnlyItsOwnTracksEventsOfTheListedKindsRefreshIt)
 {
     setParameter ("Global", 4, 5.0);
     root().timerCallback (0);
-    const auto path = writeTaggedFile ("late.wav", 1.0, "", "");
+    loadAndWait (5, writeTaggedFile ("late.wav", 1.0, "", ""));
     const struct { int track, kind; bool refreshes; } events[] = {
         { 6, 1, false }, { 5, 3, false }, { 5, 1, true }, { 5, 2, true }, { 5, 5, true }, { 5, 6, true },
     };
     for (const auto& e : events)
     {
         SCOPED_TRACE (testing::Message() << "track " << e.track << " kind " << e.kind);
-        // Load without the manager's own notice, so only the event under test can refresh the pane.
-        model().getSampleManager().removeSample (5);
-        trackData().updateTrackInfo();
-        ASSERT_EQ (model().getSampleManager().loadSample (5, path), 0);
-        ASSERT_TRUE (pumpUntil ([&] {
-            const auto info = model().getSampleManager().getSampleInfo (5);
-            return info != nullptr && info->isLoaded();
-        }));
+        // A marker only a refresh replaces.
+        trackData().getTitleLabel().setText ("stale", juce::dontSendNotification);
         trackData().handleEvent (korvix::EventSampleManager (e.kind, e.track));
-        EXPECT_EQ (trackData().getTitleLabel().getText(), e.refreshes ? "late.wav" : "");
+        EXPECT_EQ (trackData().getTitleLabel().getText(), e.refreshes ? "late.wav" : "stale");
     }
 }
