@@ -2,35 +2,287 @@
 
 #include "core/Korvidan.h"
 #include "ui/EditorDelegate.h"
+#include "ui/Icons.h"
 
 namespace korvix
 {
 
+namespace
+{
+const ParameterAddress workspaceSelectedTab { "Global", 3 };
+const ParameterAddress workspaceABSwitch { "Global", 0 };
+const ParameterAddress workspaceUIScale { "Global", 7 };
+const ParameterAddress workspaceStreamLayout { "Analysis", 0 };
+const ParameterAddress workspaceSettings { "Global", 14 };
+constexpr int workspaceSelectedTrack = 4;   // "Global"
+constexpr int workspaceTransportIndex = 10; // "Analysis"
+constexpr int workspaceTrackSync = 0;       // a track's scope
+constexpr int workspaceCue5Frame = 14;      // a track's scope
+constexpr int workspaceSyncMode = 2;
+constexpr int workspaceOrnamentImage = 7, workspaceLargeOrnamentImage = 8;
+
+struct WorkspaceTab
+{
+    const char* help;
+    juce::Rectangle<float> iconArea;
+};
+
+const WorkspaceTab workspaceTabs[] = {
+    { "Load audio files, select the playback method (Latch/Cue/Sync/Manual), set up Cue and Loop points, adjust the volume "
+      "and enable loudness matching, and use the filters to listen to selective frequencies",
+      { 0.0f, 0.0f, 58.0f, 61.0f } },
+    { "Use the Spectrum Meter to measure the signal across the entire frequency spectrum. Use the filters to listen to "
+      "selective frequencies and zoom in to explore the details",
+      { 0.0f, 4.0f, 61.0f, 52.0f } },
+    { "Use the Multi-Band Correlation to measure the stereo image across different frequency ranges. This enables us to "
+      "see which parts of the signal are in or out of phase",
+      { 0.0f, 1.0f, 72.0f, 52.0f } },
+    { "Check the comparative left-right gain of the track over the whole frequency spectrum to make sure the mix is "
+      "balanced. It gives you a visual view of the sonic movement of your track in the horizontal plane",
+      { 0.0f, 3.0f, 86.0f, 54.0f } },
+    { "Measure the dynamic range of material, set a target value in PSR (Peak to Short-Term Loudness), or select an option "
+      "from the menu",
+      { 0.0f, 4.0f, 63.0f, 53.0f } },
+    { "Use the Loudness meters and history graphs to measure Integrated, Short Term and Momentary loudness, along with "
+      "True-Peak, RMS and PLR",
+      { 0.0f, 0.0f, 63.0f, 55.0f } },
+};
+
+// Tabs 1, 2, 3 show the analyzer's pages 0 (spectrum), 2 (correlation) and 1 (stereo image).
+constexpr int analyzerPageForTab[] = { -1, 0, 2, 1 };
+
+// "Analyser Stream Layout" (0 Single, 1 Dual, 2 Layered) with "AB Switch": display mode and graph layout.
+std::pair<int, int> workspaceStreamMapping (int layout, bool bSelected)
+{
+    switch (layout)
+    {
+        case 1: return { 3, 3 };
+        case 2: return { 2, 4 };
+        default: return bSelected ? std::pair { 1, 2 } : std::pair { 0, 1 };
+    }
+}
+} // namespace
+
+WorkspaceController::WorkspaceController (EditorDelegate* delegate_, juce::Component* parent, Korvidan* model_)
+    : delegate (delegate_),
+      model (model_),
+      trackData (delegate_, parent, model_),
+      waveform (delegate_, &waveformPane, model_),
+      fileFormat (delegate_, &waveformPane, model_),
+      loudnessMatch (delegate_, &waveformPane, model_),
+      analyzer (delegate_, &analyzerPane, model_),
+      loudness (delegate_, &loudnessPane, model_),
+      graphics (delegate_, &graphicsPane, model_),
+      advancedSettingsButton (delegate_, {}),
+      settingsButton (delegate_, {})
+{
+    for (auto* ornament : { &leftOrnament, &rightOrnament })
+    {
+        ornament->setImagePlacement (juce::RectanglePlacement::stretchToFit);
+        ornament->setImage (delegate->getImage (workspaceOrnamentImage));
+        parent->addAndMakeVisible (*ornament);
+    }
+    leftOrnament.setBounds (431, 501, 43, 113);
+    rightOrnament.setBounds (852, 501, 43, 113);
+
+    graphicsPane.setBounds (287, 501, 195, 105);
+    for (auto* pane : { &waveformPane, &analyzerPane, &loudnessPane })
+        pane->setBounds (287, 0, 911, 610);
+    int childPosition = 3;
+    for (auto* pane : { &waveformPane, &analyzerPane, &loudnessPane, &graphicsPane })
+        parent->addChildComponent (*pane, childPosition++);
+
+    filter = std::make_unique<FilterController> (delegate, parent, model);
+    settings = std::make_unique<SettingsController> (delegate, parent, model);
+
+    for (int i = 0; i < 6; ++i)
+    {
+        auto* tab = tabs.add (new TabButton (delegate));
+        const auto svg = juce::parseXML (getIconSvg (tabIconForPage (i)));
+        tab->setIcon (svg.get());
+        tab->setBounds (307 + 105 * i, 17, 88, 65);
+        tab->iconBounds = workspaceTabs[i].iconArea;
+        tab->addListener (this);
+        tab->setRadioGroupId (1);
+        tab->setTooltip (workspaceTabs[i].help);
+        parent->addAndMakeVisible (tab);
+    }
+
+    advancedSettingsButton.setBounds (430, 491, 24, 24);
+    advancedSettingsButton.setTooltip ("Click to access advanced settings for analysis mode and multi-band zone editing.");
+    settingsButton.setBounds (1150, 58, 24, 24);
+    settingsButton.setTooltip ("Open the settings screen.");
+    const auto gear = juce::parseXML (getIconSvg (Icon::gear));
+    for (auto* button : { &advancedSettingsButton, &settingsButton })
+    {
+        button->setSVGIcons (gear.get(), gear.get());
+        button->iconBounds = { 2.5f, 2.5f, 19.0f, 19.0f };
+        button->setColour (juce::ToggleButton::textColourId, juce::Colour (0xFFC1CBDA));
+        button->setColour (juce::ToggleButton::tickColourId, juce::Colour (0xFF5C636F));
+        button->drawBody = false;
+        button->drawOutline = false;
+        button->drawHighlight = false;
+        // The binding alone toggles "Settings": the workspace adds no toggle of its own on a click.
+        button->setParameter (workspaceSettings);
+        parent->addAndMakeVisible (button);
+    }
+    advancedSettingsButton.addListener (this);
+
+    for (const auto& address : { workspaceSelectedTab, workspaceABSwitch, workspaceUIScale, workspaceStreamLayout })
+        delegate->addListener (address, this);
+}
+
+WorkspaceController::~WorkspaceController()
+{
+    advancedSettingsButton.removeListener (this);
+    for (const auto& address : { workspaceSelectedTab, workspaceABSwitch, workspaceUIScale, workspaceStreamLayout })
+        delegate->removeListener (address, this);
+    settings.reset();
+    filter.reset();
+    for (int i = tabs.size(); --i >= 0;)
+        tabs.remove (i);
+}
+
+void WorkspaceController::buttonClicked (juce::Button* button)
+{
+    const int index = tabs.indexOf (dynamic_cast<TabButton*> (button));
+    if (index >= 0)
+        model->getParameterManager().setValue (workspaceSelectedTab, index, nullptr, 0);
+}
+
+void WorkspaceController::parameterChanged (ParameterAddress address, double value)
+{
+    if (address == workspaceSelectedTab)
+    {
+        const int index = (int) value;
+        if (juce::isPositiveAndBelow (index, tabs.size()))
+            tabs[index]->setToggleState (true, juce::dontSendNotification);
+        setPage (index);
+    }
+    else if (address == workspaceABSwitch || address == workspaceStreamLayout)
+    {
+        updateStreamLayout();
+    }
+    else if (address == workspaceUIScale)
+    {
+        showOrnamentImages (value);
+    }
+}
+
+void WorkspaceController::showOrnamentImages (double uiScale)
+{
+    const auto& image = delegate->getImage (uiScale > 1.0 ? workspaceLargeOrnamentImage : workspaceOrnamentImage);
+    leftOrnament.setImage (image);
+    rightOrnament.setImage (image);
+}
+
+bool WorkspaceController::isAnalysisTransportOn()
+{
+    return readParameterValue (delegate->getValues ("Analysis"), workspaceTransportIndex) != 0.0;
+}
+
+void WorkspaceController::setPage (int page)
+{
+    graphicsPane.setVisible (true);
+    for (auto* pane : { &analyzerPane, &waveformPane, &loudnessPane })
+        pane->setVisible (false);
+    filter->setZoomLockVisible (false);
+
+    for (auto* graph : { &analyzer.spectrumGraph, &analyzer.stereoImageGraph, &analyzer.correlationGraph, &loudness.historyGraph })
+        graph->restartFade();
+
+    int advancedX = 489;
+    if (page == 0)
+    {
+        waveformPane.setVisible (true);
+        graphicsPane.setVisible (false);
+        leftOrnament.setTopLeftPosition (431, leftOrnament.getY());
+        advancedX = 579;
+    }
+    else if (page >= 1 && page <= 3)
+    {
+        analyzerPane.setVisible (true);
+        analyzer.setPage (analyzerPageForTab[page]);
+        filter->setZoomLockVisible (true);
+        leftOrnament.setTopLeftPosition (464, leftOrnament.getY());
+    }
+    else if (page == 4 || page == 5)
+    {
+        if (! isAnalysisTransportOn())
+            model->getLoudnessManager().resetLoudnessAnalysers();
+        loudness.setPage (page - 4);
+        loudnessPane.setVisible (true);
+        leftOrnament.setTopLeftPosition (464, leftOrnament.getY());
+        advancedX = 524;
+    }
+
+    // Each resolution follows its own graph, whatever the page, so the stereo image analysis never
+    // computes at the spectrum's resolution.
+    auto& settingsOfAnalyzer = model->getAnalyzer().getSettings();
+    settingsOfAnalyzer.graphWidth = analyzer.spectrumGraph.getFrequencyAxisLength();
+    settingsOfAnalyzer.graphHeight = analyzer.stereoImageGraph.getFrequencyAxisLength();
+
+    advancedSettingsButton.setTopLeftPosition (advancedX, 515);
+    currentPage = page;
+}
+
+void WorkspaceController::updateStreamLayout()
+{
+    const int layout = (int) delegate->getValue (workspaceStreamLayout);
+    const bool bSelected = delegate->getValue (workspaceABSwitch) != 0.0f;
+    const auto [displayMode, graphLayout] = workspaceStreamMapping (layout, bSelected);
+
+    loudness.historyGraph.setLayout (graphLayout);
+    loudness.historyGraph.updateLayout();
+    loudness.meterDisplayMode = displayMode;
+    analyzer.spectrumDisplayMode = displayMode;
+    analyzer.spectrumGraph.setLayout (graphLayout);
+    for (auto* graph : { &analyzer.stereoImageGraph, &analyzer.correlationGraph })
+    {
+        graph->setLayout (graphLayout);
+        graph->updateLayout();
+    }
+}
+
 void WorkspaceController::updateGraphs (const zanalysis::SAnalysisGraphSnapshot* a, const zanalysis::SAnalysisGraphSnapshot* b)
 {
-    ++graphUpdates;
-    lastGraphs = { a, b };
+    if (currentPage >= 1 && currentPage <= 3)
+    {
+        auto& graph = analyzer.getVisibleGraph();
+        graph.setStreamAData (a, b);
+        graph.setStreamBData (b);
+        analyzerPane.repaint();
+        if (isAnalysisTransportOn())
+            loudness.setGraphData (a, b);
+    }
+    else if (currentPage == 4 || currentPage == 5)
+    {
+        loudness.setGraphData (a, b);
+    }
+}
+
+void WorkspaceController::updateLoudnessMeterData (int stream, MeterSnapshot& snapshot)
+{
+    if (currentPage == 5 || isAnalysisTransportOn())
+        loudness.setMeterData (stream, snapshot);
 }
 
 void WorkspaceController::updatePlayPosition()
 {
-    const int track = clampIndex (readParameterValue (delegate->getValues ("Global"), selectedTrackIndex), 0, 15, 0);
-    const auto* values = delegate->getValues (trackScopeName (track));
-
+    const int track = waveform.getTrack();
     int64_t position = model->getSlotTable().getPosition (track);
-    // A SYNC track waits at its start point while it does not play.
-    if ((int) readParameterValue (values, trackSyncIndex) == syncMode && ! model->isReferencePlaying())
-        position = (int64_t) readParameterValue (values, cue5FrameIndex);
-    playPosition = position;
+    const auto* values = delegate->getValues (trackScopeName (track));
+    // The waveform views follow the reference's own playing flag, not the host's.
+    if ((int) readParameterValue (values, workspaceTrackSync) == workspaceSyncMode && ! model->isReferencePlaying())
+        position = (int64_t) readParameterValue (values, workspaceCue5Frame);
+    waveform.overviewPosition = position;
+    waveform.mainPosition = position;
+    trackData.refresh();
 }
 
-void WorkspaceController::updateLoudnessMeterData (int stream, MeterSnapshot&)
+int WaveformController::getTrack() const
 {
-    if (stream < 0 || stream > 1)
-        return;
-    const bool pageShown = (int) readParameterValue (delegate->getValues ("Global"), selectedTabIndex) == loudnessPage;
-    if (pageShown || readParameterValue (delegate->getValues ("Analysis"), analysisTransportIndex) != 0.0)
-        ++loudnessMeterUpdates[(size_t) stream];
+    return clampIndex (readParameterValue (delegate->getValues ("Global"), workspaceSelectedTrack), 0, 15, 0);
 }
 
 } // namespace korvix

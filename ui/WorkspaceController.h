@@ -1,47 +1,81 @@
 #pragma once
 
-#include "ui/Controller.h"
+#include "ui/ImageTable.h"
 #include "ui/MeterSnapshot.h"
+#include "ui/Pane.h"
+#include "ui/TabButton.h"
+#include "ui/ToggleButton.h"
+#include "ui/TrackDataController.h"
+#include "ui/WorkspacePanes.h"
 
-#include <array>
-#include <cstdint>
+#include <memory>
 
 namespace zanalysis { struct SAnalysisGraphSnapshot; }
 
 namespace korvix
 {
 
-// The tabs and pages. Until the pages are built it keeps what the editor hands it.
-class WorkspaceController : public Controller
+class EditorDelegate;
+class Korvidan;
+
+// The right-hand part of the full editor: the six page tabs and their pages, the display-mode,
+// filter and settings panes, and the router through which the editor's timers reach the pages.
+class WorkspaceController : public juce::Button::Listener,
+                            public ParameterListener
 {
 public:
-    using Controller::Controller;
+    WorkspaceController (EditorDelegate* delegate, juce::Component* parent, Korvidan* model);
+    ~WorkspaceController() override;
 
+    void buttonClicked (juce::Button* button) override;
+    void parameterChanged (ParameterAddress address, double value) override;
+
+    void setPage (int page);
+    void updateStreamLayout();
     // Both engines' results, A then B, for the visible page.
-    virtual void updateGraphs (const zanalysis::SAnalysisGraphSnapshot* a, const zanalysis::SAnalysisGraphSnapshot* b);
-    // The play position of the track the waveform pane shows (the selected track).
-    virtual void updatePlayPosition();
+    void updateGraphs (const zanalysis::SAnalysisGraphSnapshot* a, const zanalysis::SAnalysisGraphSnapshot* b);
     // The loudness page takes the snapshot while it shows or while "Analysis Transport" is on.
-    virtual void updateLoudnessMeterData (int stream, MeterSnapshot& snapshot);
+    void updateLoudnessMeterData (int stream, MeterSnapshot& snapshot);
+    void updatePlayPosition();
 
-    int getGraphUpdates() const noexcept { return graphUpdates; }
-    const zanalysis::SAnalysisGraphSnapshot* getLastGraphData (int stream) const { return lastGraphs[(size_t) stream]; }
-    int64_t getPlayPosition() const noexcept { return playPosition; }
-    int getLoudnessMeterUpdates (int stream) const { return loudnessMeterUpdates[(size_t) stream]; }
+    int getCurrentPage() const noexcept { return currentPage; }
+    TabButton& getTab (int index) { return *tabs[index]; }
+    ToggleButton& getAdvancedSettingsButton() noexcept { return advancedSettingsButton; }
+    ToggleButton& getSettingsButton() noexcept { return settingsButton; }
+    ResizingImageComponent& getLeftOrnament() noexcept { return leftOrnament; }
+    ResizingImageComponent& getRightOrnament() noexcept { return rightOrnament; }
+    Pane& getGraphicsPane() noexcept { return graphicsPane; }
+    Pane& getWaveformPane() noexcept { return waveformPane; }
+    Pane& getAnalyzerPane() noexcept { return analyzerPane; }
+    Pane& getLoudnessPane() noexcept { return loudnessPane; }
+    TrackDataController& getTrackData() noexcept { return trackData; }
+    WaveformController& getWaveform() noexcept { return waveform; }
+    AnalyzerController& getAnalyzer() noexcept { return analyzer; }
+    LoudnessController& getLoudness() noexcept { return loudness; }
+    FilterController& getFilter() noexcept { return *filter; }
 
 private:
-    static constexpr int selectedTabIndex = 3;       // "Global"
-    static constexpr int selectedTrackIndex = 4;     // "Global"
-    static constexpr int loudnessPage = 5;
-    static constexpr int analysisTransportIndex = 10; // "Analysis"
-    static constexpr int trackSyncIndex = 0;         // a track's scope
-    static constexpr int cue5FrameIndex = 14;        // a track's scope
-    static constexpr int syncMode = 2;
+    bool isAnalysisTransportOn();
+    void showOrnamentImages (double uiScale);
 
-    int graphUpdates = 0;
-    std::array<const zanalysis::SAnalysisGraphSnapshot*, 2> lastGraphs {};
-    int64_t playPosition = 0;
-    std::array<int, 2> loudnessMeterUpdates {};
+    EditorDelegate* delegate;
+    Korvidan* model;
+    int currentPage = -1;
+    Pane graphicsPane, waveformPane, analyzerPane, loudnessPane;
+    juce::OwnedArray<TabButton> tabs;
+    TrackDataController trackData;
+    WaveformController waveform;
+    FileFormatController fileFormat;
+    LoudnessMatchController loudnessMatch;
+    AnalyzerController analyzer;
+    LoudnessController loudness;
+    GraphicsController graphics;
+    std::unique_ptr<FilterController> filter;
+    std::unique_ptr<SettingsController> settings;
+    ToggleButton advancedSettingsButton, settingsButton;
+    ResizingImageComponent leftOrnament, rightOrnament;
+
+    JUCE_DECLARE_NON_COPYABLE (WorkspaceController)
 };
 
 } // namespace korvix

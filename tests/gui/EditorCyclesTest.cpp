@@ -153,10 +153,13 @@ protected:
         root().stopTimer (1);
         root().setGraphEngines ({ &a, &b });
         root().setClock (clock.function());
+        // Graphs are fed on the analysis pages only.
+        setParameter ("Global", 3, 1.0);
+        model().getParameterManager().flushPendingNotifications();
     }
 
     KorvidanAudioProcessorEditorComponent& root() { return editor->getContent(); }
-    int deliveries() { return root().getWorkspaceController().getGraphUpdates(); }
+    int deliveries() { return root().getWorkspaceController().getAnalyzer().spectrumGraph.updates; }
 
     FakeStreamEngine a, b;
     FakeClock clock;
@@ -201,8 +204,8 @@ TEST_F (GraphPacing, RequestsAtMost60Point5TimesASecondAndNeverWhilePending)
         if (! aWasReady)
             EXPECT_EQ (b.readinessQuestions, bQuestionsBefore) << "asked B after A said no";
     }
-    EXPECT_EQ (root().getWorkspaceController().getLastGraphData (0), &a.snapshot);
-    EXPECT_EQ (root().getWorkspaceController().getLastGraphData (1), &b.snapshot);
+    EXPECT_EQ (root().getWorkspaceController().getAnalyzer().spectrumGraph.lastA, &a.snapshot);
+    EXPECT_EQ (root().getWorkspaceController().getAnalyzer().spectrumGraph.lastB, &b.snapshot);
     EXPECT_TRUE (root().isTimerRunning (1)) << "timer 1 is re-armed by every call";
 }
 
@@ -298,9 +301,9 @@ TEST_F (EditorMeters, TheLoudnessPageTakesMeterDataOnlyWhileShownOrFollowingTheT
         SCOPED_TRACE (c.tab);
         setParameter ("Global", 3, c.tab);
         setParameter ("Analysis", 10, c.analysisTransport);
-        const int before = workspace.getLoudnessMeterUpdates (1);
+        const int before = workspace.getLoudness().meterUpdates[1];
         root.timerCallback (0);
-        EXPECT_EQ (workspace.getLoudnessMeterUpdates (1) - before, c.taken ? 1 : 0);
+        EXPECT_EQ (workspace.getLoudness().meterUpdates[1] - before, c.taken ? 1 : 0);
     }
 }
 
@@ -317,7 +320,7 @@ TEST_F (EditorMeters, SyncTrackShowsItsStartPointWhileTheReferenceDoesNotPlay)
         setParameter ("Track2", 0, mode);
         root.timerCallback (0);
         EXPECT_FALSE (model().isReferencePlaying());
-        EXPECT_EQ (root.getWorkspaceController().getPlayPosition(), expected);
+        EXPECT_EQ (root.getWorkspaceController().getWaveform().mainPosition, expected);
     }
 }
 

@@ -1,0 +1,342 @@
+#include "GuiHarness.h"
+
+#include "analysis/Analyzer.h"
+#include "core/Korvidan.h"
+#include "core/KorvidanAudioProcessor.h"
+#include "ui/KorvidanAudioProcessorEditor.h"
+#include "ui/WorkspaceController.h"
+
+#include <gtest/gtest.h>
+
+using namespace korvix::gui;
+
+namespace workspace_test
+{
+struct HostCounter : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++changes; }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    int changes = 0;
+};
+} // namespace workspace_test
+
+class Workspace : public EditorFixture
+{
+protected:
+    Workspace()
+    {
+        editor = std::make_unique<KorvidanAudioProcessorEditor> (processor());
+    }
+
+    KorvidanAudioProcessorEditorComponent& root() { return editor->getContent(); }
+    korvix::WorkspaceController& workspace() { return root().getWorkspaceController(); }
+
+    void showTab (int tab, double analysisTransport = 0.0)
+    {
+        setParameter ("Analysis", 10, analysisTransport);
+        setParameter ("Global", 3, tab);
+        root().timerCallback (0);
+    }
+
+    std::unique_ptr<KorvidanAudioProcessorEditor> editor;
+};
+
+TEST_F (Workspace, ATabClickWritesTheParameterAtOnceAndTurnsThePageAtTheNextFlush)
+{
+    showTab (0);
+    workspace_test::HostCounter host;
+    processor().addListener (&host);
+    root().stopTimer (0);
+
+    workspace().getTab (3).triggerClick();
+    pump (50);
+    EXPECT_EQ (getParameter ("Global", 3), 3.0);
+    EXPECT_GT (host.changes, 0) << "the host hears of it at once";
+    EXPECT_EQ (workspace().getCurrentPage(), 0);
+
+    root().timerCallback (0);
+    EXPECT_EQ (workspace().getCurrentPage(), 3);
+    EXPECT_TRUE (workspace().getTab (3).getToggleState());
+    EXPECT_FALSE (workspace().getTab (0).getToggleState());
+    processor().removeListener (&host);
+}
+
+TEST_F (Workspace, TabsButtonsAndOrnamentsStandWhereTheyBelong)
+{
+    for (int i = 0; i < 6; ++i)
+    {
+        EXPECT_EQ (workspace().getTab (i).getBounds(), juce::Rectangle<int> (307 + 105 * i, 17, 88, 65));
+        EXPECT_TRUE (workspace().getTab (i).getTooltip().isNotEmpty());
+        EXPECT_EQ (workspace().getTab (i).getParentComponent(), &root());
+    }
+    EXPECT_TRUE (workspace().getTab (3).getTooltip().contains ("left-right gain"));
+    EXPECT_EQ (workspace().getSettingsButton().getBounds(), juce::Rectangle<int> (1150, 58, 24, 24));
+    EXPECT_EQ (workspace().getSettingsButton().getTooltip(), "Open the settings screen.");
+    EXPECT_EQ (workspace().getAdvancedSettingsButton().getTooltip(),
+               "Click to access advanced settings for analysis mode and multi-band zone editing.");
+
+    // The four panes sit directly above the two backgrounds and the playlist pane.
+    EXPECT_EQ (root().getIndexOfChildComponent (&workspace().getWaveformPane()), 3);
+    EXPECT_EQ (root().getIndexOfChildComponent (&workspace().getAnalyzerPane()), 4);
+    EXPECT_EQ (root().getIndexOfChildComponent (&workspace().getLoudnessPane()), 5);
+    EXPECT_EQ (root().getIndexOfChildComponent (&workspace().getGraphicsPane()), 6);
+
+    const struct { int tab, advancedX, ornamentX, analyzerPage; bool graphics, analyzerShown; } pages[] = {
+        { 0, 579, 431, -1, false, false }, { 1, 489, 464, 0, true, true }, { 2, 489, 464, 2, true, true },
+        { 3, 489, 464, 1, true, true },    { 4, 524, 464, -1, true, false }, { 5, 524, 464, -1, true, false },
+    };
+    auto& analyzer = workspace().getAnalyzer();
+    for (const auto& p : pages)
+    {
+        SCOPED_TRACE (p.tab);
+        model().getAnalyzer().getSettings().graphWidth = 1;
+        model().getAnalyzer().getSettings().graphHeight = 1;
+        showTab (p.tab);
+        EXPECT_EQ (workspace().getAdvancedSettingsButton().getPosition(), juce::Point<int> (p.advancedX, 515));
+        EXPECT_EQ (workspace().getLeftOrnament().getBounds(), juce::Rectangle<int> (p.ornamentX, 501, 43, 113));
+        EXPECT_EQ (workspace().getGraphicsPane().isVisible(), p.graphics);
+        EXPECT_EQ (workspace().getAnalyzerPane().isVisible(), p.analyzerShown);
+        EXPECT_EQ (workspace().getWaveformPane().isVisible(), p.tab == 0);
+        EXPECT_EQ (workspace().getLoudnessPane().isVisible(), p.tab >= 4);
+        EXPECT_EQ (workspace().getFilter().zoomLockVisible, p.analyzerShown);
+        if (p.analyzerPage >= 0)
+            EXPECT_EQ (analyzer.getPage(), p.analyzerPage);
+        if (p.tab >= 4)
+            EXPECT_EQ (workspace().getLoudness().page, p.tab - 4);
+        EXPECT_EQ (model().getAnalyzer().getSettings().graphWidth, analyzer.spectrumGraph.getFrequencyAxisLength());
+        EXPECT_EQ (model().getAnalyzer().getSettings().graphHeight, analyzer.stereoImageGraph.getFrequencyAxisLength());
+    }
+}
+
+TEST_F (Workspace, OrnamentsShowTheLargeImageAboveFullScale)
+{
+    for (const auto& [scale, image] : { std::pair { 0.0, 7 }, std::pair { 1.0, 7 }, std::pair { 2.0, 8 }, std::pair { 3.0, 8 } })
+    {
+        SCOPED_TRACE (scale);
+        workspace().parameterChanged ({ "Global", 7 }, scale);
+        const auto& expected = root().getImage (image);
+        EXPECT_TRUE (workspace().getLeftOrnament().getImage() == expected);
+        EXPECT_TRUE (workspace().getRightOrnament().getImage() == expected);
+        EXPECT_EQ (workspace().getRightOrnament().getBounds(), juce::Rectangle<int> (852, 501, 43, 113));
+    }
+}
+
+TEST_F (Workspace, StreamLayoutReachesEveryGraph)
+{
+    const struct { int layout, ab, displayMode, graphLayout; } rows[] = {
+        { 0, 0, 0, 1 }, { 0, 1, 1, 2 }, { 1, 0, 3, 3 }, { 1, 1, 3, 3 }, { 2, 0, 2, 4 }, { 2, 1, 2, 4 },
+    };
+    auto& analyzer = workspace().getAnalyzer();
+    auto& loudness = workspace().getLoudness();
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (testing::Message() << r.layout << "/" << r.ab);
+        setParameter ("Analysis", 0, r.layout);
+        setParameter ("Global", 0, r.ab);
+        root().timerCallback (0);
+        EXPECT_EQ (analyzer.spectrumDisplayMode, r.displayMode);
+        EXPECT_EQ (loudness.meterDisplayMode, r.displayMode);
+        for (auto* graph : { &analyzer.spectrumGraph, &analyzer.stereoImageGraph, &analyzer.correlationGraph, &loudness.historyGraph })
+            EXPECT_EQ (graph->layout, r.graphLayout);
+    }
+}
+
+TEST_F (Workspace, SnapshotsAndMeterDataGoToTheVisiblePageAndToLoudnessWhileTheTransportRuns)
+{
+    zanalysis::SAnalysisGraphSnapshot a, b;
+    korvix::MeterSnapshot meters { 2 };
+    auto& analyzer = workspace().getAnalyzer();
+    auto& loudness = workspace().getLoudness();
+    const struct { int tab; double transport; korvix::StandInGraph* graph; bool loudnessGraph, loudnessMeters; } cases[] = {
+        { 0, 0.0, nullptr, false, false },
+        { 0, 1.0, nullptr, false, true },
+        { 1, 0.0, &analyzer.spectrumGraph, false, false },
+        { 2, 0.0, &analyzer.correlationGraph, false, false },
+        { 3, 1.0, &analyzer.stereoImageGraph, true, true },
+        { 4, 0.0, nullptr, true, false },
+        { 5, 0.0, nullptr, true, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.tab << " transport " << c.transport);
+        showTab (c.tab, c.transport);
+        const int graphBefore[] = { analyzer.spectrumGraph.updates, analyzer.stereoImageGraph.updates, analyzer.correlationGraph.updates };
+        const int loudnessGraphBefore = loudness.graphUpdates;
+        const int metersBefore = loudness.meterUpdates[0];
+
+        workspace().updateGraphs (&a, &b);
+        workspace().updateLoudnessMeterData (0, meters);
+
+        int i = 0;
+        for (auto* graph : { &analyzer.spectrumGraph, &analyzer.stereoImageGraph, &analyzer.correlationGraph })
+        {
+            EXPECT_EQ (graph->updates - graphBefore[i++], graph == c.graph ? 1 : 0);
+            if (graph == c.graph)
+                EXPECT_TRUE (graph->lastA == &a && graph->lastB == &b);
+        }
+        EXPECT_EQ (loudness.graphUpdates - loudnessGraphBefore, c.loudnessGraph ? 1 : 0);
+        EXPECT_EQ (loudness.meterUpdates[0] - metersBefore, c.loudnessMeters ? 1 : 0);
+    }
+}
+
+TEST_F (Workspace, BothGearButtonsShowSettingsAndEachClickTogglesItOnce)
+{
+    auto& advanced = workspace().getAdvancedSettingsButton();
+    auto& settings = workspace().getSettingsButton();
+    for (auto* clicked : { &settings, &advanced, &advanced, &settings })
+    {
+        const double before = getParameter ("Global", 14);
+        clicked->triggerClick();
+        pump (50);
+        root().timerCallback (0);
+        EXPECT_EQ (getParameter ("Global", 14), before == 0.0 ? 1.0 : 0.0);
+        EXPECT_EQ (advanced.getToggleState(), getParameter ("Global", 14) != 0.0);
+        EXPECT_EQ (settings.getToggleState(), getParameter ("Global", 14) != 0.0);
+    }
+}
+
+TEST_F (Workspace, TheWaveformViewsFollowTheReferencePlayFlagForASyncTrack)
+{
+    setParameter ("Global", 4, 3.0);
+    setParameter ("Track3", 14, 4321.0);
+    for (const auto& [mode, expected] : { std::pair { 2.0, int64_t { 4321 } }, std::pair { 1.0, int64_t { 0 } } })
+    {
+        SCOPED_TRACE (mode);
+        setParameter ("Track3", 0, mode);
+        root().timerCallback (0);
+        EXPECT_EQ (workspace().getWaveform().overviewPosition, expected);
+        EXPECT_EQ (workspace().getWaveform().mainPosition, expected);
+    }
+}
+
+TEST_F (Workspace, SnapshotsOfEveryTabAtEveryScale)
+{
+    const struct { int scale; const char* name; } scales[] = { { 0, "small" }, { 1, "normal" }, { 2, "large" }, { 3, "xlarge" } };
+    for (const auto& s : scales)
+    {
+        setParameter ("Global", 7, s.scale);
+        root().timerCallback (0);
+        pump (50);
+        for (int tab = 0; tab < 6; ++tab)
+        {
+            showTab (tab);
+            const auto image = snapshot (root(), editor->getWidth() / (float) root().getWidth());
+            writeSnapshot (image, juce::String ("workspace-tab") + juce::String (tab) + "-" + s.name);
+            // The selected tab is drawn opaque; the others faded.
+            EXPECT_TRUE (workspace().getTab (tab).getToggleState());
+        }
+    }
+}
+
+//==============================================================================
+class TrackData : public Workspace
+{
+protected:
+    korvix::TrackDataController& trackData() { return workspace().getTrackData(); }
+
+    // A stereo 48 kHz file of the given length with the given RIFF INFO names.
+    juce::String writeTaggedFile (const juce::String& name, double seconds, const juce::String& artist, const juce::String& title)
+    {
+        const auto file = temp.folder.getChildFile (name);
+        juce::StringPairArray tags;
+        if (artist.isNotEmpty())
+            tags.set (juce::WavAudioFormat::riffInfoArtist, artist);
+        if (title.isNotEmpty())
+            tags.set (juce::WavAudioFormat::riffInfoTitle, title);
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format.createWriterFor (new juce::FileOutputStream (file), 48000.0, 2, 16, tags, 0));
+        juce::AudioBuffer<float> block (2, 4800);
+        block.clear();
+        for (int i = 0; i < (int) (seconds * 10); ++i)
+            writer->writeFromAudioSampleBuffer (block, 0, block.getNumSamples());
+        return file.getFullPathName();
+    }
+
+    void loadAndWait (int track, const juce::String& path)
+    {
+        model().getSampleManager().addSample (track, path);
+        ASSERT_TRUE (pumpUntil ([&] {
+            const auto info = model().getSampleManager().getSampleInfo (track);
+            return info != nullptr && info->isLoaded() && info->isAvailable();
+        }));
+        pump (50);
+    }
+
+    TempFolder temp;
+};
+
+TEST_F (TrackData, LabelsStandAsLaidOut)
+{
+    const struct { korvix::Label& label; juce::Rectangle<int> bounds; float height; juce::uint32 colour; } rows[] = {
+        { trackData().getTitleLabel(), { 938, 10, 260, 30 }, 30.0f, 0 },
+        { trackData().getArtistLabel(), { 938, 38, 260, 25 }, 20.0f, 0xFF777F8D },
+        { trackData().getPositionLabel(), { 938, 60, 100, 25 }, 15.0f, 0 },
+        { trackData().getLengthLabel(), { 1048, 60, 100, 25 }, 15.0f, 0xFF777F8D },
+    };
+    for (const auto& r : rows)
+    {
+        EXPECT_EQ (r.label.getBounds(), r.bounds);
+        EXPECT_EQ (r.label.getParentComponent(), &root());
+        EXPECT_FLOAT_EQ (r.label.getFont().getHeight(), r.height);
+        EXPECT_FALSE (r.label.getFont().isBold() || r.label.getFont().isItalic());
+        if (r.colour != 0)
+            EXPECT_EQ (r.label.findColour (juce::Label::textColourId).getARGB(), r.colour);
+    }
+    // No file: every label empty.
+    for (const auto& r : rows)
+        EXPECT_TRUE (r.label.getText().isEmpty()) << r.label.getText();
+}
+
+TEST_F (TrackData, TitleArtistAndLengthComeFromTheFile)
+{
+    const struct { const char* file; const char* artist; const char* title; const char* shownTitle; } cases[] = {
+        { "untagged.wav", "", "", "untagged.wav" },
+        { "artist-only.wav", "Some Band", "", "" },
+        { "both.wav", "Some Band", "A Song", "A Song" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file);
+        loadAndWait (2, writeTaggedFile (c.file, 65.0, c.artist, c.title));
+        setParameter ("Global", 4, 2.0);
+        root().timerCallback (0);
+        EXPECT_EQ (trackData().getTitleLabel().getText(), c.shownTitle);
+        EXPECT_EQ (trackData().getTitleLabel().getTooltip(), c.shownTitle);
+        EXPECT_EQ (trackData().getArtistLabel().getText(), c.artist);
+        EXPECT_EQ (trackData().getLengthLabel().getText(), "1m 05s");
+    }
+}
+
+TEST_F (TrackData, ASyncTrackShowsItsSyncCueWhileTheHostIsStopped)
+{
+    loadAndWait (1, writeTaggedFile ("sync.wav", 5.0, "", ""));
+    setParameter ("Global", 4, 1.0);
+    setParameter ("Track1", 14, 48000.0 * 3);
+    for (const auto& [mode, expected] : { std::pair { 2.0, "0m 03s" }, std::pair { 0.0, "0m 00s" } })
+    {
+        SCOPED_TRACE (mode);
+        setParameter ("Track1", 0, mode);
+        root().timerCallback (0);
+        EXPECT_FALSE (model().isHostPlaying());
+        EXPECT_EQ (trackData().getPositionLabel().getText(), expected);
+    }
+}
+
+TEST_F (TrackData, OnlyItsOwnTracksEventsOfTheListedKindsRefreshIt)
+{
+    setParameter ("Global", 4, 5.0);
+    root().timerCallback (0);
+    loadAndWait (5, writeTaggedFile ("late.wav", 1.0, "", ""));
+    const struct { int track, kind; bool refreshes; } events[] = {
+        { 6, 1, false }, { 5, 3, false }, { 5, 1, true }, { 5, 2, true }, { 5, 5, true }, { 5, 6, true },
+    };
+    for (const auto& e : events)
+    {
+        SCOPED_TRACE (testing::Message() << "track " << e.track << " kind " << e.kind);
+        // A marker only a refresh replaces.
+        trackData().getTitleLabel().setText ("stale", juce::dontSendNotification);
+        trackData().handleEvent (korvix::EventSampleManager (e.kind, e.track));
+        EXPECT_EQ (trackData().getTitleLabel().getText(), e.refreshes ? "late.wav" : "stale");
+    }
+}

@@ -1,0 +1,118 @@
+#include "ui/TrackDataController.h"
+
+#include "core/Korvidan.h"
+#include "ui/EditorDelegate.h"
+#include "ui/FileLoading.h"
+#include "ui/Fonts.h"
+
+namespace korvix
+{
+
+namespace
+{
+constexpr int trackDataSelectedTrack = 4;  // "Global"
+constexpr int trackDataSyncIndex = 0;      // a track's scope
+constexpr int trackDataCue5Index = 14;     // a track's scope
+constexpr int trackDataSyncMode = 2;
+const juce::Colour trackDataDimText { 0xFF777F8D };
+
+std::shared_ptr<SampleInfo> loadedSampleOf (Korvidan& model, int track)
+{
+    auto info = model.getSampleManager().getSampleInfo (track);
+    return info != nullptr && info->isLoaded() ? info : nullptr;
+}
+} // namespace
+
+TrackDataController::TrackDataController (EditorDelegate* delegate_, juce::Component* parent, Korvidan* model_)
+    : trackScope (trackScopeName (0)), delegate (delegate_), model (model_)
+{
+    const struct { Label& label; juce::Rectangle<int> bounds; juce::Font font; std::optional<juce::Colour> colour; } rows[] = {
+        { title, { 938, 10, 260, 30 }, Fonts::getRegular30(), std::nullopt },
+        { artist, { 938, 38, 260, 25 }, Fonts::getRegular20(), trackDataDimText },
+        { position, { 938, 60, 100, 25 }, Fonts::getItalicOrRegular (false), std::nullopt },
+        { length, { 1048, 60, 100, 25 }, Fonts::getItalicOrRegular (false), trackDataDimText },
+    };
+    for (const auto& row : rows)
+    {
+        row.label.setBounds (row.bounds);
+        row.label.setFont (row.font);
+        if (row.colour)
+            row.label.setColour (juce::Label::textColourId, *row.colour);
+        parent->addAndMakeVisible (row.label);
+    }
+
+    model->getSampleManager().addListener (0, this);
+    delegate->addListener ({ "Global", trackDataSelectedTrack }, this);
+}
+
+TrackDataController::~TrackDataController()
+{
+    model->getSampleManager().removeListener (0, this);
+    delegate->removeListener ({ "Global", trackDataSelectedTrack }, this);
+}
+
+void TrackDataController::parameterChanged (ParameterAddress address, double value)
+{
+    if (! (address == ParameterAddress { "Global", trackDataSelectedTrack }))
+        return;
+    track = (int) value;
+    trackScope = trackScopeName (track);
+    updateTrackInfo();
+}
+
+void TrackDataController::handleEvent (const Event& event)
+{
+    const auto* sampleEvent = dynamic_cast<const EventSampleManager*> (&event);
+    if (event.type != 0 || sampleEvent == nullptr || sampleEvent->track != track)
+        return;
+    switch (event.value)
+    {
+        case EventSampleManager::sampleChanged:
+        case EventSampleManager::sampleRemoved:
+        case EventSampleManager::loudnessMeasured:
+        case EventSampleManager::sampleRateChanged:
+            updateTrackInfo();
+            break;
+        default:
+            break;
+    }
+}
+
+void TrackDataController::updateTrackInfo()
+{
+    juce::String titleText, artistText, lengthText;
+    if (auto info = loadedSampleOf (*model, track))
+    {
+        artistText = info->getArtist();
+        titleText = info->getTitle();
+        if (titleText.isEmpty() && artistText.isEmpty())
+        {
+            // Paths saved on either kind of system reach us.
+            const auto& path = info->getPath();
+            titleText = path.substring (juce::jmax (path.lastIndexOfChar ('/'), path.lastIndexOfChar ('\\')) + 1);
+        }
+        if (info->isAvailable())
+            lengthText = formatMinutesSeconds (info->getSampleRate(), info->getLength());
+    }
+    title.setText (titleText, juce::dontSendNotification);
+    title.setTooltip (titleText);
+    artist.setText (artistText, juce::dontSendNotification);
+    length.setText (lengthText, juce::dontSendNotification);
+}
+
+void TrackDataController::refresh()
+{
+    hostPlaying = model->isHostPlaying();
+    auto samples = model->getSlotTable().getPosition (track);
+    const auto* values = delegate->getValues (trackScope);
+    // A SYNC track waits at its sync cue while the host is stopped.
+    if (! hostPlaying && (int) readParameterValue (values, trackDataSyncIndex) == trackDataSyncMode)
+        samples = (int64_t) readParameterValue (values, trackDataCue5Index);
+
+    const auto info = loadedSampleOf (*model, track);
+    position.setText (info != nullptr && info->isAvailable() ? formatMinutesSeconds (info->getSampleRate(), samples)
+                                                             : juce::String(),
+                      juce::dontSendNotification);
+}
+
+} // namespace korvix
