@@ -18,13 +18,7 @@ const juce::Colour recessFill (0xff25252b);
 const juce::Colour idleIcon (0xffaeb7ca);
 const juce::Colour miniOnColour (0xffc1cbda);
 
-struct ScaleCase
-{
-    int choice;
-    const char* name;
-    float factor;
-};
-const ScaleCase scales[] = { { 0, "small", 0.75f }, { 1, "normal", 1.0f }, { 2, "large", 1.25f }, { 3, "extra-large", 1.5f } };
+const auto& scales = korvix::gui::uiScaleCases;
 
 } // namespace art_test
 

@@ -23,6 +23,16 @@
 namespace korvix::gui
 {
 
+// The four "UI Scale" choices, with the names snapshots carry and the factors they apply.
+struct UiScaleCase
+{
+    int choice;
+    const char* name;
+    float factor;
+};
+inline constexpr UiScaleCase uiScaleCases[] = { { 0, "small", 0.75f }, { 1, "normal", 1.0f }, { 2, "large", 1.25f }, { 3, "extra-large", 1.5f } };
+
+
 //==============================================================================
 // Message loop
 

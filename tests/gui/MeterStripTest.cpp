@@ -619,12 +619,7 @@ TEST_F (MeterStrip, ASineThroughTheModelShowsItsLevelAndOnlyAPeakAboveFullScaleL
 TEST_F (MeterStrip, EditorPicturesAtEveryScaleFullAndMini)
 {
     editor.reset();
-    const struct
-    {
-        int choice;
-        const char* name;
-        float factor;
-    } scales[] = { { 0, "small", 0.75f }, { 1, "normal", 1.0f }, { 2, "large", 1.25f }, { 3, "extra-large", 1.5f } };
+    const auto& scales = korvix::gui::uiScaleCases;
     for (const auto& c : scales)
     {
         for (const bool mini : { false, true })

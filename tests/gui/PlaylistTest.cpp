@@ -508,12 +508,7 @@ TEST_F (Playlist, PicturesAtEveryScaleShowLoadedMissingAndEmptyRows)
     setParameter (globalSection, 4, 5.0);
     editor.reset();
 
-    const struct
-    {
-        int choice;
-        const char* name;
-        float factor;
-    } scales[] = { { 0, "small", 0.75f }, { 1, "normal", 1.0f }, { 2, "large", 1.25f }, { 3, "extra-large", 1.5f } };
+    const auto& scales = korvix::gui::uiScaleCases;
     for (const auto& c : scales)
     {
         SCOPED_TRACE (c.name);
