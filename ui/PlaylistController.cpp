@@ -148,7 +148,7 @@ void PlaylistController::parameterChanged (ParameterAddress address, double valu
 {
     if (address != playlistSelectedTrack)
         return;
-    const int selected = (int) value;
+    const int selected = CallbackParameters::toInt (value);
     const auto idle = juce::Colour (playlistAccent).darker (0.4f);
     for (int i = 0; i < numTracks; ++i)
     {
@@ -174,7 +174,7 @@ void PlaylistController::rowClicked (FileDrop& row, bool shift)
     if (track < 0)
         return;
 
-    if ((int) delegate->getValue (playlistSelectedTrack) == track)
+    if (CallbackParameters::toInt (delegate->getValue (playlistSelectedTrack)) == track)
     {
         delegate->setValue (playlistABSwitch, delegate->getValue (playlistABSwitch) == 0.0f ? 1.0 : 0.0, nullptr);
         return;

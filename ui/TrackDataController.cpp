@@ -1,6 +1,9 @@
 #include "ui/TrackDataController.h"
 
+#include "core/CallbackParameters.h"
 #include "core/Korvidan.h"
+#include "tracks/SampleSlot.h"
+#include "tracks/AudioFormats.h"
 #include "ui/EditorDelegate.h"
 #include "ui/FileLoading.h"
 #include "ui/Fonts.h"
@@ -11,9 +14,6 @@ namespace korvix
 namespace
 {
 constexpr int trackDataSelectedTrack = 4;  // "Global"
-constexpr int trackDataSyncIndex = 0;      // a track's scope
-constexpr int trackDataCue5Index = 14;     // a track's scope
-constexpr int trackDataSyncMode = 2;
 const juce::Colour trackDataDimText { 0xFF777F8D };
 
 std::shared_ptr<SampleInfo> loadedSampleOf (Korvidan& model, int track)
@@ -55,7 +55,7 @@ void TrackDataController::parameterChanged (ParameterAddress address, double val
 {
     if (! (address == ParameterAddress { "Global", trackDataSelectedTrack }))
         return;
-    track = (int) value;
+    track = CallbackParameters::toInt (value);
     trackScope = trackScopeName (track);
     updateTrackInfo();
 }
@@ -86,11 +86,7 @@ void TrackDataController::updateTrackInfo()
         artistText = info->getArtist();
         titleText = info->getTitle();
         if (titleText.isEmpty() && artistText.isEmpty())
-        {
-            // Paths saved on either kind of system reach us.
-            const auto& path = info->getPath();
-            titleText = path.substring (juce::jmax (path.lastIndexOfChar ('/'), path.lastIndexOfChar ('\\')) + 1);
-        }
+            titleText = getPathFileName (info->getPath());
         if (info->isAvailable())
             lengthText = formatMinutesSeconds (info->getSampleRate(), info->getLength());
     }
@@ -106,8 +102,8 @@ void TrackDataController::refresh()
     auto samples = model->getSlotTable().getPosition (track);
     const auto* values = delegate->getValues (trackScope);
     // A SYNC track waits at its sync cue while the host is stopped.
-    if (! hostPlaying && (int) readParameterValue (values, trackDataSyncIndex) == trackDataSyncMode)
-        samples = (int64_t) readParameterValue (values, trackDataCue5Index);
+    if (! hostPlaying && CallbackParameters::toInt (readParameterValue (values, CallbackParameters::trackSync)) == syncMode)
+        samples = CallbackParameters::toInt64 (readParameterValue (values, CallbackParameters::cue5Frame));
 
     const auto info = loadedSampleOf (*model, track);
     position.setText (info != nullptr && info->isAvailable() ? formatMinutesSeconds (info->getSampleRate(), samples)

@@ -1,6 +1,8 @@
 #include "ui/WorkspaceController.h"
 
+#include "core/CallbackParameters.h"
 #include "core/Korvidan.h"
+#include "tracks/SampleSlot.h"
 #include "ui/EditorDelegate.h"
 #include "ui/Icons.h"
 
@@ -16,9 +18,6 @@ const ParameterAddress workspaceStreamLayout { "Analysis", 0 };
 const ParameterAddress workspaceSettings { "Global", 14 };
 constexpr int workspaceSelectedTrack = 4;   // "Global"
 constexpr int workspaceTransportIndex = 10; // "Analysis"
-constexpr int workspaceTrackSync = 0;       // a track's scope
-constexpr int workspaceCue5Frame = 14;      // a track's scope
-constexpr int workspaceSyncMode = 2;
 constexpr int workspaceOrnamentImage = 7, workspaceLargeOrnamentImage = 8;
 
 struct WorkspaceTab
@@ -154,7 +153,7 @@ void WorkspaceController::parameterChanged (ParameterAddress address, double val
 {
     if (address == workspaceSelectedTab)
     {
-        const int index = (int) value;
+        const int index = CallbackParameters::toInt (value);
         if (juce::isPositiveAndBelow (index, tabs.size()))
             tabs[index]->setToggleState (true, juce::dontSendNotification);
         setPage (index);
@@ -228,7 +227,7 @@ void WorkspaceController::setPage (int page)
 
 void WorkspaceController::updateStreamLayout()
 {
-    const int layout = (int) delegate->getValue (workspaceStreamLayout);
+    const int layout = CallbackParameters::toInt (delegate->getValue (workspaceStreamLayout));
     const bool bSelected = delegate->getValue (workspaceABSwitch) != 0.0f;
     const auto [displayMode, graphLayout] = workspaceStreamMapping (layout, bSelected);
 
@@ -273,8 +272,9 @@ void WorkspaceController::updatePlayPosition()
     int64_t position = model->getSlotTable().getPosition (track);
     const auto* values = delegate->getValues (trackScopeName (track));
     // The waveform views follow the reference's own playing flag, not the host's.
-    if ((int) readParameterValue (values, workspaceTrackSync) == workspaceSyncMode && ! model->isReferencePlaying())
-        position = (int64_t) readParameterValue (values, workspaceCue5Frame);
+    if (CallbackParameters::toInt (readParameterValue (values, CallbackParameters::trackSync)) == syncMode
+        && ! model->isReferencePlaying())
+        position = CallbackParameters::toInt64 (readParameterValue (values, CallbackParameters::cue5Frame));
     waveform.overviewPosition = position;
     waveform.mainPosition = position;
     trackData.refresh();
