@@ -41,6 +41,7 @@ public:
     void setText (const juce::String& newText);
     const juce::String& getText() const noexcept { return text; }
     void setConnectedEdges (int flags);
+    int getConnectedEdges() const noexcept { return connectedEdges; }
     void setActive (bool shouldBeOn);
     bool isActive() const noexcept { return on; }
     void notifyDropped (juce::int64 samplePosition);

@@ -237,11 +237,9 @@ void WaveformController::parameterChanged (ParameterAddress address, double valu
     }
     else if (address == ParameterAddress { trackScope, CP::selectedCue })
     {
-        overview.pauseRendering();
-        detailView.pauseRendering();
+        pauseViews();
         selectCue (clampIndex (value, 0, numCues - 1, 0));
-        overview.resumeRendering();
-        detailView.resumeRendering();
+        resumeViews();
     }
 }
 
@@ -250,8 +248,7 @@ void WaveformController::switchToTrack (double value)
     track = clampIndex (value, 0, CP::numTracks - 1, 0);
     trackScope = trackScopeName (track);
 
-    detailView.pauseRendering();
-    overview.pauseRendering();
+    pauseViews();
 
     cueStrip.setTrackScope (trackScope);
     loadTrackWaveform (track);
@@ -265,8 +262,27 @@ void WaveformController::switchToTrack (double value)
     modeBinding.setScope (trackScope);
     playButton.setParameter (trackAddress (CP::trackTransport));
 
-    detailView.resumeRendering();
-    overview.resumeRendering();
+    resumeViews();
+}
+
+// A track switch moves the selected-cue binding, whose notice pauses the views again: only the
+// outermost resume draws, so the new data are drawn once.
+void WaveformController::pauseViews()
+{
+    if (viewPauses++ == 0)
+    {
+        detailView.pauseRendering();
+        overview.pauseRendering();
+    }
+}
+
+void WaveformController::resumeViews()
+{
+    if (--viewPauses == 0)
+    {
+        detailView.resumeRendering();
+        overview.resumeRendering();
+    }
 }
 
 void WaveformController::loadTrackWaveform (int trackIndex)

@@ -113,6 +113,8 @@ private:
     int readSelectedCue() const;
     int readTrackMode() const;
     void switchToTrack (double value);
+    void pauseViews();
+    void resumeViews();
     void showRestartBanner();
     void togglePdcPanel();
 
@@ -121,6 +123,7 @@ private:
     std::string trackScope;
     int applyAllItemId = 0;
     juce::int64 playPosition = 0;
+    int viewPauses = 0;
 
     Label modeCaption;
     WaveformRenderer overview, detailView;
