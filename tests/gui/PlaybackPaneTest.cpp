@@ -259,12 +259,12 @@ TEST_F (PlaybackPane, SelectingAnotherTrackRebindsEverythingAndDrawsTheNewDataOn
         EXPECT_EQ (p.getCueStrip().getWaveformInfo(), samples().getWaveformInfo (track));
         for (int i = 0; i < 5; ++i)
         {
-            EXPECT_EQ (p.getCueStrip().frameBindings[i]->getAddress(), (korvix::ParameterAddress { scope, CP::cue1Frame + i }));
-            EXPECT_EQ (p.getCueStrip().activeBindings[i]->getAddress(), (korvix::ParameterAddress { scope, CP::cue1Active + i }));
+            EXPECT_EQ (p.getCueStrip().getFrameBinding (i).getAddress(), (korvix::ParameterAddress { scope, CP::cue1Frame + i }));
+            EXPECT_EQ (p.getCueStrip().getActiveBinding (i).getAddress(), (korvix::ParameterAddress { scope, CP::cue1Active + i }));
         }
         const int cue = track == 1 ? 1 : 0;
-        EXPECT_EQ (p.getCueEditor().frameBinding.getAddress(), (korvix::ParameterAddress { scope, CP::cue1Frame + cue }));
-        EXPECT_EQ (p.getCueEditor().loopBinding.getAddress(), (korvix::ParameterAddress { scope, CP::cue1Loop + cue }));
+        EXPECT_EQ (p.getCueEditor().getFrameBinding().getAddress(), (korvix::ParameterAddress { scope, CP::cue1Frame + cue }));
+        EXPECT_EQ (p.getCueEditor().getLoopBinding().getAddress(), (korvix::ParameterAddress { scope, CP::cue1Loop + cue }));
         EXPECT_EQ (p.getPlayButton().getToggleState(), track == 1);
         EXPECT_EQ (p.getPlayButton().isVisible(), track == 1);
         EXPECT_EQ (p.getModeSelector().getSelectedId(), track == 1 ? 4 : 1);

@@ -58,15 +58,25 @@ void WaveformRenderer::setWaveformInfo (std::shared_ptr<WaveformInfo> info)
     renderWaveform();
 }
 
-bool WaveformRenderer::hasWaveform() const noexcept
+bool WaveformRenderer::hasViewData (const WaveformInfo* info) noexcept
 {
     // No frames or no detail points: the view maths would divide by zero.
-    return waveform != nullptr && waveform->getLength() > 0 && waveform->getDetailCount() > 0;
+    return info != nullptr && info->getLength() > 0 && info->getDetailCount() > 0;
+}
+
+bool WaveformRenderer::isViewDataReady (const WaveformInfo* info) noexcept
+{
+    return hasViewData (info) && info->getState() == WaveformInfo::stateReady;
+}
+
+bool WaveformRenderer::hasWaveform() const noexcept
+{
+    return hasViewData (waveform.get());
 }
 
 bool WaveformRenderer::isReady() const noexcept
 {
-    return hasWaveform() && waveform->getState() == WaveformInfo::stateReady;
+    return isViewDataReady (waveform.get());
 }
 
 bool WaveformRenderer::isComputing() const noexcept
@@ -74,34 +84,38 @@ bool WaveformRenderer::isComputing() const noexcept
     return hasWaveform() && waveform->getState() == WaveformInfo::stateComputing;
 }
 
+int WaveformRenderer::columnOfSample (const WaveformInfo& info, bool overviewView, juce::int64 samplePosition)
+{
+    const auto p = (double) samplePosition;
+    const auto samplesPerPoint = (double) info.getLength() / (double) info.getDetailCount();
+
+    if (overviewView)
+        return truncateToWaveformColumn (p / samplesPerPoint / info.getSeconds() + 0.5);
+
+    const auto start = (double) info.getDetailCount() * (double) info.getViewStart();
+    return truncateToWaveformColumn ((p / samplesPerPoint - start) / (double) info.getPointsPerColumn() + 0.5);
+}
+
+juce::int64 WaveformRenderer::sampleOfColumn (const WaveformInfo& info, bool overviewView, int column, int viewWidth)
+{
+    const auto length = (double) info.getLength();
+
+    if (overviewView)
+        return (juce::int64) (length * ((double) column / (double) viewWidth));
+
+    const auto firstPoint = (int) ((double) info.getDetailCount() * (double) info.getViewStart());
+    const auto point = (int) ((double) info.getPointsPerColumn() * column + firstPoint);
+    return (juce::int64) (point * (length / (double) info.getDetailCount()));
+}
+
 int WaveformRenderer::sampleToColumn (juce::int64 samplePosition) const
 {
-    if (! hasWaveform())
-        return -1;
-
-    const auto p = (double) samplePosition;
-    const auto samplesPerPoint = (double) waveform->getLength() / (double) waveform->getDetailCount();
-
-    if (overview)
-        return truncateToWaveformColumn (p / samplesPerPoint / waveform->getSeconds() + 0.5);
-
-    const auto start = (double) waveform->getDetailCount() * (double) waveform->getViewStart();
-    return truncateToWaveformColumn ((p / samplesPerPoint - start) / (double) waveform->getPointsPerColumn() + 0.5);
+    return hasWaveform() ? columnOfSample (*waveform, overview, samplePosition) : -1;
 }
 
 juce::int64 WaveformRenderer::columnToSample (int column) const
 {
-    if (! hasWaveform())
-        return 0;
-
-    const auto length = (double) waveform->getLength();
-
-    if (overview)
-        return (juce::int64) (length * ((double) column / (double) getWidth()));
-
-    const auto firstPoint = (int) ((double) waveform->getDetailCount() * (double) waveform->getViewStart());
-    const auto point = (int) ((double) waveform->getPointsPerColumn() * column + firstPoint);
-    return (juce::int64) (point * (length / (double) waveform->getDetailCount()));
+    return hasWaveform() ? sampleOfColumn (*waveform, overview, column, getWidth()) : 0;
 }
 
 juce::int64 WaveformRenderer::loopColumn (juce::int64 samplePosition) const

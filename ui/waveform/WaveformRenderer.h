@@ -64,6 +64,14 @@ public:
     // Column of a loop edge at that sample.
     juce::int64 loopColumn (juce::int64 samplePosition) const;
 
+    // The same maths on a record, for the layers drawn over the views. The record must have frames
+    // and detail points (hasViewData).
+    static bool hasViewData (const WaveformInfo* info) noexcept;
+    // True once the record's overview is built as well.
+    static bool isViewDataReady (const WaveformInfo* info) noexcept;
+    static int columnOfSample (const WaveformInfo& info, bool overviewView, juce::int64 samplePosition);
+    static juce::int64 sampleOfColumn (const WaveformInfo& info, bool overviewView, int column, int viewWidth);
+
     // Where paint last put the zoom window (overview) or the scroll thumb (detail view).
     juce::Rectangle<int> getZoomWindow() const noexcept { return zoomWindow; }
 
