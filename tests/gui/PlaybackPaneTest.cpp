@@ -580,10 +580,10 @@ TEST_F (PlaybackPane, SnapshotsOfEveryModeAtEveryScale)
     loadAndWait (0, longFile ("picture.wav", 4 * 48000));
     setParameter ("Track0", CP::cue1Active, 1.0);
     setParameter ("Track0", CP::cue1Frame, 48000.0);
+    open();
     for (const auto& s : uiScaleCases)
     {
-        setParameter ("Global", 7, s.choice);
-        open();
+        write ("Global", 7, s.choice);
         for (int mode = 0; mode < 4; ++mode)
         {
             setMode (0, mode);
@@ -595,7 +595,6 @@ TEST_F (PlaybackPane, SnapshotsOfEveryModeAtEveryScale)
             EXPECT_TRUE (areaContains (image, detail.withSizeKeepingCentre (40.0f, 40.0f),
                                        juce::Colour (korvix::WaveformRenderer::waveColour), s.factor, 40));
         }
-        editor.reset();
     }
 }
 
