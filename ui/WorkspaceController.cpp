@@ -16,7 +16,6 @@ const ParameterAddress workspaceABSwitch { "Global", 0 };
 const ParameterAddress workspaceUIScale { "Global", 7 };
 const ParameterAddress workspaceStreamLayout { "Analysis", 0 };
 const ParameterAddress workspaceSettings { "Global", 14 };
-constexpr int workspaceSelectedTrack = 4;   // "Global"
 constexpr int workspaceTransportIndex = 10; // "Analysis"
 constexpr int workspaceOrnamentImage = 7, workspaceLargeOrnamentImage = 8;
 
@@ -268,21 +267,8 @@ void WorkspaceController::updateLoudnessMeterData (int stream, MeterSnapshot& sn
 
 void WorkspaceController::updatePlayPosition()
 {
-    const int track = waveform.getTrack();
-    int64_t position = model->getSlotTable().getPosition (track);
-    const auto* values = delegate->getValues (trackScopeName (track));
-    // The waveform views follow the reference's own playing flag, not the host's.
-    if (CallbackParameters::toInt (readParameterValue (values, CallbackParameters::trackSync)) == syncMode
-        && ! model->isReferencePlaying())
-        position = CallbackParameters::toInt64 (readParameterValue (values, CallbackParameters::cue5Frame));
-    waveform.overviewPosition = position;
-    waveform.mainPosition = position;
+    waveform.updatePlayPosition();
     trackData.refresh();
-}
-
-int WaveformController::getTrack() const
-{
-    return clampIndex (readParameterValue (delegate->getValues ("Global"), workspaceSelectedTrack), 0, 15, 0);
 }
 
 } // namespace korvix

@@ -3,6 +3,7 @@
 #include "ui/Controller.h"
 #include "ui/MeterSnapshot.h"
 #include "ui/waveform/FilterController.h"
+#include "ui/waveform/WaveformController.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -40,19 +41,6 @@ public:
     int updates = 0;
     const zanalysis::SAnalysisGraphSnapshot* lastA = nullptr;
     const zanalysis::SAnalysisGraphSnapshot* lastB = nullptr;
-};
-
-// The waveform page: the overview's and the main view's play positions.
-class WaveformController : public Controller
-{
-public:
-    using Controller::Controller;
-
-    // The track the page shows: the selected one.
-    int getTrack() const;
-
-    int64_t overviewPosition = 0;
-    int64_t mainPosition = 0;
 };
 
 class FileFormatController : public Controller

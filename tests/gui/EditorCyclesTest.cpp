@@ -320,7 +320,7 @@ TEST_F (EditorMeters, SyncTrackShowsItsStartPointWhileTheReferenceDoesNotPlay)
         setParameter ("Track2", 0, mode);
         root.timerCallback (0);
         EXPECT_FALSE (model().isReferencePlaying());
-        EXPECT_EQ (root.getWorkspaceController().getWaveform().mainPosition, expected);
+        EXPECT_EQ (root.getWorkspaceController().getWaveform().getPlayPosition(), expected);
     }
 }
 

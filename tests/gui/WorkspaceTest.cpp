@@ -204,8 +204,7 @@ TEST_F (Workspace, TheWaveformViewsFollowTheReferencePlayFlagForASyncTrack)
         SCOPED_TRACE (mode);
         setParameter ("Track3", 0, mode);
         root().timerCallback (0);
-        EXPECT_EQ (workspace().getWaveform().overviewPosition, expected);
-        EXPECT_EQ (workspace().getWaveform().mainPosition, expected);
+        EXPECT_EQ (workspace().getWaveform().getPlayPosition(), expected);
     }
 }
 

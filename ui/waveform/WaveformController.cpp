@@ -1,0 +1,608 @@
+#include "ui/waveform/WaveformController.h"
+
+#include "core/CallbackParameters.h"
+#include "core/Korvidan.h"
+#include "tracks/SampleManager.h"
+#include "tracks/SampleSlot.h"
+#include "ui/EditorDelegate.h"
+#include "ui/FileLoading.h"
+#include "ui/Fonts.h"
+
+namespace korvix
+{
+
+namespace
+{
+using CP = CallbackParameters;
+
+const ParameterAddress playbackSelectedTrack { "Global", CP::selectedTrack };
+const ParameterAddress playbackSelectedCue { "Global", 5 };
+const ParameterAddress playbackListenAPlusB { "Global", CP::listenAPlusB };
+const ParameterAddress playbackPdcSwitch { "Analysis", CP::pdcSwitch };
+constexpr int playbackCueLoopSet = 20; // "Cue 1 Loop Set" .. "Cue 5 Loop Set"
+constexpr int playbackSelectorImage = 9;
+
+const char* const playbackModeHelp =
+    "Select one of the four playback modes:\n\nLATCH (start/stop with the DAW transport)\n\nCUE (as LATCH but restarts "
+    "track from CUE point when switching streams)\n\nSYNC (playback position is synchronised to DAW playback "
+    "position)\n\nMANUAL (start and stop are under manual control - use the transport buttons next to the mode "
+    "selector)";
+const char* const playbackCueHelp =
+    "Click to set a cue point at the current playback position, alternatively drag and drop onto the waveform. To "
+    "delete - right-click and select the option from the menu.";
+} // namespace
+
+WaveformController::WaveformController (EditorDelegate* delegate_, juce::Component* parent_, Korvidan* model_)
+    : Controller (delegate_, parent_, model_),
+      trackScope (trackScopeName (0)),
+      separator (juce::Colour (0xFF000000).withAlpha ((juce::uint8) 0x52)),
+      syncPane (delegate_, &syncArea, model_),
+      pdcButton (delegate_, "PDC"),
+      pdcPanel (delegate_),
+      restartBanner ("Restart transport to take effect", {}),
+      cueEditor (delegate_),
+      cueStrip (delegate_),
+      rewindButton (delegate_, "Rewind"),
+      playButton (delegate_, "Play"),
+      modeSelector (delegate_),
+      loopButton (delegate_, "Loop"),
+      doubleButton (delegate_, "2x"),
+      halveButton (delegate_, "1/2"),
+      forwardButton (delegate_, ">"),
+      backwardButton (delegate_, "<"),
+      modeBinding (delegate_),
+      selectedCueBinding (delegate_)
+{
+    syncArea.setBounds (327, 501, 250, 105);
+    parent->addAndMakeVisible (syncArea);
+
+    parent->addAndMakeVisible (pdcButton);
+    pdcButton.setTooltip ("Click to open Plugin Delay Compensation (PDC) controller.");
+    pdcButton.setParameter (playbackPdcSwitch);
+    pdcButton.addListener (this);
+    pdcButton.onClick = [this] { togglePdcPanel(); };
+    pdcButton.setBounds (248, 576, 60, 24);
+
+    pdcPanel.setBounds (325, 541, 237, 65);
+    parent->addAndMakeVisible (pdcPanel);
+    pdcPanel.setOpen (delegate->getValue (playbackListenAPlusB) != 0.0f);
+
+    restartBanner.setBounds (320, 536, 247, 75);
+    parent->addChildComponent (restartBanner);
+
+    modeCaption.setText ("PLAYBACK MODE", juce::dontSendNotification);
+    modeCaption.setFont (Fonts::getRegular18());
+    modeCaption.setJustificationType (juce::Justification::centred);
+    modeCaption.setBounds (190, 515, 390, 24);
+    parent->addAndMakeVisible (modeCaption);
+
+    cueStrip.setBounds (0, 0, 912, 90);
+    for (int i = 0; i < numCues; ++i)
+    {
+        cueStrip.bindCueFrame (i, trackAddress (CP::cue1Frame + i));
+        cueStrip.bindCueActive (i, trackAddress (CP::cue1Active + i));
+    }
+    cueStrip.addListener (this);
+    overview.setOverviewMode();
+    overview.setBounds (0, 97, 912, 90);
+    overview.addAndMakeVisible (cueStrip);
+    overview.addListener (this);
+    overview.setTooltip ("Displays Cue points and highlights zoomed area. Drag to scroll left/right or use the horizontal "
+                         "scroll wheel on the mouse.");
+    parent->addAndMakeVisible (overview);
+
+    cueEditor.setBounds (0, 0, 912, 270);
+    cueEditor.addListener (this);
+    detailView.setBounds (0, 206, 912, 270);
+    detailView.addAndMakeVisible (cueEditor);
+    detailView.addListener (this);
+    detailView.setTooltip ("Drag and drop to load audio files, zoom into the waveform using the scroll wheel, drag and drop "
+                           "cue points, set loop region. Scroll left/right using the scroll bar or horizontal mouse "
+                           "scroll.");
+    parent->addAndMakeVisible (detailView);
+
+    for (auto* view : { &detailView, &overview })
+        cueEditor.addLoopRegionCallback ([view] (bool cueActive, juce::int64 cue, bool loopOn, juce::int64 end) {
+            view->setLoopRegion (cueActive, cue, loopOn, end);
+        });
+
+    separator.setBounds (0, 193, 912, 1);
+    parent->addAndMakeVisible (separator);
+
+    rewindButton.setBounds (176, 547, 61, 24);
+    rewindButton.setTooltip ("Rewind the reference track to start and begin playback.");
+    parent->addAndMakeVisible (rewindButton);
+    rewindButton.addListener (this);
+    playButton.setBounds (176, 575, 61, 24);
+    playButton.setParameter (trackAddress (CP::trackTransport));
+    playButton.setTooltip ("Play/Pause the reference track.");
+    parent->addAndMakeVisible (playButton);
+    playButton.addListener (this);
+
+    modeSelector.setPositionAndImage (248, 547, delegate->getImage (playbackSelectorImage));
+    modeSelector.setParameter (trackAddress (CP::trackSync));
+    modeSelector.setTooltip (playbackModeHelp);
+    modeSelector.addListener (this);
+    parent->addAndMakeVisible (modeSelector);
+
+    modeBinding.bind (trackAddress (CP::trackSync));
+    modeBinding.setListener (this);
+
+    for (int i = 0; i < numCues; ++i)
+    {
+        auto* button = cueButtons.add (new CueButton (delegate));
+        if (i < 4)
+        {
+            button->setText (juce::String (i + 1));
+            button->setConnectedEdges (i == 0 ? juce::Button::ConnectedOnRight
+                                              : juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight);
+            button->setBounds (325 + 60 * i, 547, 61, 24);
+        }
+        button->addListener (this);
+        button->setTooltip (playbackCueHelp);
+        parent->addAndMakeVisible (button);
+    }
+
+    const struct
+    {
+        juce::Button* button;
+        juce::Rectangle<int> bounds;
+        const char* tooltip;
+        int edges;
+    } loopControls[] = {
+        { &loopButton, { 248, 575, 61, 24 },
+          "Click to toggle loop on/off. Drag the loop marker to edit the length. To delete - right click on the marker. "
+          "To reset to full track length - right click on waveform and select 'Reset Loop Region'.",
+          0 },
+        { &backwardButton, { 325, 575, 58, 24 },
+          "Move the loop backwards while retaining the same size, ideal for when you have set a seamless loop and want "
+          "to move to the next section of a track.",
+          juce::Button::ConnectedOnRight },
+        { &forwardButton, { 383, 575, 58, 24 },
+          "Move the loop forwards while retaining the same size, ideal for when you have set a seamless loop and want to "
+          "move to the next section of a track.",
+          juce::Button::ConnectedOnLeft },
+        { &halveButton, { 450, 575, 58, 24 }, "Resize the loop by halving the current length.", juce::Button::ConnectedOnRight },
+        { &doubleButton, { 508, 575, 58, 24 }, "Resize the loop by doubling the current length.", juce::Button::ConnectedOnLeft },
+    };
+    for (const auto& c : loopControls)
+    {
+        c.button->setBounds (c.bounds);
+        c.button->addListener (this);
+        c.button->setTooltip (c.tooltip);
+        c.button->setConnectedEdges (c.edges);
+        parent->addAndMakeVisible (c.button);
+    }
+    backwardButton.setCaptionHeight (14.0f);
+    forwardButton.setCaptionHeight (14.0f);
+
+    model->getSampleManager().addListener (0, this);
+
+    // Each registration reports the current value at once: the selected track is loaded here.
+    delegate->addListener (playbackSelectedTrack, this);
+    delegate->addListener (playbackListenAPlusB, this);
+
+    selectedCueBinding.bind (trackAddress (CP::selectedCue));
+    selectedCueBinding.setListener (this);
+
+    const int selected = readSelectedCue();
+    for (int j = 0; j < 3; ++j)
+        if (isCueActive (j))
+            cueButtonClicked (cueButtons[selected]);
+}
+
+WaveformController::~WaveformController()
+{
+    // The callbacks point at the two views, which go before the cue editor does.
+    cueEditor.clearLoopRegionCallbacks();
+    stopTimer();
+    model->getSampleManager().removeListener (0, this);
+    delegate->removeListener (playbackSelectedTrack, this);
+    delegate->removeListener (playbackListenAPlusB, this);
+}
+
+double WaveformController::readTrack (int index) const
+{
+    return (double) delegate->getValue (trackAddress (index));
+}
+
+bool WaveformController::isCueActive (int cue) const
+{
+    return readTrack (CP::cue1Active + cue) != 0.0;
+}
+
+int WaveformController::readSelectedCue() const
+{
+    // A damaged document's selection must not index past the five buttons.
+    return clampIndex (readParameterValue (delegate->getValues (trackScope), CP::selectedCue), 0, numCues - 1, 0);
+}
+
+int WaveformController::readTrackMode() const
+{
+    return CP::toInt (readParameterValue (delegate->getValues (trackScope), CP::trackSync));
+}
+
+//==============================================================================
+void WaveformController::parameterChanged (ParameterAddress address, double value)
+{
+    if (modeBinding.isBound() && address == modeBinding.getAddress())
+        applyPlaybackMode (CP::toInt (readTrack (CP::trackSync)));
+
+    if (address == playbackSelectedTrack)
+        switchToTrack (value);
+    else if (address == playbackListenAPlusB)
+    {
+        if (model->isHostPlaying())
+            showRestartBanner();
+    }
+    else if (address == ParameterAddress { trackScope, CP::selectedCue })
+    {
+        overview.pauseRendering();
+        detailView.pauseRendering();
+        selectCue (clampIndex (value, 0, numCues - 1, 0));
+        overview.resumeRendering();
+        detailView.resumeRendering();
+    }
+}
+
+void WaveformController::switchToTrack (double value)
+{
+    track = clampIndex (value, 0, CP::numTracks - 1, 0);
+    trackScope = trackScopeName (track);
+
+    detailView.pauseRendering();
+    overview.pauseRendering();
+
+    cueStrip.setTrackScope (trackScope);
+    loadTrackWaveform (track);
+
+    modeSelector.setParameter (trackAddress (CP::trackSync));
+    modeSelector.addSeparator();
+    applyAllItemId = modeSelector.getNumItems() + 1;
+    modeSelector.addItem ("Apply To All Tracks", applyAllItemId);
+
+    selectedCueBinding.setScope (trackScope);
+    modeBinding.setScope (trackScope);
+    playButton.setParameter (trackAddress (CP::trackTransport));
+
+    detailView.resumeRendering();
+    overview.resumeRendering();
+}
+
+void WaveformController::loadTrackWaveform (int trackIndex)
+{
+    auto info = model->getSampleManager().getWaveformInfo (trackIndex);
+    overview.setWaveformInfo (info);
+    detailView.setWaveformInfo (info);
+    cueEditor.setWaveformInfo (info);
+    cueEditor.updateMarkers();
+    cueStrip.setWaveformInfo (info);
+}
+
+void WaveformController::applyPlaybackMode (int mode)
+{
+    if (mode == PlaybackMode::syncMode)
+    {
+        syncMode = true;
+        cueButtonClicked (cueButtons[4]);
+        cueEditor.setSyncMode (1);
+        setPlaybackModeControls (PlaybackMode::syncMode, false);
+    }
+    else
+    {
+        syncMode = false;
+        bool cue3Active = false;
+        for (int j = 0; j < 3; ++j)
+        {
+            cue3Active = isCueActive (j);
+            if (cue3Active && mode == PlaybackMode::cueMode)
+                cueButtonClicked (cueButtons[readSelectedCue()]);
+        }
+        // The fifth cue is set up afresh at the next SYNC; its frame, the sync point, stays.
+        if (! cue3Active)
+            delegate->setValue (trackAddress (CP::cue1Active + 4), 0.0, nullptr);
+        setPlaybackModeControls (PlaybackMode::cueMode, true);
+        cueEditor.setSyncMode (0);
+        playButton.setVisible (mode == PlaybackMode::manualMode);
+    }
+    cueEditor.updateMarkers();
+}
+
+void WaveformController::setPlaybackModeControls (int mode, bool showTransport)
+{
+    overview.renderWaveform();
+    detailView.renderWaveform();
+
+    cueStrip.setVisible (showTransport);
+    cueEditor.setVisible (true);
+
+    for (juce::Component* c : std::initializer_list<juce::Component*> { &loopButton, &halveButton, &doubleButton,
+                                                                        &forwardButton, &backwardButton, &playButton,
+                                                                        &rewindButton })
+        c->setVisible (showTransport);
+
+    // The mode is first applied before the cue buttons exist.
+    for (int i = 0; i < cueButtons.size(); ++i)
+        if (i < 4 || mode != PlaybackMode::syncMode)
+            cueButtons[i]->setVisible (i < 4 && mode != PlaybackMode::syncMode);
+
+    syncArea.setVisible (! showTransport);
+    pdcButton.setVisible (! showTransport);
+
+    if (showTransport)
+    {
+        if (pdcPanel.isVisible())
+            pdcPanel.setVisible (false);
+        if (restartBanner.isVisible())
+        {
+            restartBanner.setPromptActive (false);
+            restartBanner.setVisible (false);
+        }
+    }
+}
+
+//==============================================================================
+void WaveformController::activateCue (int cue, bool trigger)
+{
+    if (trigger && cue < 4)
+        model->setCueAtPlayPosition (track, cue);
+
+    if (cue != 4)
+    {
+        delegate->setValue (trackAddress (CP::cue1Active + cue), 1.0, nullptr);
+        delegate->setValue (trackAddress (CP::selectedCue), (double) cue, nullptr);
+    }
+
+    selectedCueBinding.setValue ((double) cue, 0);
+
+    if (cue == 4)
+        model->setCueAtPlayPosition (track, 4);
+
+    auto* button = cueButtons[cue];
+    if (button->isActive())
+    {
+        for (auto* other : cueButtons)
+            if (other != button)
+                other->setActive (false);
+    }
+    else
+    {
+        button->setActive (true);
+    }
+}
+
+void WaveformController::selectCue (int cue)
+{
+    for (auto* button : cueButtons)
+        button->setActive (false);
+
+    if (! isCueActive (cue))
+    {
+        loopButton.setToggleState (false, juce::dontSendNotification);
+        loopButton.setEnabled (false);
+    }
+    else
+    {
+        cueButtons[cue]->setActive (true);
+        loopButton.setEnabled (true);
+        loopButton.setParameter (trackAddress (CP::cue1Loop + cue));
+    }
+
+    if (readTrackMode() != PlaybackMode::syncMode)
+        cueEditor.bindSelectedCue (trackAddress (CP::selectedCue));
+    cueEditor.bindActive (trackAddress (CP::cue1Active + cue));
+    cueEditor.bindFrame (trackAddress (CP::cue1Frame + cue));
+    cueEditor.bindLoopFrame (trackAddress (CP::cue1LoopFrame + cue));
+    cueEditor.bindLoop (trackAddress (CP::cue1Loop + cue));
+}
+
+void WaveformController::deleteCue (int cue)
+{
+    delegate->setValue (trackAddress (CP::cue1Active + cue), 0.0, nullptr);
+    delegate->setValue (trackAddress (playbackCueLoopSet + cue), 0.0, nullptr);
+    delegate->setValue (trackAddress (CP::cue1Loop + cue), 0.0, nullptr);
+
+    for (int m = 3; m >= 0; --m)
+    {
+        if (isCueActive (m))
+        {
+            delegate->setValue (trackAddress (CP::selectedCue), (double) m, nullptr);
+            selectedCueBinding.setValue ((double) m, 0);
+            model->setCueAtPlayPosition (track, m);
+            cueEditor.updateMarkers();
+            return;
+        }
+    }
+
+    selectedCueBinding.setValue (0.0, 0);
+}
+
+void WaveformController::resetCuePosition (int cue)
+{
+    delegate->setValue (trackAddress (CP::cue1Frame + cue), 0.0, nullptr);
+}
+
+void WaveformController::clearLoop (int cue)
+{
+    delegate->setValue (trackAddress (playbackCueLoopSet + cue), 0.0, nullptr);
+    delegate->setValue (trackAddress (CP::cue1Loop + cue), 0.0, nullptr);
+}
+
+void WaveformController::changeLoop (int operation)
+{
+    const int cue = readSelectedCue();
+    if (! isCueActive (cue))
+        return;
+
+    const auto start = CP::toInt64 (readTrack (CP::cue1Frame + cue));
+    const auto end = CP::toInt64 (readTrack (CP::cue1LoopFrame + cue));
+    const auto length = (juce::int64) CP::toInt ((double) (end - start));
+    const auto frame = trackAddress (CP::cue1Frame + cue);
+    const auto loopFrame = trackAddress (CP::cue1LoopFrame + cue);
+
+    switch (operation)
+    {
+        case 0: delegate->setValue (loopFrame, (double) (start + 2 * length), nullptr); break;
+        case 1: delegate->setValue (loopFrame, (double) (start + length / 2), nullptr); break;
+        case 2:
+            delegate->setValue (frame, (double) (start + length), nullptr);
+            delegate->setValue (loopFrame, (double) (end + length), nullptr);
+            break;
+        case 3:
+            delegate->setValue (frame, (double) (start - length), nullptr);
+            delegate->setValue (loopFrame, (double) (end - length), nullptr);
+            break;
+        default: break;
+    }
+}
+
+//==============================================================================
+void WaveformController::updatePlayPosition()
+{
+    auto p = model->getSlotTable().getPosition (track);
+    if (readTrackMode() == PlaybackMode::syncMode && ! model->isReferencePlaying())
+        p = CP::toInt64 (readParameterValue (delegate->getValues (trackScope), CP::cue5Frame));
+
+    playPosition = p;
+    overview.setPlayPosition (p);
+    detailView.setPlayPosition (p);
+}
+
+void WaveformController::handleEvent (const Event& event)
+{
+    if (event.type != 0)
+        return;
+    const auto* e = dynamic_cast<const EventSampleManager*> (&event);
+    if (e == nullptr || e->track != track)
+        return;
+
+    if (e->value == EventSampleManager::sampleChanged)
+    {
+        if (syncMode)
+            cueButtonClicked (cueButtons[4]);
+    }
+    else if (e->value == EventSampleManager::sampleRemoved || e->value == EventSampleManager::overviewChanged)
+    {
+        loadTrackWaveform (track);
+    }
+}
+
+void WaveformController::waveformFilesDropped (WaveformRenderer*, juce::StringArray files)
+{
+    loadFilesIntoTracks (delegate->getDialogs(), *model, track, files);
+}
+
+void WaveformController::waveformPositionClicked (WaveformRenderer*, juce::int64 samplePosition)
+{
+    model->getSlotTable().setPosition (track, samplePosition);
+}
+
+void WaveformController::waveformViewChanged (WaveformRenderer* renderer)
+{
+    (renderer == &overview ? detailView : overview).renderWaveform();
+    cueEditor.updateMarkers();
+}
+
+void WaveformController::cueDeleteRequested (CueEditor*) { deleteCue (readSelectedCue()); }
+void WaveformController::cueResetRequested (CueEditor*) { resetCuePosition (readSelectedCue()); }
+void WaveformController::loopMarkerDeleteRequested (CueEditor*) { clearLoop (readSelectedCue()); }
+
+void WaveformController::cueOverviewClicked (CueOverview*, int cue)
+{
+    if (! juce::isPositiveAndBelow (cue, numCues))
+        return;
+    delegate->setValue (playbackSelectedCue, (double) cue, nullptr);
+    activateCue (cue, true);
+}
+
+void WaveformController::buttonClicked (juce::Button* button)
+{
+    if (button == &rewindButton)
+        model->getSlotTable().setPosition (track, 0);
+    else if (button == &doubleButton)
+        changeLoop (0);
+    else if (button == &halveButton)
+        changeLoop (1);
+    else if (button == &forwardButton)
+        changeLoop (2);
+    else if (button == &backwardButton)
+        changeLoop (3);
+    else if (button == &loopButton)
+        model->locateToSelectedCue (track);
+}
+
+void WaveformController::comboBoxChanged (juce::ComboBox* combo)
+{
+    if (combo != &modeSelector || modeSelector.getSelectedId() != applyAllItemId)
+        return;
+
+    auto& manager = model->getParameterManager();
+    const double mode = (double) CP::toInt (manager.getValue (trackAddress (CP::trackSync)));
+    for (int i = 0; i < CP::numTracks; ++i)
+        manager.setValue ({ trackScopeName (i), CP::trackSync }, mode, nullptr, changeSourceModel);
+}
+
+void WaveformController::cueButtonClicked (CueButton* button)
+{
+    const int index = cueButtons.indexOf (button);
+    if (index < 0)
+        return;
+    if (button->isActive())
+        delegate->setValue (playbackSelectedCue, (double) index, nullptr);
+    activateCue (index, true);
+}
+
+void WaveformController::cueButtonDropped (CueButton* button, juce::int64 samplePosition)
+{
+    const int index = cueButtons.indexOf (button);
+    if (index < 0)
+        return;
+
+    const auto loopSet = trackAddress (playbackCueLoopSet + index);
+    if (delegate->getValue (loopSet) != 0.0f
+        && CP::toInt64 (readTrack (CP::cue1LoopFrame + index)) < samplePosition)
+    {
+        delegate->setValue (loopSet, 0.0, this);
+        delegate->setValue (trackAddress (CP::cue1Loop + index), 0.0, this);
+    }
+    delegate->setValue (trackAddress (CP::cue1Frame + index), (double) samplePosition, this);
+    delegate->setValue (trackAddress (CP::cue1Active + index), 1.0, this);
+    activateCue (index, false);
+}
+
+void WaveformController::cueButtonDeleteRequested (CueButton* button)
+{
+    const int index = cueButtons.indexOf (button);
+    if (index >= 0)
+        deleteCue (index);
+}
+
+//==============================================================================
+void WaveformController::showRestartBanner()
+{
+    auto& animator = juce::Desktop::getInstance().getAnimator();
+    animator.cancelAllAnimations (false);
+    restartBanner.setPromptActive (true);
+    restartBanner.setAlpha (0.0f);
+    restartBanner.setVisible (true);
+    animator.animateComponent (&restartBanner, restartBanner.getBounds(), 1.0f, bannerFadeMs, false, 1.0, 1.0);
+    startTimer (bannerPollMs);
+}
+
+void WaveformController::timerCallback()
+{
+    if (model->isHostPlaying())
+        return;
+
+    stopTimer();
+    restartBanner.setPromptActive (false);
+    juce::Desktop::getInstance().getAnimator().fadeOut (&restartBanner, bannerFadeMs);
+    restartBanner.setVisible (false);
+}
+
+void WaveformController::togglePdcPanel()
+{
+    pdcPanel.setOpen (! pdcPanel.isVisible());
+}
+
+} // namespace korvix
