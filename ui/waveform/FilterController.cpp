@@ -147,7 +147,6 @@ FilterController::FilterController (EditorDelegate* delegate_, juce::Component* 
     for (const auto& m : filterModeIcons)
     {
         auto button = std::make_unique<ToggleButton> (delegate, juce::String());
-        button->setColour (juce::ToggleButton::textColourId, juce::Colour (filterBlue));
         const IconSpec icon { getIconSvg (m.icon), m.area };
         configureToggleButton (modeGroup, std::move (button), juce::Colour (filterBlue), m.edges, icon, icon);
     }
@@ -169,7 +168,6 @@ FilterController::FilterController (EditorDelegate* delegate_, juce::Component* 
     for (const auto& band : filterBands)
     {
         auto button = std::make_unique<ToggleButton> (delegate, band.name);
-        button->setColour (juce::ToggleButton::textColourId, juce::Colour (filterBlue));
         button->rightClickHandler = [this, member = button.get()] (const juce::MouseEvent&)
         {
             int index = -1;
