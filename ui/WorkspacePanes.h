@@ -2,6 +2,7 @@
 
 #include "ui/Controller.h"
 #include "ui/MeterSnapshot.h"
+#include "ui/waveform/FilterController.h"
 #include "ui/waveform/WaveformController.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -97,14 +98,6 @@ class GraphicsController : public Controller
 {
 public:
     using Controller::Controller;
-};
-
-class FilterController : public Controller
-{
-public:
-    using Controller::Controller;
-    void setZoomLockVisible (bool visible) noexcept { zoomLockVisible = visible; }
-    bool zoomLockVisible = false;
 };
 
 class SettingsController : public Controller

@@ -98,7 +98,7 @@ TEST_F (Workspace, TabsButtonsAndOrnamentsStandWhereTheyBelong)
         EXPECT_EQ (workspace().getAnalyzerPane().isVisible(), p.analyzerShown);
         EXPECT_EQ (workspace().getWaveformPane().isVisible(), p.tab == 0);
         EXPECT_EQ (workspace().getLoudnessPane().isVisible(), p.tab >= 4);
-        EXPECT_EQ (workspace().getFilter().zoomLockVisible, p.analyzerShown);
+        EXPECT_EQ (workspace().getFilter().getZoomLock().isVisible(), p.analyzerShown);
         if (p.analyzerPage >= 0)
             EXPECT_EQ (analyzer.getPage(), p.analyzerPage);
         if (p.tab >= 4)
