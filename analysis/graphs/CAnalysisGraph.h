@@ -97,6 +97,9 @@ public:
     bool areIsolationOverlaysShown() const noexcept { return isolationOverlaysShown; }
 
     int getLayout() const noexcept { return layout; }
+    bool isDrawOrderSwapped() const noexcept { return drawOrderSwapped; }
+    bool isMessageVisible() const noexcept { return messageVisible; }
+    const juce::String& getMessageText() const noexcept { return messageText; }
     const SGraphAreas& getAreas() const noexcept { return areas; }
     bool hasIsolationOverlays() const noexcept { return firstIsolationOverlay != nullptr; }
     IsolationFilterOverlay* getFirstIsolationOverlay() const noexcept { return firstIsolationOverlay.get(); }
