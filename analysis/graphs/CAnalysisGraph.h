@@ -8,6 +8,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -70,6 +71,9 @@ public:
     // Where drawReadoutBox puts the box of a text tw px wide and fh high for a point in a clip:
     // above and right of the point, below it when less than 3 px would remain above, left of it
     // when it would pass the clip's right edge.
+    // The colour with its alpha multiplied by factor, rounded and kept within 0 .. 255.
+    static juce::Colour withAlphaFactor (juce::Colour colour, float factor);
+
     static juce::Rectangle<float> readoutBoxBounds (juce::Point<int> point, juce::Rectangle<int> clip, float tw, float fh);
 
     // Recomputes the areas of the current layout and places the overlays; a layout outside 1..4
@@ -129,11 +133,38 @@ protected:
 
     juce::String noteNameForFrequency (double frequency) const;
 
+    // A readout's frequency text at a fraction of a logarithmic axis over range, snapped to the
+    // step of one pixel (the fraction one pixel back), with its note; empty while the range is
+    // not a frequency range (none has arrived yet).
+    juce::String frequencyReadoutText (SFrequencySpan range, double fraction, double fractionOnePixelBack) const;
+
+    // The bar of row 0 whose centre is nearest to the fraction along its axis (the first of equal).
+    template <typename Bar>
+    static const Bar& nearestBand (const CArrayGeneric<Bar>& bars, double fraction)
+    {
+        const Bar* row = bars.getRow (0);
+        double best = 9999999.0;
+        int nearest = 0;
+        for (int i = 0; i < bars.getNumColumns(); ++i)
+        {
+            const double distance = std::abs (0.5 * (row[i].lowerPosition + row[i].upperPosition) - fraction);
+            if (distance < best)
+            {
+                best = distance;
+                nearest = i;
+            }
+        }
+        return row[nearest];
+    }
+
     // Hover readout parts for drawHoverReadout: a text box near the point, and a crosshair whose
     // arms on one side of each axis are split into a faint part near the point and a strong part
     // beyond it (which side depends on the plot and the arrangement of the graph).
     void drawReadoutBox (juce::Graphics& g, juce::Point<int> point, const juce::String& text);
     void drawCrosshair (juce::Graphics& g, juce::Point<int> point, bool isSecondPlot, bool arrangement);
+    // The crosshair at the point, then the text box when the pointer is in this plot and there is a text.
+    void drawReadout (juce::Graphics& g, juce::Point<int> point, const juce::String& text, bool pointerInThisPlot,
+                      bool isSecondPlot, bool arrangement);
 
     // Plot backgrounds for drawPlotBackground: dark in the middle, lighter at the bottom (or at
     // both edges for a bipolar value axis).

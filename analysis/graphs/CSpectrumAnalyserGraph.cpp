@@ -143,33 +143,17 @@ juce::String CSpectrumAnalyserGraph::describeHoverPoint (juce::Point<int> point,
         const auto& bars = hasStreamAData() ? averageResultsA.getBars() : averageResultsB.getBars();
         if (bars.getNumRows() < 1 || bars.getNumColumns() < 1)
             return {};
-        const auto* row = bars.getRow (0);
-        double best = 9999999.0;
-        int nearest = 0;
-        for (int i = 0; i < bars.getNumColumns(); ++i)
-        {
-            const double distance = std::abs (0.5 * (row[i].lowerPosition + row[i].upperPosition) - fx);
-            if (distance < best)
-            {
-                best = distance;
-                nearest = i;
-            }
-        }
-        const auto& bar = row[nearest];
+        const auto& bar = nearestBand (bars, fx);
         crosshairX = (int) (w * 0.5 * (bar.lowerPosition + bar.upperPosition));
         const double level = bandRange.high - fy * (bandRange.high - bandRange.low);
         return formatAxisValue (std::floor (bar.centre + 0.5), 2) + " Hz " + formatAxisValue (level, 1) + " dB";
     }
 
-    const double lowest = frequencyRange.lowest, highest = frequencyRange.highest;
-    if (! (lowest > 0.0 && highest > lowest && std::isfinite (highest)))
+    const auto frequency = frequencyReadoutText (frequencyRange, fx, (point.x - 1) / (double) w);
+    if (frequency.isEmpty())
         return {};
-    const double octaves = std::log2 (highest / lowest);
-    const double f = lowest * std::exp2 (octaves * fx);
-    const double fLeft = lowest * std::exp2 (octaves * (point.x - 1) / (double) w);
     const double level = curveRange.high - fy * (curveRange.high - curveRange.low);
-    return formatAxisValue (roundToNiceStep (f, f - fLeft), 5) + " Hz " + noteNameForFrequency (f) + "  "
-           + formatAxisValue (level, 1) + " dB";
+    return frequency + "  " + formatAxisValue (level, 1) + " dB";
 }
 
 void CSpectrumAnalyserGraph::drawHoverReadout (juce::Graphics& g, int, juce::Point<int> point, bool pointerInThisPlot,
@@ -179,9 +163,7 @@ void CSpectrumAnalyserGraph::drawHoverReadout (juce::Graphics& g, int, juce::Poi
     int crosshairX = point.x;
     const auto text = describeHoverPoint (point, clip.getWidth(), clip.getHeight(), crosshairX);
     const juce::Point<int> at (crosshairX, point.y);
-    drawCrosshair (g, at, isSecondPlot, false);
-    if (pointerInThisPlot && text.isNotEmpty())
-        drawReadoutBox (g, at, text);
+    drawReadout (g, at, text, pointerInThisPlot, isSecondPlot, false);
 }
 
 bool CSpectrumAnalyserGraph::holdsData (const SSpectrumResults& average)

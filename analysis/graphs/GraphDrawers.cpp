@@ -44,12 +44,6 @@ float valueY (double v, SValueRange range, float height)
     return clampDrawerY (unclampedValueY (v, range, height), height);
 }
 
-juce::Colour withAlphaFactor (juce::Colour c, float factor)
-{
-    const float a = std::round ((float) c.getAlpha() * factor);
-    return c.withAlpha ((juce::uint8) std::clamp (a, 0.0f, 255.0f));
-}
-
 class DrawTimer
 {
 public:
@@ -140,13 +134,19 @@ void fillTargetGlow (juce::Graphics& g, const SGraphStyle& style, float width, f
 {
     const float half = style.glowWidth * 0.5f;
     juce::ColourGradient glow (juce::Colours::transparentBlack, 0.0f, t - half, juce::Colours::transparentBlack, 0.0f, t + half, false);
-    glow.addColour (0.5, withAlphaFactor (style.targetColour, 0.5f));
+    glow.addColour (0.5, CAnalysisGraph::withAlphaFactor (style.targetColour, 0.5f));
     g.setGradientFill (glow);
     g.fillRect (juce::Rectangle<float> (0.0f, t - half, width, style.glowWidth));
     g.setColour (style.targetColour);
     g.fillRect (juce::Rectangle<float> (0.0f, t, width, 1.0f));
 }
 } // namespace
+
+juce::Colour CAnalysisGraph::withAlphaFactor (juce::Colour colour, float factor)
+{
+    const float alpha = std::round ((float) colour.getAlpha() * factor);
+    return colour.withAlpha ((juce::uint8) std::clamp (alpha, 0.0f, 255.0f));
+}
 
 void CAnalysisGraph::drawCurve (juce::Graphics& g, const CArrayGeneric<SValueRangeWithFreq>& points, SValueRange range,
                                 juce::Colour fillColour, juce::Colour lineColour, float lineThickness)

@@ -509,6 +509,14 @@ void CAnalysisGraph::drawCrosshair (juce::Graphics& g, juce::Point<int> point, b
     drawArm (1.0f, 0.0f, clip.getRight() - px, ! splitLeft);
 }
 
+void CAnalysisGraph::drawReadout (juce::Graphics& g, juce::Point<int> point, const juce::String& text, bool pointerInThisPlot,
+                                  bool isSecondPlot, bool arrangement)
+{
+    drawCrosshair (g, point, isSecondPlot, arrangement);
+    if (pointerInThisPlot && text.isNotEmpty())
+        drawReadoutBox (g, point, text);
+}
+
 void CAnalysisGraph::fillPlotBackground (juce::Graphics& g)
 {
     const auto clip = g.getClipBounds().toFloat();

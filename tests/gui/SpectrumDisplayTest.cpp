@@ -1,4 +1,4 @@
-#include "GuiHarness.h"
+#include "AnalysisDisplayFixture.h"
 
 #include "core/AllocationCounter.h"
 #include "ui/SpectrumDisplay.h"
@@ -62,44 +62,14 @@ std::unique_ptr<SAnalysisGraphSnapshot> spectrumSnapshot (const std::function<vo
 auto curveAt (double level) { return [level] (SSpectrumResults& r) { fillSpectrumCurve (r, 880, [level] (double) { return level; }); }; }
 auto bandsAt (double level) { return [level] (SSpectrumResults& r) { fillSpectrumBands (r, level); }; }
 
-const korvix::ParameterAddress filterModeAddress { "Analysis", 42 }, filterLowAddress { "Analysis", 44 },
-    filterHighAddress { "Analysis", 45 };
+const auto filterModeAddress = AnalysisDisplayFixture<korvix::SpectrumDisplay>::filterModeAddress;
+const auto filterLowAddress = AnalysisDisplayFixture<korvix::SpectrumDisplay>::filterLowAddress;
+const auto filterHighAddress = AnalysisDisplayFixture<korvix::SpectrumDisplay>::filterHighAddress;
 
-// A spectrum display of 912 x 400 on a recording delegate holding the three filter parameters.
-struct SpectrumDisplayFixture
+struct SpectrumDisplayFixture : AnalysisDisplayFixture<korvix::SpectrumDisplay>
 {
-    SpectrumDisplayFixture()
-    {
-        delegate.define (filterModeAddress, korvix::ParameterSpec (0, 2, 1, 1, 2, "Filter Mode", 0, { "Low", "Inside", "High" }));
-        delegate.define (filterLowAddress, korvix::ParameterSpec (10, 22050, 10, 4, 7, "Filter Low Freq", 0, {}));
-        delegate.define (filterHighAddress, korvix::ParameterSpec (10, 22050, 22050, 4, 7, "Filter High Freq", 0, {}));
-        display.bindParameter (0, filterModeAddress);
-        display.bindParameter (1, filterLowAddress);
-        display.bindParameter (2, filterHighAddress);
-        display.setSize (912, 400);
-    }
-
-    void deliver (const SAnalysisGraphSnapshot& a, const SAnalysisGraphSnapshot& b)
-    {
-        graph().setStreamAData (a, b);
-        graph().setStreamBData (b);
-    }
-
-    // Paints until the fade veil is gone.
-    juce::Image paint()
-    {
-        for (int i = 0; i < 6; ++i)
-            korvix::gui::snapshot (display);
-        return korvix::gui::snapshot (display);
-    }
-
-    CSpectrumAnalyserGraph& graph() { return display.getGraph(); }
-    juce::Rectangle<int> plot() { return graph().getAreas().plotA; }
     // The y of a level on the curve range -120 .. 0 in plot A.
     int curveY (double level) { return plot().getY() + (int) (plot().getHeight() * -level / 120.0); }
-
-    RecordingEditorDelegate delegate;
-    korvix::SpectrumDisplay display { &delegate };
 };
 
 bool sameColour (juce::Colour a, juce::Colour b, int tolerance = 2)
