@@ -1,7 +1,9 @@
 #pragma once
 
 #include "ui/Controller.h"
+#include "ui/EditorDelegate.h"
 #include "ui/MeterSnapshot.h"
+#include "ui/SpectrumDisplay.h"
 #include "ui/waveform/FilterController.h"
 #include "ui/waveform/WaveformController.h"
 
@@ -24,15 +26,32 @@ public:
     explicit StandInGraph (int frequencyAxisLength) : axisLength (frequencyAxisLength) {}
 
     int getFrequencyAxisLength() const noexcept { return axisLength; }
-    void restartFade() noexcept { ++fadeRestarts; }
+    void restartFade() noexcept
+    {
+        ++fadeRestarts;
+        if (shown != nullptr)
+            shown->restartFade();
+    }
     void setStreamAData (const zanalysis::SAnalysisGraphSnapshot* a, const zanalysis::SAnalysisGraphSnapshot* b)
     {
         ++updates;
         lastA = a;
         lastB = b;
+        if (shown != nullptr && a != nullptr && b != nullptr)
+            shown->setStreamAData (*a, *b);
     }
-    void setStreamBData (const zanalysis::SAnalysisGraphSnapshot* b) { lastB = b; }
-    void setLayout (int newLayout) noexcept { layout = newLayout; }
+    void setStreamBData (const zanalysis::SAnalysisGraphSnapshot* b)
+    {
+        lastB = b;
+        if (shown != nullptr && b != nullptr)
+            shown->setStreamBData (*b);
+    }
+    void setLayout (int newLayout)
+    {
+        layout = newLayout;
+        if (shown != nullptr)
+            shown->setLayout (newLayout);
+    }
     void updateLayout() noexcept {}
 
     int axisLength;
@@ -41,6 +60,21 @@ public:
     int updates = 0;
     const zanalysis::SAnalysisGraphSnapshot* lastA = nullptr;
     const zanalysis::SAnalysisGraphSnapshot* lastB = nullptr;
+    // A built graph that is fed and laid out along with this one.
+    zanalysis::CAnalysisGraph* shown = nullptr;
+};
+
+// The waveform page: the overview's and the main view's play positions.
+class WaveformController : public Controller
+{
+public:
+    using Controller::Controller;
+
+    // The track the page shows: the selected one.
+    int getTrack() const;
+
+    int64_t overviewPosition = 0;
+    int64_t mainPosition = 0;
 };
 
 class FileFormatController : public Controller
@@ -59,12 +93,29 @@ public:
 class AnalyzerController : public Controller
 {
 public:
-    using Controller::Controller;
+    // The spectrum page shows its display; the other pages are still stand-ins.
+    AnalyzerController (EditorDelegate* delegate_, juce::Component* parent_, Korvidan* model_)
+        : Controller (delegate_, parent_, model_)
+    {
+        spectrumGraph.shown = &spectrumDisplay.getGraph();
+        spectrumDisplay.bindParameter (0, { "Analysis", 42 });
+        spectrumDisplay.bindParameter (1, { "Analysis", 44 });
+        spectrumDisplay.bindParameter (2, { "Analysis", 45 });
+        spectrumDisplay.setBounds (0, 92, 912, 400);
+        spectrumDisplay.setVisible (page == 0);
+        if (parent_ != nullptr)
+            parent_->addChildComponent (spectrumDisplay);
+    }
 
-    void setPage (int newPage) noexcept { page = newPage; }
+    void setPage (int newPage)
+    {
+        page = newPage;
+        spectrumDisplay.setVisible (page == 0);
+    }
     int getPage() const noexcept { return page; }
     StandInGraph& getVisibleGraph() noexcept { return page == 1 ? stereoImageGraph : page == 2 ? correlationGraph : spectrumGraph; }
 
+    SpectrumDisplay spectrumDisplay { delegate };
     StandInGraph spectrumGraph { 880 };
     StandInGraph stereoImageGraph { 350 };
     StandInGraph correlationGraph { 350 };
@@ -98,6 +149,14 @@ class GraphicsController : public Controller
 {
 public:
     using Controller::Controller;
+};
+
+class FilterController : public Controller
+{
+public:
+    using Controller::Controller;
+    void setZoomLockVisible (bool visible) noexcept { zoomLockVisible = visible; }
+    bool zoomLockVisible = false;
 };
 
 class SettingsController : public Controller

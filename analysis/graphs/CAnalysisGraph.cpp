@@ -1,6 +1,7 @@
 #include "analysis/graphs/CAnalysisGraph.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace zanalysis
 {
@@ -235,6 +236,17 @@ void CAnalysisGraph::setStreamFrequencyRange (int stream, double low, double hig
 juce::String CAnalysisGraph::noteNameForFrequency (double frequency) const
 {
     return zanalysis::noteNameForFrequency (frequency, noteNames);
+}
+
+juce::String CAnalysisGraph::frequencyReadoutText (SFrequencySpan range, double fraction, double fractionOnePixelBack) const
+{
+    const double lowest = range.lowest, highest = range.highest;
+    if (! (lowest > 0.0 && highest > lowest && std::isfinite (highest)))
+        return {};
+    const double octaves = std::log2 (highest / lowest);
+    const double f = lowest * std::exp2 (octaves * fraction);
+    const double back = lowest * std::exp2 (octaves * fractionOnePixelBack);
+    return formatAxisValue (roundToNiceStep (f, f - back), 5) + " Hz " + noteNameForFrequency (f);
 }
 
 } // namespace zanalysis

@@ -8,6 +8,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -64,6 +65,16 @@ public:
     virtual bool areStreamsComparable() = 0;
 
     void resized() override;
+    void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
+
+    // Where drawReadoutBox puts the box of a text tw px wide and fh high for a point in a clip:
+    // above and right of the point, below it when less than 3 px would remain above, left of it
+    // when it would pass the clip's right edge.
+    // The colour with its alpha multiplied by factor, rounded and kept within 0 .. 255.
+    static juce::Colour withAlphaFactor (juce::Colour colour, float factor);
+
+    static juce::Rectangle<float> readoutBoxBounds (juce::Point<int> point, juce::Rectangle<int> clip, float tw, float fh);
 
     // Recomputes the areas of the current layout and places the overlays; a layout outside 1..4
     // keeps the previous areas. Ends with a repaint.
@@ -90,6 +101,9 @@ public:
     bool areIsolationOverlaysShown() const noexcept { return isolationOverlaysShown; }
 
     int getLayout() const noexcept { return layout; }
+    bool isDrawOrderSwapped() const noexcept { return drawOrderSwapped; }
+    bool isMessageVisible() const noexcept { return messageVisible; }
+    const juce::String& getMessageText() const noexcept { return messageText; }
     const SGraphAreas& getAreas() const noexcept { return areas; }
     bool hasIsolationOverlays() const noexcept { return firstIsolationOverlay != nullptr; }
     IsolationFilterOverlay* getFirstIsolationOverlay() const noexcept { return firstIsolationOverlay.get(); }
@@ -118,6 +132,81 @@ protected:
     void drawOverlaidLayers (juce::Graphics& g, StreamLayer layerA, StreamLayer layerB);
 
     juce::String noteNameForFrequency (double frequency) const;
+
+    // A readout's frequency text at a fraction of a logarithmic axis over range, snapped to the
+    // step of one pixel (the fraction one pixel back), with its note; empty while the range is
+    // not a frequency range (none has arrived yet).
+    juce::String frequencyReadoutText (SFrequencySpan range, double fraction, double fractionOnePixelBack) const;
+
+    // The bar of row 0 whose centre is nearest to the fraction along its axis (the first of equal).
+    template <typename Bar>
+    static const Bar& nearestBand (const CArrayGeneric<Bar>& bars, double fraction)
+    {
+        const Bar* row = bars.getRow (0);
+        double best = 9999999.0;
+        int nearest = 0;
+        for (int i = 0; i < bars.getNumColumns(); ++i)
+        {
+            const double distance = std::abs (0.5 * (row[i].lowerPosition + row[i].upperPosition) - fraction);
+            if (distance < best)
+            {
+                best = distance;
+                nearest = i;
+            }
+        }
+        return row[nearest];
+    }
+
+    // Hover readout parts for drawHoverReadout: a text box near the point, and a crosshair whose
+    // arms on one side of each axis are split into a faint part near the point and a strong part
+    // beyond it (which side depends on the plot and the arrangement of the graph).
+    void drawReadoutBox (juce::Graphics& g, juce::Point<int> point, const juce::String& text);
+    void drawCrosshair (juce::Graphics& g, juce::Point<int> point, bool isSecondPlot, bool arrangement);
+    // The crosshair at the point, then the text box when the pointer is in this plot and there is a text.
+    void drawReadout (juce::Graphics& g, juce::Point<int> point, const juce::String& text, bool pointerInThisPlot,
+                      bool isSecondPlot, bool arrangement);
+
+    // Plot backgrounds for drawPlotBackground: dark in the middle, lighter at the bottom (or at
+    // both edges for a bipolar value axis).
+    void fillPlotBackground (juce::Graphics& g);
+    void fillBipolarPlotBackground (juce::Graphics& g);
+
+    // The mouse position in the graph's coordinates; tests put the pointer where they need it.
+    virtual juce::Point<int> getPointerPosition() { return getMouseXYRelative(); }
+
+    // The graph area of the layer being drawn (before the rotation), for subclasses that record it.
+    juce::Rectangle<int> currentLayerArea;
+
+    // Data drawers for the hooks. Each takes its extent (x, y, W, H) from the current clip and
+    // places a value v at H - (v - low) / (high - low) x H. Every computed y is clamped to
+    // [-10, H + 10], a value that is not finite draws nothing for its point, and a range whose
+    // ends are not finite or whose high <= low draws nothing at all. drawCurve, drawBipolarCurve,
+    // drawHistoryColumns and drawHistoryAboveTarget write their time to the log, one line a call.
+    void drawCurve (juce::Graphics& g, const CArrayGeneric<SValueRangeWithFreq>& points, SValueRange range,
+                    juce::Colour fillColour, juce::Colour lineColour, float lineThickness);
+    void drawBars (juce::Graphics& g, const CArrayGeneric<SGraphHistogramBarDB>& bars, SValueRange range,
+                   bool holdRow, juce::Colour colour, float from, float to);
+    void drawRangeBand (juce::Graphics& g, const CArrayGeneric<SValueMinMax>& pairs, SValueRange range,
+                        juce::Colour colour, float thickness, int maxPoints);
+    void drawRangeBandWithColumns (juce::Graphics& g, const CArrayGeneric<SValueMinMax>& pairs, SValueRange range,
+                                   juce::Colour colour, float thickness, int maxPoints, float columnAlpha);
+    void drawLegendMeter (juce::Graphics& g, double value, double minimum, double maximum, SValueRange range,
+                          juce::Colour lineColour, juce::Colour boxColour, bool useStyleGradient);
+    void drawBandMeters (juce::Graphics& g, const CArrayGeneric<SGraphHistogramBarBipolar>& values,
+                         const CArrayGeneric<SGraphHistogramBarBipolar>& minima,
+                         const CArrayGeneric<SGraphHistogramBarBipolar>& maxima, SValueRange range,
+                         juce::Colour lineColour, juce::Colour boxColour, bool useStyleGradient);
+    void drawBipolarCurve (juce::Graphics& g, const CArrayGeneric<SValueRangeWithFreq>& values,
+                           const CArrayGeneric<SValueWithFreq>& minima, const CArrayGeneric<SValueWithFreq>& maxima,
+                           SValueRange range, juce::Colour lineColour, float lineThickness,
+                           juce::Colour fillColour, float fillAlpha);
+    void drawHistoryColumns (juce::Graphics& g, const CArrayGeneric<SValueMinMax>& pairs, SValueRange range,
+                             juce::Colour colour, float thickness, int maxPoints, juce::Colour columnColour,
+                             double target);
+    void drawTargetLine (juce::Graphics& g, SValueRange range, double target);
+    void drawHistoryAboveTarget (juce::Graphics& g, const CArrayGeneric<SValueMinMax>& pairs, SValueRange range,
+                                 juce::Colour colour, float thickness, int maxPoints, float alpha, double target);
+    void drawSilenceShading (juce::Graphics& g, const CArrayGeneric<SValueMinMax>& pairs, int maxPoints);
 
     // For a subclass taking a stream's data: records the frequency range of that stream (1 A, 2 B)
     // as {low, max (low, high)} and hands it to the overlay over the stream's plot: A's to the
@@ -165,6 +254,22 @@ protected:
 
 private:
     void placeIsolationOverlays();
+
+    template <typename Hook>
+    void drawLayer (juce::Graphics& g, juce::Rectangle<int> area, bool rotated, Hook&& hook);
+    void drawStreamLayer (juce::Graphics& g, juce::Rectangle<int> area, StreamLayer layer, int drawMode);
+    void fillRightLabels (bool streamA, SGraphLabelList& list);
+    void fillBottomLabels (bool streamA, SGraphLabelList& list);
+    void drawRightStripLabels (juce::Graphics& g, const SGraphLabelList& list, juce::Rectangle<int> strip);
+    void drawBottomStripLabels (juce::Graphics& g, const SGraphLabelList& list, juce::Rectangle<int> strip);
+    void drawGridLines (juce::Graphics& g, const SGraphLabelList& right, const SGraphLabelList& bottom,
+                        juce::Rectangle<int> area, bool verticalLines, bool horizontalLines);
+    void drawLegendGridLines (juce::Graphics& g, const SGraphLabelList& right, const SGraphLabelList& bottom,
+                              juce::Rectangle<int> strip);
+    void drawMessageBox (juce::Graphics& g);
+    void drawHoverReadouts (juce::Graphics& g);
+    bool isIsolationOverlayBusy() const;
+    bool isLayoutDrawable (bool hasA, bool hasB);
 
     juce::ListenerList<Listener> listeners;
     std::unique_ptr<IsolationFilterOverlay> firstIsolationOverlay, secondIsolationOverlay;
