@@ -2,6 +2,7 @@
 
 #include "ui/Controller.h"
 #include "ui/MeterSnapshot.h"
+#include "ui/meters/LoudnessController.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -81,28 +82,6 @@ public:
     StandInGraph correlationGraph { 350 };
     int spectrumDisplayMode = 0;
     int page = 0;
-};
-
-// Dynamics (page 0) and loudness (page 1) views.
-class LoudnessController : public Controller
-{
-public:
-    using Controller::Controller;
-
-    void setPage (int newPage) noexcept { page = newPage; updatePage(); }
-    void updatePage() noexcept {}
-    void setGraphData (const zanalysis::SAnalysisGraphSnapshot*, const zanalysis::SAnalysisGraphSnapshot*) noexcept { ++graphUpdates; }
-    void setMeterData (int stream, MeterSnapshot&) noexcept
-    {
-        if (stream == 0 || stream == 1)
-            ++meterUpdates[(size_t) stream];
-    }
-
-    StandInGraph historyGraph { 640 };
-    int meterDisplayMode = 0;
-    int page = 0;
-    int graphUpdates = 0;
-    std::array<int, 2> meterUpdates {};
 };
 
 class GraphicsController : public Controller

@@ -40,6 +40,11 @@ public:
     void setTargetLoudness (double lufs) { targetLoudness = lufs; }
     void setDynamicsRange (SValueRange range) { dynamicsFixedRange = range; }
     void setAutoScale (bool on) { autoScale = on; }
+    void setGraphFont (const juce::Font& font) { graphFont = font; }
+    const juce::Font& getGraphFont() const noexcept { return graphFont; }
+
+    // The legend strip's size that fits the dynamics legend block with its margins.
+    static constexpr int dynamicsLegendSize = 2 * legendMargin + legendBlockWidth;
 
     // Inserts the names in capitals by value, keeping the list ascending (an equal value goes after
     // the ones there); values shorter than names give 0. Adds to the list; both arrays are emptied.
