@@ -119,6 +119,37 @@ protected:
 
     juce::String noteNameForFrequency (double frequency) const;
 
+    // Data drawers for the hooks. Each takes its extent (x, y, W, H) from the current clip and
+    // places a value v at H - (v - low) / (high - low) x H. Every computed y is clamped to
+    // [-10, H + 10], a value that is not finite draws nothing for its point, and a range whose
+    // ends are not finite or whose high <= low draws nothing at all. drawCurve, drawBipolarCurve,
+    // drawHistoryColumns and drawHistoryAboveTarget write their time to the log, one line a call.
+    void drawCurve (juce::Graphics& g, const CArrayGeneric<SValueRangeWithFreq>& points, SValueRange range,
+                    juce::Colour fillColour, juce::Colour lineColour, float lineThickness);
+    void drawBars (juce::Graphics& g, const CArrayGeneric<SGraphHistogramBarDB>& bars, SValueRange range,
+                   bool holdRow, juce::Colour colour, float from, float to);
+    void drawRangeBand (juce::Graphics& g, const CArrayGeneric<SValueMinMax>& pairs, SValueRange range,
+                        juce::Colour colour, float thickness, int maxPoints);
+    void drawRangeBandWithColumns (juce::Graphics& g, const CArrayGeneric<SValueMinMax>& pairs, SValueRange range,
+                                   juce::Colour colour, float thickness, int maxPoints, float columnAlpha);
+    void drawLegendMeter (juce::Graphics& g, double value, double minimum, double maximum, SValueRange range,
+                          juce::Colour lineColour, juce::Colour boxColour, bool useStyleGradient);
+    void drawBandMeters (juce::Graphics& g, const CArrayGeneric<SGraphHistogramBarBipolar>& values,
+                         const CArrayGeneric<SGraphHistogramBarBipolar>& minima,
+                         const CArrayGeneric<SGraphHistogramBarBipolar>& maxima, SValueRange range,
+                         juce::Colour lineColour, juce::Colour boxColour, bool useStyleGradient);
+    void drawBipolarCurve (juce::Graphics& g, const CArrayGeneric<SValueRangeWithFreq>& values,
+                           const CArrayGeneric<SValueWithFreq>& minima, const CArrayGeneric<SValueWithFreq>& maxima,
+                           SValueRange range, juce::Colour lineColour, float lineThickness,
+                           juce::Colour fillColour, float fillAlpha);
+    void drawHistoryColumns (juce::Graphics& g, const CArrayGeneric<SValueMinMax>& pairs, SValueRange range,
+                             juce::Colour colour, float thickness, int maxPoints, juce::Colour columnColour,
+                             double target);
+    void drawTargetLine (juce::Graphics& g, SValueRange range, double target);
+    void drawHistoryAboveTarget (juce::Graphics& g, const CArrayGeneric<SValueMinMax>& pairs, SValueRange range,
+                                 juce::Colour colour, float thickness, int maxPoints, float alpha, double target);
+    void drawSilenceShading (juce::Graphics& g, const CArrayGeneric<SValueMinMax>& pairs, int maxPoints);
+
     // For a subclass taking a stream's data: records the frequency range of that stream (1 A, 2 B)
     // as {low, max (low, high)} and hands it to the overlay over the stream's plot: A's to the
     // first overlay in layouts 1, 3 and 4; B's to the first in layout 2 and the second in 3 and 4.

@@ -1,0 +1,748 @@
+#include "analysis/graphs/CAnalysisGraph.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zanalysis
+{
+
+namespace
+{
+// Coordinates far beyond the plot overflow the renderer's fixed-point arithmetic; nothing a
+// drawer draws needs more than 10 px beyond an edge.
+constexpr float drawerOvershoot = 10.0f;
+
+struct DrawerExtent
+{
+    float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
+};
+
+DrawerExtent drawerExtentOf (const juce::Graphics& g)
+{
+    const auto clip = g.getClipBounds();
+    return { (float) clip.getX(), (float) clip.getY(), (float) clip.getWidth(), (float) clip.getHeight() };
+}
+
+bool isDrawableRange (SValueRange range)
+{
+    return std::isfinite (range.low) && std::isfinite (range.high) && range.high > range.low;
+}
+
+// The unclamped place of a value; callers clamp it or use it to tell which side it left.
+double unclampedValueY (double v, SValueRange range, float height)
+{
+    return height - (v - range.low) / (range.high - range.low) * height;
+}
+
+float clampDrawerY (double y, float height)
+{
+    return (float) std::clamp (y, (double) -drawerOvershoot, (double) height + drawerOvershoot);
+}
+
+float valueY (double v, SValueRange range, float height)
+{
+    return clampDrawerY (unclampedValueY (v, range, height), height);
+}
+
+juce::Colour withAlphaFactor (juce::Colour c, float factor)
+{
+    const float a = std::round ((float) c.getAlpha() * factor);
+    return c.withAlpha ((juce::uint8) std::clamp (a, 0.0f, 255.0f));
+}
+
+class DrawTimer
+{
+public:
+    DrawTimer() : start (juce::Time::getHighResolutionTicks()) {}
+
+    void logElapsed() const
+    {
+        const double ms = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start) * 1000.0;
+        juce::Logger::writeToLog (juce::String (ms, 1) + " ms");
+    }
+
+private:
+    juce::int64 start;
+};
+
+enum class CurveZone { inside, above, below, none };
+
+CurveZone zoneOfY (double unclampedY, float height)
+{
+    if (unclampedY < -drawerOvershoot)
+        return CurveZone::above;
+    if (unclampedY > height + drawerOvershoot)
+        return CurveZone::below;
+    return CurveZone::inside;
+}
+
+// The sub-path rules of the curves: a point after an inside point is joined with a line; after a
+// point beyond an edge, a point not beyond the same edge starts again at that edge, one point
+// width back; a point beyond the same edge as the previous one adds nothing. A point that is not
+// finite (zone none) breaks the path.
+class ZonedPath
+{
+public:
+    ZonedPath (juce::Path& path_, float height_) : path (path_), height (height_) {}
+
+    void add (float x, float pointWidth, float y, CurveZone zone)
+    {
+        if (zone == CurveZone::none)
+        {
+            previous = CurveZone::none;
+            return;
+        }
+
+        if (previous == CurveZone::none)
+            path.startNewSubPath (x, y);
+        else if (previous == CurveZone::inside)
+            path.lineTo (x, y);
+        else if (zone != previous)
+        {
+            path.startNewSubPath (x - pointWidth, previous == CurveZone::above ? -drawerOvershoot : height + drawerOvershoot);
+            path.lineTo (x, y);
+        }
+        previous = zone;
+    }
+
+private:
+    juce::Path& path;
+    float height;
+    CurveZone previous = CurveZone::none;
+};
+
+juce::PathStrokeType drawerStroke (float thickness, juce::PathStrokeType::JointStyle joint = juce::PathStrokeType::beveled)
+{
+    return juce::PathStrokeType (thickness, joint, juce::PathStrokeType::butt);
+}
+
+// Where a value sits in a meter box from its maximum (0) to its minimum (1), kept off the ends;
+// an empty box puts it at the top.
+float meterValuePosition (double value, double minimum, double maximum)
+{
+    const double k = 1.0 - (value - minimum) / (maximum - minimum);
+    if (std::isnan (k))
+        return 0.01f;
+    return (float) std::clamp (k, 0.01, 0.99);
+}
+
+// The vertical box of a meter from max (value, maximum) down to min (value, minimum), at least
+// 1 px high.
+juce::Rectangle<float> meterBox (double value, double minimum, double maximum, SValueRange range, float left,
+                                 float width, float height)
+{
+    const float top = valueY (std::max (value, maximum), range, height);
+    const float bottom = valueY (std::min (value, minimum), range, height);
+    return { left, top, width, std::max (1.0f, bottom - top) };
+}
+
+void fillTargetGlow (juce::Graphics& g, const SGraphStyle& style, float width, float t)
+{
+    const float half = style.glowWidth * 0.5f;
+    juce::ColourGradient glow (juce::Colours::transparentBlack, 0.0f, t - half, juce::Colours::transparentBlack, 0.0f, t + half, false);
+    glow.addColour (0.5, withAlphaFactor (style.targetColour, 0.5f));
+    g.setGradientFill (glow);
+    g.fillRect (juce::Rectangle<float> (0.0f, t - half, width, style.glowWidth));
+    g.setColour (style.targetColour);
+    g.fillRect (juce::Rectangle<float> (0.0f, t, width, 1.0f));
+}
+} // namespace
+
+void CAnalysisGraph::drawCurve (juce::Graphics& g, const CArrayGeneric<SValueRangeWithFreq>& points, SValueRange range,
+                                juce::Colour fillColour, juce::Colour lineColour, float lineThickness)
+{
+    const DrawTimer timer;
+    const auto extent = drawerExtentOf (g);
+    const float W = extent.width, H = extent.height;
+    const int n = points.getNumRows() > 0 ? points.getNumColumns() : 0;
+
+    if (n > 0 && isDrawableRange (range))
+    {
+        const float pointWidth = W / (float) n;
+        const int colW = (int) pointWidth;
+        const float fillAlpha = (float) fillColour.getAlpha() / 255.0f;
+        // The layer keeps overlapping fill columns from adding up. Skipping it for an opaque fill
+        // changes a few edge pixels by one level, so it stays.
+        const bool useLayer = fillAlpha > 0.0f;
+        const float fillBottom = H + drawerOvershoot;
+
+        if (useLayer)
+            g.beginTransparencyLayer (fillAlpha);
+        g.setColour (fillColour.withAlpha ((juce::uint8) 255));
+
+        auto fillColumns = [&g, fillBottom] (float x, float top)
+        {
+            if (top < fillBottom)
+                g.fillRect (juce::Rectangle<float> (x - 0.5f, top, 2.0f, fillBottom - top));
+        };
+
+        juce::Path path;
+        ZonedPath zoned (path, H);
+        const SValueRangeWithFreq* row = points.getRow (0);
+        float previousY = 0.0f;
+        bool previousFinite = false;
+        CurveZone lastZone = CurveZone::none;
+
+        for (int i = 0; i < n; ++i)
+        {
+            const double v = row[i].maximum;
+            const float x = (float) i * pointWidth;
+            if (! std::isfinite (v))
+            {
+                zoned.add (x, pointWidth, 0.0f, CurveZone::none);
+                previousFinite = false;
+                lastZone = CurveZone::none;
+                continue;
+            }
+
+            const double rawY = unclampedValueY (v, range, H);
+            const float y = clampDrawerY (rawY, H);
+            const auto zone = zoneOfY (rawY, H);
+
+            if (fillAlpha > 0.0f && i > 0 && previousFinite)
+                for (int k = 0; k < colW; ++k)
+                {
+                    const float s = (float) k / pointWidth;
+                    fillColumns ((float) (k + colW * (i - 1)), (1.0f - s) * previousY + s * y);
+                }
+
+            zoned.add (x, pointWidth, y, zone);
+            previousY = y;
+            previousFinite = true;
+            lastZone = zone;
+        }
+
+        if (fillAlpha > 0.0f && lastZone == CurveZone::inside)
+            for (int k = 0; k < colW; ++k)
+                fillColumns ((float) (k + colW * (n - 1)), previousY);
+
+        if (useLayer)
+            g.endTransparencyLayer();
+
+        if (lineThickness > 0.0f && lineColour.getAlpha() > 0)
+        {
+            g.setColour (lineColour);
+            g.strokePath (path, drawerStroke (lineThickness));
+        }
+    }
+
+    timer.logElapsed();
+}
+
+void CAnalysisGraph::drawBars (juce::Graphics& g, const CArrayGeneric<SGraphHistogramBarDB>& bars, SValueRange range,
+                               bool holdRow, juce::Colour colour, float from, float to)
+{
+    if (bars.getNumRows() < 1 || ! isDrawableRange (range))
+        return;
+
+    const auto extent = drawerExtentOf (g);
+    const float W = extent.width, H = extent.height;
+    g.setColour (colour);
+
+    const auto* row = bars.getRow (0);
+    for (int i = 0; i < bars.getNumColumns(); ++i)
+    {
+        const auto& bar = row[i];
+        if (! std::isfinite (bar.value) || ! std::isfinite (bar.lowerPosition) || ! std::isfinite (bar.upperPosition))
+            continue;
+
+        const float xs = (float) bar.lowerPosition * W + 1.0f;
+        const float xe = (float) bar.upperPosition * W - 1.0f;
+        const float left = xs + (xe - xs) * from;
+        const float right = xs + (xe - xs) * to;
+        if (right <= left)
+            continue;
+
+        const double heightOfValue = (bar.value - range.low) / (range.high - range.low) * H;
+        if (holdRow)
+        {
+            const float top = clampDrawerY (H - heightOfValue - 1.0, H);
+            g.fillRect (juce::Rectangle<float> (left, top, right - left, 2.0f));
+        }
+        else
+        {
+            const float top = H - (float) std::clamp (heightOfValue, 0.0, (double) H);
+            g.fillRect (juce::Rectangle<float> (left, top, right - left, H - top));
+        }
+    }
+}
+
+void CAnalysisGraph::drawRangeBand (juce::Graphics& g, const CArrayGeneric<SValueMinMax>& pairs, SValueRange range,
+                                    juce::Colour colour, float thickness, int maxPoints)
+{
+    if (thickness <= 0.0f || pairs.getNumRows() < 1 || ! isDrawableRange (range))
+        return;
+
+    const int n = pairs.getNumColumns();
+    const int m = std::min (n, maxPoints);
+    if (m <= 0)
+        return;
+
+    const auto extent = drawerExtentOf (g);
+    const float W = extent.width, H = extent.height;
+    const float pointWidth = W / (float) n;
+    const int colW = (int) pointWidth;
+
+    g.setColour (colour);
+    juce::Path maxPath, minPath;
+    ZonedPath maxZoned (maxPath, H), minZoned (minPath, H);
+
+    const auto* row = pairs.getRow (0);
+    for (int i = 0; i < m; ++i)
+    {
+        const float x = (float) i * pointWidth;
+        if (! std::isfinite (row[i].minimum) || ! std::isfinite (row[i].maximum))
+        {
+            maxZoned.add (x, pointWidth, 0.0f, CurveZone::none);
+            minZoned.add (x, pointWidth, 0.0f, CurveZone::none);
+            continue;
+        }
+
+        const double rawMax = unclampedValueY (row[i].maximum, range, H);
+        const double rawMin = unclampedValueY (row[i].minimum, range, H);
+        const auto zone = rawMin < -drawerOvershoot ? CurveZone::above
+                          : rawMax > H + drawerOvershoot ? CurveZone::below
+                                                         : CurveZone::inside;
+        const float top = clampDrawerY (rawMax, H);
+        const float bottom = clampDrawerY (rawMin, H);
+
+        if (zone == CurveZone::inside && top < bottom)
+            for (int k = 0; k < colW; ++k)
+                g.fillRect (juce::Rectangle<float> ((float) (i * colW + k), top, 1.0f, bottom - top));
+
+        maxZoned.add (x, pointWidth, top, zone);
+        minZoned.add (x, pointWidth, bottom, zone);
+    }
+
+    g.strokePath (maxPath, drawerStroke (thickness));
+    g.strokePath (minPath, drawerStroke (thickness));
+}
+
+void CAnalysisGraph::drawRangeBandWithColumns (juce::Graphics& g, const CArrayGeneric<SValueMinMax>& pairs,
+                                               SValueRange range, juce::Colour colour, float thickness, int maxPoints,
+                                               float columnAlpha)
+{
+    if (pairs.getNumRows() < 1 || ! isDrawableRange (range))
+        return;
+
+    const auto extent = drawerExtentOf (g);
+    const float W = extent.width, H = extent.height;
+    if (H <= 0.0f)
+        return;
+
+    const double e = thickness * 0.5 / H * (range.high - range.low) * 0.5;
+    const SValueRange widened { range.low - e, range.high + e };
+
+    const int n = pairs.getNumColumns();
+    const int m = std::min (n, maxPoints);
+    if (columnAlpha > 0.0f && n > 0)
+    {
+        const int colW = (int) (W / (float) n);
+        g.setColour (withAlphaFactor (colour, columnAlpha));
+        const auto* row = pairs.getRow (0);
+        for (int i = 1; i < m; ++i)
+        {
+            if (! std::isfinite (row[i].minimum))
+                continue;
+            const float top = std::clamp (valueY (row[i].minimum, widened, H), 0.0f, H);
+            for (int k = 0; k < colW; ++k)
+                g.fillRect (juce::Rectangle<float> ((float) (i * colW + k), top, 1.0f, H - top));
+        }
+    }
+
+    drawRangeBand (g, pairs, widened, colour, thickness, maxPoints);
+}
+
+void CAnalysisGraph::drawLegendMeter (juce::Graphics& g, double value, double minimum, double maximum,
+                                      SValueRange range, juce::Colour lineColour, juce::Colour boxColour,
+                                      bool useStyleGradient)
+{
+    if (! isDrawableRange (range) || ! std::isfinite (value) || ! std::isfinite (minimum) || ! std::isfinite (maximum))
+        return;
+
+    const auto extent = drawerExtentOf (g);
+    const float H = extent.height;
+    const float left = extent.x + 1.0f;
+    const float width = extent.width - 2.0f;
+    const float k = meterValuePosition (value, minimum, maximum);
+
+    if (boxColour.getAlpha() > 0)
+    {
+        const auto box = meterBox (value, minimum, maximum, range, left, width, H);
+        juce::ColourGradient gradient;
+        if (useStyleGradient)
+        {
+            juce::ColourGradient reference (boxColour.withAlpha ((juce::uint8) 255), 0.0f, 0.0f,
+                                            graphStyle.bipolarLowColour, 0.0f, 1.0f, false);
+            reference.addColour (0.5, graphStyle.bipolarMiddleColour);
+            auto referenceAt = [&reference] (double value_)
+            { return reference.getColourAtPosition (std::clamp ((1.0 - value_) * 0.5, 0.0, 1.0)); };
+
+            gradient = juce::ColourGradient (withAlphaFactor (referenceAt (maximum), 0.3f), 0.0f, box.getY(),
+                                             withAlphaFactor (referenceAt (minimum), 0.3f), 0.0f, box.getBottom(), false);
+            gradient.addColour (k, withAlphaFactor (referenceAt (value), 0.7f));
+            if (minimum < 0.0 && maximum > 0.0)
+            {
+                const double zeroAt = 1.0 - (0.0 - minimum) / (maximum - minimum);
+                const auto there = gradient.getColourAtPosition (zeroAt);
+                gradient.addColour (zeroAt, graphStyle.bipolarMiddleColour.withAlpha (there.getAlpha()));
+            }
+        }
+        else
+        {
+            auto dark = boxColour;
+            for (int i = 0; i < 4; ++i)
+                dark = dark.darker (0.4f);
+            dark = withAlphaFactor (dark, 0.2f);
+            gradient = juce::ColourGradient (dark, 0.0f, box.getY(), dark, 0.0f, box.getBottom(), false);
+            gradient.addColour (k, boxColour);
+        }
+        g.setGradientFill (gradient);
+        g.fillRect (box);
+    }
+
+    g.setColour (lineColour);
+    g.fillRect (juce::Rectangle<float> (left, valueY (value, range, H) - 1.0f, width, 2.0f));
+}
+
+void CAnalysisGraph::drawBandMeters (juce::Graphics& g, const CArrayGeneric<SGraphHistogramBarBipolar>& values,
+                                     const CArrayGeneric<SGraphHistogramBarBipolar>& minima,
+                                     const CArrayGeneric<SGraphHistogramBarBipolar>& maxima, SValueRange range,
+                                     juce::Colour lineColour, juce::Colour boxColour, bool useStyleGradient)
+{
+    if (values.getNumRows() < 1 || minima.getNumRows() < 1 || maxima.getNumRows() < 1 || ! isDrawableRange (range))
+        return;
+
+    const auto extent = drawerExtentOf (g);
+    const float W = extent.width, H = extent.height;
+    const int n = std::min ({ values.getNumColumns(), minima.getNumColumns(), maxima.getNumColumns() });
+    const float gradientAlpha = graphStyle.bipolarGradientAlpha;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto& bar = values.getRow (0)[i];
+        const double value = bar.value, minimum = minima.getRow (0)[i].value, maximum = maxima.getRow (0)[i].value;
+        if (! std::isfinite (value) || ! std::isfinite (minimum) || ! std::isfinite (maximum)
+            || ! std::isfinite (bar.lowerPosition) || ! std::isfinite (bar.upperPosition))
+            continue;
+
+        const float xs = (float) bar.lowerPosition * W + 1.0f;
+        const float width = (float) bar.upperPosition * W - 1.0f - xs;
+        if (width <= 0.0f)
+            continue;
+
+        if (boxColour.getAlpha() > 0)
+        {
+            const auto box = meterBox (value, minimum, maximum, range, xs, width, H);
+            if (useStyleGradient)
+            {
+                juce::ColourGradient gradient (withAlphaFactor (boxColour, gradientAlpha), 0.0f, 0.0f,
+                                               withAlphaFactor (graphStyle.bipolarLowColour, gradientAlpha), 0.0f, H, false);
+                gradient.addColour (0.5, withAlphaFactor (graphStyle.bipolarMiddleColour, gradientAlpha));
+                g.setGradientFill (gradient);
+            }
+            else
+            {
+                const auto edge = withAlphaFactor (boxColour.withMultipliedBrightness (0.3f), gradientAlpha);
+                juce::ColourGradient gradient (edge, 0.0f, box.getY(), edge, 0.0f, box.getBottom(), false);
+                gradient.addColour (meterValuePosition (value, minimum, maximum), boxColour);
+                g.setGradientFill (gradient);
+            }
+            g.fillRect (box);
+        }
+
+        g.setColour (lineColour);
+        g.fillRect (juce::Rectangle<float> (xs, valueY (value, range, H) - 1.0f, width, 2.0f));
+    }
+}
+
+void CAnalysisGraph::drawBipolarCurve (juce::Graphics& g, const CArrayGeneric<SValueRangeWithFreq>& values,
+                                       const CArrayGeneric<SValueWithFreq>& minima,
+                                       const CArrayGeneric<SValueWithFreq>& maxima, SValueRange range,
+                                       juce::Colour lineColour, float lineThickness, juce::Colour fillColour,
+                                       float fillAlpha)
+{
+    const DrawTimer timer;
+    const auto extent = drawerExtentOf (g);
+    const float W = extent.width, H = extent.height;
+    const int n = values.getNumRows() > 0 ? values.getNumColumns() : 0;
+    const int ranged = minima.getNumRows() > 0 && maxima.getNumRows() > 0
+                           ? std::min ({ n, minima.getNumColumns(), maxima.getNumColumns() })
+                           : 0;
+
+    if (n > 0 && isDrawableRange (range))
+    {
+        const float dx = W / (float) n;
+        const float b = lineThickness;
+        const float alpha = graphStyle.bipolarGradientAlpha;
+        // The place of a value with its height kept within [b, H]; every y stays inside the plot.
+        auto yOf = [&] (double v)
+        {
+            const double hgt = std::clamp ((v - range.low) / (range.high - range.low) * H, (double) b, (double) std::max (b, H));
+            return (float) (H - hgt);
+        };
+        const auto* row = values.getRow (0);
+        auto valueOf = [row] (int i) { return (row[i].minimum + row[i].maximum) * 0.5; };
+
+        juce::FillType fill;
+        if (fillAlpha > 0.0f)
+        {
+            const auto top = fillColour.withAlpha (alpha);
+            juce::ColourGradient gradient (top, 2.0f, 0.0f, withAlphaFactor (graphStyle.bipolarLowColour, alpha), 2.0f, H, false);
+            gradient.addColour (0.1, top);
+            gradient.addColour (0.5, withAlphaFactor (graphStyle.bipolarMiddleColour, alpha));
+            gradient.addColour (0.9, withAlphaFactor (graphStyle.bipolarLowColour, alpha));
+            gradient.multiplyOpacity (fillAlpha);
+            fill = juce::FillType (gradient);
+        }
+        else
+        {
+            fill = juce::FillType (fillColour.withAlpha (alpha));
+        }
+
+        juce::Path centre;
+        bool started = false;
+        float lastY = 0.0f;
+        for (int i = 0; i < n; ++i)
+        {
+            const double v = valueOf (i);
+            if (! std::isfinite (v))
+                continue;
+            const float y = yOf (v);
+            if (! started)
+            {
+                centre.startNewSubPath (0.0f, y);
+                started = true;
+            }
+            centre.lineTo ((float) i * dx + 0.5f, y);
+            lastY = y;
+        }
+        if (started)
+            centre.lineTo (W, lastY);
+
+        juce::Path area;
+        if (fillColour.getAlpha() > 0 && ranged > 0)
+        {
+            const auto* mins = minima.getRow (0);
+            const auto* maxs = maxima.getRow (0);
+            bool first = true;
+            float loMid = 0, hiMid = 0, prevLo = 0, prevHi = 0, prevX = 0;
+            for (int i = 0; i < ranged; ++i)
+            {
+                const double v = valueOf (i), lo = mins[i].value, hi = maxs[i].value;
+                if (! std::isfinite (v) || ! std::isfinite (lo) || ! std::isfinite (hi))
+                    continue;
+                const float loY = yOf (std::min (v, lo)), hiY = yOf (std::max (v, hi));
+                const float x = (float) i * dx;
+                if (first)
+                {
+                    loMid = prevLo = yOf (lo);
+                    hiMid = prevHi = yOf (hi);
+                    first = false;
+                }
+                const float newLo = (loY + prevLo) * 0.5f, newHi = (hiY + prevHi) * 0.5f;
+                area.startNewSubPath (prevX, hiMid);
+                area.lineTo (x, newHi);
+                area.lineTo (x, newLo);
+                area.lineTo (prevX, loMid);
+                area.closeSubPath();
+                loMid = newLo;
+                hiMid = newHi;
+                prevLo = loY;
+                prevHi = hiY;
+                prevX = x;
+            }
+            if (! first)
+                area.addQuadrilateral (prevX, hiMid, W, hiMid, W, loMid, prevX, loMid);
+        }
+
+        if (! g.getClipBounds().isEmpty() && ! area.isEmpty())
+        {
+            g.setFillType (fill);
+            g.fillPath (area);
+        }
+        if (b > 0.0f && lineColour.getAlpha() > 0)
+        {
+            g.setColour (lineColour);
+            g.strokePath (centre, drawerStroke (b, juce::PathStrokeType::curved));
+        }
+    }
+
+    timer.logElapsed();
+}
+
+void CAnalysisGraph::drawHistoryColumns (juce::Graphics& g, const CArrayGeneric<SValueMinMax>& pairs,
+                                         SValueRange range, juce::Colour colour, float thickness, int maxPoints,
+                                         juce::Colour columnColour, double target)
+{
+    const DrawTimer timer;
+    const auto extent = drawerExtentOf (g);
+    const float W = extent.width, H = extent.height;
+    const bool drawable = isDrawableRange (range) && pairs.getNumRows() > 0;
+
+    if (drawable && columnColour.getAlpha() > 0)
+    {
+        const int m = std::min (pairs.getNumColumns(), maxPoints);
+        const auto* row = pairs.getRow (0);
+        const float zero = valueY (0.0, range, H);
+
+        g.setColour (columnColour);
+        for (int i = 1; i < m; ++i)
+        {
+            if (! std::isfinite (row[i].minimum))
+                continue;
+            const float v = std::clamp (valueY (row[i].minimum, range, H), 0.0f, H);
+            if (v < zero)
+                g.fillRect (juce::Rectangle<float> ((float) i, v, 1.0f, zero));
+        }
+
+        g.beginTransparencyLayer ((float) graphStyle.emphasisColour.getAlpha() / 255.0f);
+        g.setColour (graphStyle.emphasisColour.withAlpha ((juce::uint8) 255));
+        bool inRun = false;
+        for (int i = 1; i < m; ++i)
+        {
+            const auto& p = row[i];
+            const auto& q = row[i - 1];
+            if (! std::isfinite (p.minimum) || ! std::isfinite (p.maximum) || ! std::isfinite (q.minimum))
+                continue;
+            const float yPrevious = valueY (q.minimum, range, H), yThis = valueY (p.minimum, range, H);
+            const float top = std::min (yPrevious, yThis);
+            const float span = std::max (1.0f, std::max (yPrevious, yThis) - top);
+            const float x = (float) i;
+            if (p.minimum > 1.0 && p.maximum > 1.0)
+            {
+                if (! inRun)
+                {
+                    g.fillRect (juce::Rectangle<float> (x - 1.0f, top, 1.0f, span));
+                    g.fillRect (juce::Rectangle<float> (x - 2.0f, top, 1.0f, span));
+                }
+                g.fillRect (juce::Rectangle<float> (x - 0.25f, top, 2.5f, span));
+                inRun = true;
+            }
+            else if (inRun)
+            {
+                g.fillRect (juce::Rectangle<float> (x, top, 1.0f, span));
+                inRun = false;
+            }
+        }
+        g.endTransparencyLayer();
+
+        if (std::isfinite (target))
+        {
+            const double t = unclampedValueY (target, range, H);
+            if (t >= 0.0 && t < H)
+                fillTargetGlow (g, graphStyle, W, (float) t);
+        }
+    }
+
+    timer.logElapsed();
+    drawRangeBand (g, pairs, range, colour, thickness, maxPoints);
+}
+
+void CAnalysisGraph::drawTargetLine (juce::Graphics& g, SValueRange range, double target)
+{
+    if (! isDrawableRange (range) || ! std::isfinite (target))
+        return;
+    const auto extent = drawerExtentOf (g);
+    const double t = unclampedValueY (target, range, extent.height);
+    if (t >= 0.0 && t < extent.height)
+        fillTargetGlow (g, graphStyle, extent.width, (float) t);
+}
+
+void CAnalysisGraph::drawHistoryAboveTarget (juce::Graphics& g, const CArrayGeneric<SValueMinMax>& pairs,
+                                             SValueRange range, juce::Colour colour, float thickness, int maxPoints,
+                                             float alpha, double target)
+{
+    const DrawTimer timer;
+    const auto extent = drawerExtentOf (g);
+    const float W = extent.width, H = extent.height;
+
+    if (alpha > 0.0f && isDrawableRange (range) && std::isfinite (target) && pairs.getNumRows() > 0
+        && pairs.getNumColumns() > 0)
+    {
+        const int n = pairs.getNumColumns();
+        const int m = std::min (n, maxPoints);
+        const int colW = (int) (W / (float) n);
+        const auto* row = pairs.getRow (0);
+        const float t = valueY (target, range, H);
+        auto columnTop = [&] (int i) { return std::clamp (valueY (row[i].minimum, range, H), 0.0f, H); };
+
+        g.setColour (withAlphaFactor (colour, alpha));
+        for (int i = 1; i < m; ++i)
+        {
+            if (! std::isfinite (row[i].minimum))
+                continue;
+            const float c = columnTop (i);
+            const bool aboveTarget = t > c;
+            if (aboveTarget && ! (t < H))
+                continue;
+            const float top = aboveTarget ? t : c;
+            g.fillRect (juce::Rectangle<float> ((float) (i * colW), top, (float) colW, H - top));
+        }
+
+        g.setColour (graphStyle.overTargetColour.withAlpha (alpha));
+        for (int i = 1; i < m; ++i)
+        {
+            if (! std::isfinite (row[i].minimum))
+                continue;
+            const float c = columnTop (i);
+            if (t > c)
+                g.fillRect (juce::Rectangle<float> ((float) (i * colW), c, (float) colW, t - c));
+        }
+    }
+
+    drawRangeBand (g, pairs, range, colour, thickness, maxPoints);
+    timer.logElapsed();
+}
+
+void CAnalysisGraph::drawSilenceShading (juce::Graphics& g, const CArrayGeneric<SValueMinMax>& pairs, int maxPoints)
+{
+    if (pairs.getNumRows() < 1 || pairs.getNumColumns() < 1)
+        return;
+
+    const auto extent = drawerExtentOf (g);
+    const float W = extent.width, H = extent.height;
+    const int n = pairs.getNumColumns();
+    const int m = std::min (n, maxPoints);
+    const int colW = (int) (W / (float) n);
+    const auto* row = pairs.getRow (0);
+    const auto colour = graphStyle.silenceColour;
+
+    // The fade level counts fifths, so five steps reach exactly 1 and exactly 0.
+    constexpr int fullLevel = 5;
+    int level = 0;
+    int runStart = -1;
+    for (int i = 0; i < m; ++i)
+    {
+        const bool silent = row[i].minimum < -90.0 || row[i].maximum < -90.0;
+        for (int k = 0; k < colW; ++k)
+        {
+            const int x = i * colW + k;
+            level = silent ? std::min (fullLevel, level + 1) : std::max (0, level - 1);
+            if (level == fullLevel)
+            {
+                if (runStart < 0)
+                    runStart = x;
+                continue;
+            }
+            if (runStart >= 0)
+            {
+                g.setColour (colour);
+                g.fillRect (juce::Rectangle<float> ((float) runStart, 0.0f, (float) (x - runStart), H));
+                runStart = -1;
+            }
+            if (level > 0)
+            {
+                g.setColour (withAlphaFactor (colour, (float) level / fullLevel));
+                g.fillRect (juce::Rectangle<float> ((float) x, 0.0f, 1.0f, H));
+            }
+        }
+    }
+    if (runStart >= 0)
+    {
+        g.setColour (colour);
+        g.fillRect (juce::Rectangle<float> ((float) runStart, 0.0f, W - (float) runStart, H));
+    }
+}
+
+} // namespace zanalysis
