@@ -214,8 +214,43 @@ void CLoudnessHistoryGraph::drawStreamB (juce::Graphics& g, int drawMode)
     drawStream (g, drawMode, streamB, streamBStyle);
 }
 
-void CLoudnessHistoryGraph::drawStream (juce::Graphics&, int, const SStreamHistory&, const SGraphStreamStyle&)
+void CLoudnessHistoryGraph::drawStream (juce::Graphics& g, int drawMode, const SStreamHistory& stream,
+                                        const SGraphStreamStyle& style)
 {
+    // A stream alone or behind gets the silence shading and the filled parts; the one in front
+    // only its outlines.
+    const bool inFront = drawMode == 2;
+    if (dynamicsView)
+    {
+        const auto range = computeDynamicsRange();
+        const int maxPoints = stream.dynamics.getNumColumns();
+        if (! inFront)
+            drawSilenceShading (g, stream.dynamics, maxPoints);
+        drawHistoryColumns (g, stream.dynamics, range, style.dynamicsLine, style.dynamicsLineWidth, maxPoints,
+                            inFront ? juce::Colours::transparentBlack : style.dynamicsColumns, stream.dynamicsThreshold);
+        return;
+    }
+
+    const auto range = computeLoudnessRange();
+    const int maxPoints = stream.momentary.getNumColumns();
+    const bool behind = drawMode == 1;
+    if (! inFront)
+        drawSilenceShading (g, stream.momentary, maxPoints);
+    if (! behind)
+        drawTargetLine (g, range, targetLoudness);
+
+    if (showMomentary)
+        drawHistoryAboveTarget (g, stream.momentary, range,
+                                behind ? style.momentaryLineBehind : inFront ? style.momentaryLineFront : style.momentaryLine,
+                                style.momentaryLineWidth, maxPoints, 0.0f, targetLoudness);
+    if (showShortTerm)
+        drawHistoryAboveTarget (g, stream.shortTerm, range, behind ? style.shortTermLineBehind : style.shortTermLine,
+                                style.shortTermLineWidth, maxPoints, inFront ? 0.0f : style.shortTermFillAlpha,
+                                targetLoudness);
+    if (showIntegrated)
+        drawHistoryAboveTarget (g, stream.integrated, range,
+                                behind ? style.integratedLineBehind : inFront ? style.integratedLineFront : style.integratedLine,
+                                style.integratedLineWidth, maxPoints, 0.0f, targetLoudness);
 }
 
 void CLoudnessHistoryGraph::drawLegendA (juce::Graphics& g, int drawMode)
