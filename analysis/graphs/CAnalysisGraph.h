@@ -64,6 +64,13 @@ public:
     virtual bool areStreamsComparable() = 0;
 
     void resized() override;
+    void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
+
+    // Where drawReadoutBox puts the box of a text tw px wide and fh high for a point in a clip:
+    // above and right of the point, below it when less than 3 px would remain above, left of it
+    // when it would pass the clip's right edge.
+    static juce::Rectangle<float> readoutBoxBounds (juce::Point<int> point, juce::Rectangle<int> clip, float tw, float fh);
 
     // Recomputes the areas of the current layout and places the overlays; a layout outside 1..4
     // keeps the previous areas. Ends with a repaint.
@@ -90,6 +97,9 @@ public:
     bool areIsolationOverlaysShown() const noexcept { return isolationOverlaysShown; }
 
     int getLayout() const noexcept { return layout; }
+    bool isDrawOrderSwapped() const noexcept { return drawOrderSwapped; }
+    bool isMessageVisible() const noexcept { return messageVisible; }
+    const juce::String& getMessageText() const noexcept { return messageText; }
     const SGraphAreas& getAreas() const noexcept { return areas; }
     bool hasIsolationOverlays() const noexcept { return firstIsolationOverlay != nullptr; }
     IsolationFilterOverlay* getFirstIsolationOverlay() const noexcept { return firstIsolationOverlay.get(); }
@@ -118,6 +128,23 @@ protected:
     void drawOverlaidLayers (juce::Graphics& g, StreamLayer layerA, StreamLayer layerB);
 
     juce::String noteNameForFrequency (double frequency) const;
+
+    // Hover readout parts for drawHoverReadout: a text box near the point, and a crosshair whose
+    // arms on one side of each axis are split into a faint part near the point and a strong part
+    // beyond it (which side depends on the plot and the arrangement of the graph).
+    void drawReadoutBox (juce::Graphics& g, juce::Point<int> point, const juce::String& text);
+    void drawCrosshair (juce::Graphics& g, juce::Point<int> point, bool isSecondPlot, bool arrangement);
+
+    // Plot backgrounds for drawPlotBackground: dark in the middle, lighter at the bottom (or at
+    // both edges for a bipolar value axis).
+    void fillPlotBackground (juce::Graphics& g);
+    void fillBipolarPlotBackground (juce::Graphics& g);
+
+    // The mouse position in the graph's coordinates; tests put the pointer where they need it.
+    virtual juce::Point<int> getPointerPosition() { return getMouseXYRelative(); }
+
+    // The graph area of the layer being drawn (before the rotation), for subclasses that record it.
+    juce::Rectangle<int> currentLayerArea;
 
     // Data drawers for the hooks. Each takes its extent (x, y, W, H) from the current clip and
     // places a value v at H - (v - low) / (high - low) x H. Every computed y is clamped to
@@ -196,6 +223,22 @@ protected:
 
 private:
     void placeIsolationOverlays();
+
+    template <typename Hook>
+    void drawLayer (juce::Graphics& g, juce::Rectangle<int> area, bool rotated, Hook&& hook);
+    void drawStreamLayer (juce::Graphics& g, juce::Rectangle<int> area, StreamLayer layer, int drawMode);
+    void fillRightLabels (bool streamA, SGraphLabelList& list);
+    void fillBottomLabels (bool streamA, SGraphLabelList& list);
+    void drawRightStripLabels (juce::Graphics& g, const SGraphLabelList& list, juce::Rectangle<int> strip);
+    void drawBottomStripLabels (juce::Graphics& g, const SGraphLabelList& list, juce::Rectangle<int> strip);
+    void drawGridLines (juce::Graphics& g, const SGraphLabelList& right, const SGraphLabelList& bottom,
+                        juce::Rectangle<int> area, bool verticalLines, bool horizontalLines);
+    void drawLegendGridLines (juce::Graphics& g, const SGraphLabelList& right, const SGraphLabelList& bottom,
+                              juce::Rectangle<int> strip);
+    void drawMessageBox (juce::Graphics& g);
+    void drawHoverReadouts (juce::Graphics& g);
+    bool isIsolationOverlayBusy() const;
+    bool isLayoutDrawable (bool hasA, bool hasB);
 
     juce::ListenerList<Listener> listeners;
     std::unique_ptr<IsolationFilterOverlay> firstIsolationOverlay, secondIsolationOverlay;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "analysis/graphs/CAnalysisGraph.h"
+#include "analysis/GraphTestSupport.h"
 
 #include <cmath>
 #include <functional>
@@ -12,37 +12,10 @@ using namespace zanalysis;
 namespace graph_drawers_test
 {
 // A graph without data whose drawers the tests call directly.
-struct DrawerGraph : CAnalysisGraph
+struct DrawerGraph : StubAnalysisGraph
 {
-    DrawerGraph() : CAnalysisGraph (0, 0, false, false) {}
+    DrawerGraph() : StubAnalysisGraph (0, 0, false, false) {}
 
-    void setStreamAData (const SAnalysisGraphSnapshot&, const SAnalysisGraphSnapshot&) override {}
-    void setStreamBData (const SAnalysisGraphSnapshot&) override {}
-    void clearStreamAData() override {}
-    void clearStreamBData() override {}
-    void getValueAxisLabelsA (SGraphLabelList&) override {}
-    void getValueAxisLabelsB (SGraphLabelList&) override {}
-    void getFrequencyAxisLabelsA (SGraphLabelList&) override {}
-    void getFrequencyAxisLabelsB (SGraphLabelList&) override {}
-    void drawPlotBackground (juce::Graphics&) override {}
-    void drawStreamA (juce::Graphics&, int) override {}
-    void drawStreamB (juce::Graphics&, int) override {}
-    bool hasStreamAData() override { return true; }
-    bool hasStreamBData() override { return true; }
-    bool areStreamsComparable() override { return true; }
-
-    using CAnalysisGraph::drawBandMeters;
-    using CAnalysisGraph::drawBars;
-    using CAnalysisGraph::drawBipolarCurve;
-    using CAnalysisGraph::drawCurve;
-    using CAnalysisGraph::drawHistoryAboveTarget;
-    using CAnalysisGraph::drawHistoryColumns;
-    using CAnalysisGraph::drawLegendMeter;
-    using CAnalysisGraph::drawRangeBand;
-    using CAnalysisGraph::drawRangeBandWithColumns;
-    using CAnalysisGraph::drawSilenceShading;
-    using CAnalysisGraph::drawTargetLine;
-    const SGraphStyle& style() const { return graphStyle; }
 };
 
 // Swallows the timing lines of the timed drawers and keeps them for the tests that read them.
