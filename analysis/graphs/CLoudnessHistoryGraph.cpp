@@ -200,8 +200,9 @@ void CLoudnessHistoryGraph::getFrequencyAxisLabelsB (SGraphLabelList& labels)
     getFrequencyAxisLabelsA (labels);
 }
 
-void CLoudnessHistoryGraph::drawPlotBackground (juce::Graphics&)
+void CLoudnessHistoryGraph::drawPlotBackground (juce::Graphics& g)
 {
+    fillPlotBackground (g);
 }
 
 void CLoudnessHistoryGraph::drawStreamA (juce::Graphics& g, int drawMode)

@@ -94,6 +94,7 @@ public:
     bool isMomentaryShown() const noexcept { return showMomentary; }
     bool isShortTermShown() const noexcept { return showShortTerm; }
     bool isIntegratedShown() const noexcept { return showIntegrated; }
+    bool isDrawOrderSwapped() const noexcept { return drawOrderSwapped; }
 
     // The legend block's top within a strip of height stripHeight: mode 0 centred, 1 above the
     // middle, 2 below it.

@@ -169,6 +169,8 @@ LoudnessController::LoudnessController (EditorDelegate* delegate_, juce::Compone
 
     psrLabel.setBounds (235, 547, 70, 25);
     psrLabel.setJustificationType (juce::Justification::centredLeft);
+    // The box covers the label's last 7 px: the text ends where the box begins.
+    psrLabel.setBorderSize ({ 1, 0, 1, 7 });
     psrBox.setBounds (298, 547, 59, 24);
     psrBox.setParameter (minPsrAddress);
     psrBox.setTooltip (psrTip);
