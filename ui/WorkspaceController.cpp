@@ -250,10 +250,10 @@ void WorkspaceController::updateGraphs (const zanalysis::SAnalysisGraphSnapshot*
         graph.setStreamAData (a, b);
         graph.setStreamBData (b);
         analyzerPane.repaint();
-        if (isAnalysisTransportOn())
+        if (isAnalysisTransportOn() && a != nullptr && b != nullptr)
             loudness.setGraphData (*a, *b);
     }
-    else if (currentPage == 4 || currentPage == 5)
+    else if ((currentPage == 4 || currentPage == 5) && a != nullptr && b != nullptr)
     {
         loudness.setGraphData (*a, *b);
     }
