@@ -186,8 +186,9 @@ void WorkspaceController::setPage (int page)
         pane->setVisible (false);
     filter->setZoomLockVisible (false);
 
-    for (auto* graph : { &analyzer.spectrumGraph, &analyzer.stereoImageGraph, &analyzer.correlationGraph, &loudness.historyGraph })
+    for (auto* graph : { &analyzer.spectrumGraph, &analyzer.stereoImageGraph, &analyzer.correlationGraph })
         graph->restartFade();
+    loudness.restartFade();
 
     int advancedX = 489;
     if (page == 0)
@@ -230,9 +231,7 @@ void WorkspaceController::updateStreamLayout()
     const bool bSelected = delegate->getValue (workspaceABSwitch) != 0.0f;
     const auto [displayMode, graphLayout] = workspaceStreamMapping (layout, bSelected);
 
-    loudness.historyGraph.setLayout (graphLayout);
-    loudness.historyGraph.updateLayout();
-    loudness.meterDisplayMode = displayMode;
+    loudness.setStreamLayout (displayMode);
     analyzer.spectrumDisplayMode = displayMode;
     analyzer.spectrumGraph.setLayout (graphLayout);
     for (auto* graph : { &analyzer.stereoImageGraph, &analyzer.correlationGraph })
@@ -250,12 +249,12 @@ void WorkspaceController::updateGraphs (const zanalysis::SAnalysisGraphSnapshot*
         graph.setStreamAData (a, b);
         graph.setStreamBData (b);
         analyzerPane.repaint();
-        if (isAnalysisTransportOn())
-            loudness.setGraphData (a, b);
+        if (isAnalysisTransportOn() && a != nullptr && b != nullptr)
+            loudness.setGraphData (*a, *b);
     }
-    else if (currentPage == 4 || currentPage == 5)
+    else if ((currentPage == 4 || currentPage == 5) && a != nullptr && b != nullptr)
     {
-        loudness.setGraphData (a, b);
+        loudness.setGraphData (*a, *b);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "ui/EditorDelegate.h"
 #include "ui/MeterSnapshot.h"
 #include "ui/SpectrumDisplay.h"
+#include "ui/meters/LoudnessController.h"
 #include "ui/waveform/FilterController.h"
 #include "ui/waveform/WaveformController.h"
 
@@ -64,19 +65,6 @@ public:
     zanalysis::CAnalysisGraph* shown = nullptr;
 };
 
-// The waveform page: the overview's and the main view's play positions.
-class WaveformController : public Controller
-{
-public:
-    using Controller::Controller;
-
-    // The track the page shows: the selected one.
-    int getTrack() const;
-
-    int64_t overviewPosition = 0;
-    int64_t mainPosition = 0;
-};
-
 class FileFormatController : public Controller
 {
 public:
@@ -123,40 +111,10 @@ public:
     int page = 0;
 };
 
-// Dynamics (page 0) and loudness (page 1) views.
-class LoudnessController : public Controller
-{
-public:
-    using Controller::Controller;
-
-    void setPage (int newPage) noexcept { page = newPage; updatePage(); }
-    void updatePage() noexcept {}
-    void setGraphData (const zanalysis::SAnalysisGraphSnapshot*, const zanalysis::SAnalysisGraphSnapshot*) noexcept { ++graphUpdates; }
-    void setMeterData (int stream, MeterSnapshot&) noexcept
-    {
-        if (stream == 0 || stream == 1)
-            ++meterUpdates[(size_t) stream];
-    }
-
-    StandInGraph historyGraph { 640 };
-    int meterDisplayMode = 0;
-    int page = 0;
-    int graphUpdates = 0;
-    std::array<int, 2> meterUpdates {};
-};
-
 class GraphicsController : public Controller
 {
 public:
     using Controller::Controller;
-};
-
-class FilterController : public Controller
-{
-public:
-    using Controller::Controller;
-    void setZoomLockVisible (bool visible) noexcept { zoomLockVisible = visible; }
-    bool zoomLockVisible = false;
 };
 
 class SettingsController : public Controller

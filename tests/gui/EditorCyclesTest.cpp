@@ -301,9 +301,11 @@ TEST_F (EditorMeters, TheLoudnessPageTakesMeterDataOnlyWhileShownOrFollowingTheT
         SCOPED_TRACE (c.tab);
         setParameter ("Global", 3, c.tab);
         setParameter ("Analysis", 10, c.analysisTransport);
-        const int before = workspace.getLoudness().meterUpdates[1];
+        // B's RMS read-out is rewritten whenever the page takes B's meter data.
+        auto& rmsB = workspace.getLoudness().getMeterPane().getRowValue (1, 6);
+        rmsB.setText ("untouched", juce::dontSendNotification);
         root.timerCallback (0);
-        EXPECT_EQ (workspace.getLoudness().meterUpdates[1] - before, c.taken ? 1 : 0);
+        EXPECT_EQ (rmsB.getText() != "untouched", c.taken);
     }
 }
 

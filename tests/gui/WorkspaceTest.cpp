@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace korvix::gui;
 
 namespace workspace_test
@@ -102,7 +104,7 @@ TEST_F (Workspace, TabsButtonsAndOrnamentsStandWhereTheyBelong)
         if (p.analyzerPage >= 0)
             EXPECT_EQ (analyzer.getPage(), p.analyzerPage);
         if (p.tab >= 4)
-            EXPECT_EQ (workspace().getLoudness().page, p.tab - 4);
+            EXPECT_EQ (workspace().getLoudness().getPage(), p.tab - 4);
         EXPECT_EQ (model().getAnalyzer().getSettings().graphWidth, analyzer.spectrumGraph.getFrequencyAxisLength());
         EXPECT_EQ (model().getAnalyzer().getSettings().graphHeight, analyzer.stereoImageGraph.getFrequencyAxisLength());
     }
@@ -135,8 +137,9 @@ TEST_F (Workspace, StreamLayoutReachesEveryGraph)
         setParameter ("Global", 0, r.ab);
         root().timerCallback (0);
         EXPECT_EQ (analyzer.spectrumDisplayMode, r.displayMode);
-        EXPECT_EQ (loudness.meterDisplayMode, r.displayMode);
-        for (auto* graph : { &analyzer.spectrumGraph, &analyzer.stereoImageGraph, &analyzer.correlationGraph, &loudness.historyGraph })
+        EXPECT_EQ (loudness.getMeterPane().getDisplayMode(), r.displayMode);
+        EXPECT_EQ (loudness.getDisplay().getGraph().getLayout(), r.graphLayout);
+        for (auto* graph : { &analyzer.spectrumGraph, &analyzer.stereoImageGraph, &analyzer.correlationGraph })
             EXPECT_EQ (graph->layout, r.graphLayout);
     }
 }
@@ -161,11 +164,18 @@ TEST_F (Workspace, SnapshotsAndMeterDataGoToTheVisiblePageAndToLoudnessWhileTheT
         SCOPED_TRACE (testing::Message() << c.tab << " transport " << c.transport);
         showTab (c.tab, c.transport);
         const int graphBefore[] = { analyzer.spectrumGraph.updates, analyzer.stereoImageGraph.updates, analyzer.correlationGraph.updates };
-        const int loudnessGraphBefore = loudness.graphUpdates;
-        const int metersBefore = loudness.meterUpdates[0];
+        // Each delivery carries marks of its own: a time span for the graph, an integrated value
+        // for the meters view (shown by default) and an RMS level for its RMS row.
+        const double mark = 10.0 + (double) (&c - cases);
+        a.loudness.viewInterval = b.loudness.viewInterval = { 0.0, mark };
+        a.loudness.values.integrated = { -mark, true };
+        meters.setLastRms (0, (float) std::pow (10.0, -mark / 20.0));
+        auto& pane = loudness.getMeterPane();
 
         workspace().updateGraphs (&a, &b);
         workspace().updateLoudnessMeterData (0, meters);
+        const bool loudnessTookSnapshots = loudness.getDisplay().getGraph().getTimeRange().end == mark
+                                           || pane.getRowValue (0, 0).getText() == juce::String (-mark, 1);
 
         int i = 0;
         for (auto* graph : { &analyzer.spectrumGraph, &analyzer.stereoImageGraph, &analyzer.correlationGraph })
@@ -174,8 +184,8 @@ TEST_F (Workspace, SnapshotsAndMeterDataGoToTheVisiblePageAndToLoudnessWhileTheT
             if (graph == c.graph)
                 EXPECT_TRUE (graph->lastA == &a && graph->lastB == &b);
         }
-        EXPECT_EQ (loudness.graphUpdates - loudnessGraphBefore, c.loudnessGraph ? 1 : 0);
-        EXPECT_EQ (loudness.meterUpdates[0] - metersBefore, c.loudnessMeters ? 1 : 0);
+        EXPECT_EQ (loudnessTookSnapshots, c.loudnessGraph);
+        EXPECT_EQ (pane.getRowValue (0, 6).getText() == juce::String (-mark, 1), c.loudnessMeters);
     }
 }
 
