@@ -1,7 +1,11 @@
 #pragma once
 
 #include "ui/Controller.h"
+#include "ui/FileFormatController.h"
+#include "ui/GraphicsController.h"
+#include "ui/LoudnessMatchController.h"
 #include "ui/MeterSnapshot.h"
+#include "ui/SettingsController.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -54,18 +58,6 @@ public:
     int64_t mainPosition = 0;
 };
 
-class FileFormatController : public Controller
-{
-public:
-    using Controller::Controller;
-};
-
-class LoudnessMatchController : public Controller
-{
-public:
-    using Controller::Controller;
-};
-
 // Analysis pages: 0 spectrum, 1 stereo image, 2 correlation.
 class AnalyzerController : public Controller
 {
@@ -105,24 +97,12 @@ public:
     std::array<int, 2> meterUpdates {};
 };
 
-class GraphicsController : public Controller
-{
-public:
-    using Controller::Controller;
-};
-
 class FilterController : public Controller
 {
 public:
     using Controller::Controller;
     void setZoomLockVisible (bool visible) noexcept { zoomLockVisible = visible; }
     bool zoomLockVisible = false;
-};
-
-class SettingsController : public Controller
-{
-public:
-    using Controller::Controller;
 };
 
 } // namespace korvix
