@@ -30,6 +30,10 @@ FileFormatController::FileFormatController (EditorDelegate* delegate_, juce::Com
         row.label.setBounds (row.bounds);
         pane->addAndMakeVisible (row.label);
     }
+    // Six significant digits and the unit ("-14.2347 LUFS") are wider than the label: it uses its
+    // whole width and condenses the text rather than cut the unit off.
+    loudness.setBorderSize ({ 1, 0, 1, 0 });
+    loudness.setMinimumHorizontalScale (0.6f);
 
     model->getSampleManager().addListener (0, this);
     delegate->addListener (fileFormatSelectedTrack, this);
@@ -44,13 +48,10 @@ FileFormatController::~FileFormatController()
 void FileFormatController::handleEvent (const Event& event)
 {
     const auto* sampleEvent = dynamic_cast<const EventSampleManager*> (&event);
-    if (event.type != 0 || sampleEvent == nullptr || ! juce::isPositiveAndBelow (sampleEvent->track, (int) measureRequested.size()))
+    if (event.type != 0 || sampleEvent == nullptr)
         return;
 
     const int kind = event.value;
-    if (kind == EventSampleManager::sampleChanged || kind == EventSampleManager::sampleRemoved)
-        measureRequested[(size_t) sampleEvent->track] = noRecord;
-
     if (sampleEvent->track == track
         && (kind == EventSampleManager::sampleChanged || kind == EventSampleManager::sampleRemoved
             || kind == EventSampleManager::loudnessMeasured || kind == EventSampleManager::sampleRateChanged))

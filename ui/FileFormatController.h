@@ -38,7 +38,8 @@ private:
     Korvidan* model;
     int track = 0;
     // Per track, the record whose loudness was asked for: a file that measures no loudness (a
-    // silent one) is asked once, not again at each notice of its measurement.
+    // silent one) is asked once, not again at each notice of its measurement. A new load or a
+    // removal brings a record of another id, so nothing needs forgetting.
     std::array<int, 16> measureRequested;
     Label sampleRate, bits, format, channels, loudness;
 

@@ -14,7 +14,7 @@ const ParameterAddress settingsTooltips { "Preferences", 3 };
 const ParameterAddress settingsGraphicsLatency { "Preferences", 1 };
 const juce::Colour settingsText { 0xFFAEB7CA };
 const juce::Colour settingsFill { 0xFF25252B };
-constexpr int settingsBoxImage = 9;
+constexpr int settingsBoxImage = 9, settingsWideBoxImage = 10;
 
 ParameterAddress preference (int index) { return { "Preferences", index }; }
 ParameterAddress analysis (int index) { return { "Analysis", index }; }
@@ -76,7 +76,11 @@ SettingsController::SettingsController (EditorDelegate* delegate_, juce::Compone
     matchLevelBox.setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
     placeNumber (defaultSection, matchLevelBox, 170, 155, preference (9));
     addLabel (defaultSection, nullptr, matchModeLabel, "Default Match Mode", { 10, 185, 150, 25 }, juce::Justification::centredLeft);
-    placeCombo (defaultSection, matchModeBox, 170, 185, preference (10));
+    // The mode names ("Match Lowest") do not fit the small box: the middle-sized one, which the
+    // section still holds.
+    matchModeBox.setPositionAndImage (170, 185, delegate->getImage (settingsWideBoxImage));
+    matchModeBox.setParameter (preference (10));
+    defaultSection.addAndMakeVisible (matchModeBox);
 
     // Ballistics: decay, hold and average time of the three analysis pages.
     addSection (ballisticsSection, "BALLISTICS DEFAULTS", { 284, 5, 344, 165 });
