@@ -112,6 +112,7 @@ public:
     korvix::Pane& getPlaylistPane() noexcept { return playlistPane; }
     korvix::ToggleButton& getMiniModeButton() noexcept { return miniModeButton; }
     korvix::MeterController& getMeterController() noexcept { return *meterController; }
+    korvix::MiniController& getMiniController() noexcept { return *miniController; }
     korvix::PlaylistController& getPlaylistController() noexcept { return *playlistController; }
     korvix::WorkspaceController& getWorkspaceController() noexcept { return *workspaceController; }
     juce::OpenGLContext& getOpenGLContext() noexcept { return openGLContext; }

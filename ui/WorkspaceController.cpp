@@ -74,21 +74,26 @@ WorkspaceController::WorkspaceController (EditorDelegate* delegate_, juce::Compo
       advancedSettingsButton (delegate_, {}),
       settingsButton (delegate_, {})
 {
-    for (auto* ornament : { &leftOrnament, &rightOrnament })
-    {
-        ornament->setImagePlacement (juce::RectanglePlacement::stretchToFit);
-        ornament->setImage (delegate->getImage (workspaceOrnamentImage));
-        parent->addAndMakeVisible (*ornament);
-    }
-    leftOrnament.setBounds (431, 501, 43, 113);
-    rightOrnament.setBounds (852, 501, 43, 113);
-
     graphicsPane.setBounds (287, 501, 195, 105);
     for (auto* pane : { &waveformPane, &analyzerPane, &loudnessPane })
         pane->setBounds (287, 0, 911, 610);
     int childPosition = 3;
     for (auto* pane : { &waveformPane, &analyzerPane, &loudnessPane, &graphicsPane })
         parent->addChildComponent (*pane, childPosition++);
+
+    // The grilles decorate the background between the bottom panes: their bounds reach into the
+    // display-mode pane, the pages' controls, the filter pane and under the advanced-settings
+    // button, so they lie behind all of them, directly above the backgrounds.
+    childPosition = 3;
+    for (auto* ornament : { &leftOrnament, &rightOrnament })
+    {
+        ornament->setImagePlacement (juce::RectanglePlacement::stretchToFit);
+        ornament->setImage (delegate->getImage (workspaceOrnamentImage));
+        parent->addChildComponent (*ornament, childPosition++);
+        ornament->setVisible (true);
+    }
+    leftOrnament.setBounds (431, 501, 43, 113);
+    rightOrnament.setBounds (852, 501, 43, 113);
 
     filter = std::make_unique<FilterController> (delegate, parent, model);
     settings = std::make_unique<SettingsController> (delegate, parent, model);

@@ -53,6 +53,10 @@ public:
     AnalyzerController& getAnalyzer() noexcept { return analyzer; }
     LoudnessController& getLoudness() noexcept { return loudness; }
     FilterController& getFilter() noexcept { return *filter; }
+    FileFormatController& getFileFormat() noexcept { return fileFormat; }
+    LoudnessMatchController& getLoudnessMatch() noexcept { return loudnessMatch; }
+    GraphicsController& getGraphics() noexcept { return graphics; }
+    SettingsController& getSettings() noexcept { return *settings; }
 
 private:
     bool isAnalysisTransportOn();

@@ -2,7 +2,11 @@
 
 #include "ui/Controller.h"
 #include "ui/EditorDelegate.h"
+#include "ui/FileFormatController.h"
+#include "ui/GraphicsController.h"
+#include "ui/LoudnessMatchController.h"
 #include "ui/MeterSnapshot.h"
+#include "ui/SettingsController.h"
 #include "ui/SpectrumDisplay.h"
 #include "ui/meters/LoudnessController.h"
 #include "ui/waveform/FilterController.h"
@@ -65,18 +69,6 @@ public:
     zanalysis::CAnalysisGraph* shown = nullptr;
 };
 
-class FileFormatController : public Controller
-{
-public:
-    using Controller::Controller;
-};
-
-class LoudnessMatchController : public Controller
-{
-public:
-    using Controller::Controller;
-};
-
 // Analysis pages: 0 spectrum, 1 stereo image, 2 correlation.
 class AnalyzerController : public Controller
 {
@@ -109,18 +101,6 @@ public:
     StandInGraph correlationGraph { 350 };
     int spectrumDisplayMode = 0;
     int page = 0;
-};
-
-class GraphicsController : public Controller
-{
-public:
-    using Controller::Controller;
-};
-
-class SettingsController : public Controller
-{
-public:
-    using Controller::Controller;
 };
 
 } // namespace korvix

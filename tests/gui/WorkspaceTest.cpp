@@ -1,8 +1,11 @@
+#include "CountingLoudnessEngines.h"
 #include "GuiHarness.h"
 
 #include "analysis/Analyzer.h"
 #include "core/Korvidan.h"
 #include "core/KorvidanAudioProcessor.h"
+#include "tracks/SampleSlotTable.h"
+#include "ui/FileLoading.h"
 #include "ui/KorvidanAudioProcessorEditor.h"
 #include "ui/WorkspaceController.h"
 
@@ -77,11 +80,13 @@ TEST_F (Workspace, TabsButtonsAndOrnamentsStandWhereTheyBelong)
     EXPECT_EQ (workspace().getAdvancedSettingsButton().getTooltip(),
                "Click to access advanced settings for analysis mode and multi-band zone editing.");
 
-    // The four panes sit directly above the two backgrounds and the playlist pane.
-    EXPECT_EQ (root().getIndexOfChildComponent (&workspace().getWaveformPane()), 3);
-    EXPECT_EQ (root().getIndexOfChildComponent (&workspace().getAnalyzerPane()), 4);
-    EXPECT_EQ (root().getIndexOfChildComponent (&workspace().getLoudnessPane()), 5);
-    EXPECT_EQ (root().getIndexOfChildComponent (&workspace().getGraphicsPane()), 6);
+    // The ornaments lie on the backgrounds and the playlist pane, the four panes directly above them.
+    EXPECT_EQ (root().getIndexOfChildComponent (&workspace().getLeftOrnament()), 3);
+    EXPECT_EQ (root().getIndexOfChildComponent (&workspace().getRightOrnament()), 4);
+    EXPECT_EQ (root().getIndexOfChildComponent (&workspace().getWaveformPane()), 5);
+    EXPECT_EQ (root().getIndexOfChildComponent (&workspace().getAnalyzerPane()), 6);
+    EXPECT_EQ (root().getIndexOfChildComponent (&workspace().getLoudnessPane()), 7);
+    EXPECT_EQ (root().getIndexOfChildComponent (&workspace().getGraphicsPane()), 8);
 
     const struct { int tab, advancedX, ornamentX, analyzerPage; bool graphics, analyzerShown; } pages[] = {
         { 0, 579, 431, -1, false, false }, { 1, 489, 464, 0, true, true }, { 2, 489, 464, 2, true, true },
@@ -107,6 +112,35 @@ TEST_F (Workspace, TabsButtonsAndOrnamentsStandWhereTheyBelong)
             EXPECT_EQ (workspace().getLoudness().getPage(), p.tab - 4);
         EXPECT_EQ (model().getAnalyzer().getSettings().graphWidth, analyzer.spectrumGraph.getFrequencyAxisLength());
         EXPECT_EQ (model().getAnalyzer().getSettings().graphHeight, analyzer.stereoImageGraph.getFrequencyAxisLength());
+    }
+}
+
+// The left grille's drawn pixels stay clear of the advanced-settings button and of the
+// display-mode pane's controls, which both reach into its bounds.
+TEST_F (Workspace, TheLeftOrnamentLeavesTheGearAndTheDisplayPaneClear)
+{
+    const auto& image = root().getImage (7);
+    const float pixelsPerUnit = (float) image.getWidth() / 43.0f;
+    const juce::Rectangle<int> displayControls { 287 + 18, 501 + 14, 192 - 18, 101 - 14 };
+    for (int tab = 0; tab < 6; ++tab)
+    {
+        SCOPED_TRACE (tab);
+        showTab (tab);
+        const auto ornament = workspace().getLeftOrnament().getBounds();
+        std::vector<juce::Rectangle<int>> keepClear { workspace().getAdvancedSettingsButton().getBounds() };
+        if (workspace().getGraphicsPane().isVisible())
+            keepClear.push_back (displayControls);
+        for (const auto& area : keepClear)
+        {
+            const auto overlap = area.getIntersection (ornament);
+            for (int y = overlap.getY(); y < overlap.getBottom(); ++y)
+                for (int x = overlap.getX(); x < overlap.getRight(); ++x)
+                {
+                    const auto pixel = image.getPixelAt ((int) ((float) (x - ornament.getX()) * pixelsPerUnit),
+                                                         (int) ((float) (y - ornament.getY()) * pixelsPerUnit));
+                    ASSERT_EQ (pixel.getAlpha(), 0) << "at " << x << ", " << y;
+                }
+        }
     }
 }
 
@@ -193,15 +227,42 @@ TEST_F (Workspace, BothGearButtonsShowSettingsAndEachClickTogglesItOnce)
 {
     auto& advanced = workspace().getAdvancedSettingsButton();
     auto& settings = workspace().getSettingsButton();
+    // Every write of "Settings" reaches this listener, at once or at the flush: a second toggle
+    // on the click would show as a second write even where it ends on the same value.
+    RecordingListener writes;
+    root().addListener ({ "Global", 14 }, &writes);
     for (auto* clicked : { &settings, &advanced, &advanced, &settings })
     {
         const double before = getParameter ("Global", 14);
+        const double after = before == 0.0 ? 1.0 : 0.0;
+        writes.calls.clear();
         clicked->triggerClick();
         pump (50);
         root().timerCallback (0);
-        EXPECT_EQ (getParameter ("Global", 14), before == 0.0 ? 1.0 : 0.0);
-        EXPECT_EQ (advanced.getToggleState(), getParameter ("Global", 14) != 0.0);
-        EXPECT_EQ (settings.getToggleState(), getParameter ("Global", 14) != 0.0);
+        ASSERT_EQ (writes.calls.size(), 1u);
+        EXPECT_EQ (writes.calls[0].value, after);
+        EXPECT_EQ (getParameter ("Global", 14), after);
+        EXPECT_EQ (advanced.getToggleState(), after != 0.0);
+        EXPECT_EQ (settings.getToggleState(), after != 0.0);
+        EXPECT_EQ (workspace().getSettings().getPage().isVisible(), after != 0.0);
+    }
+    root().removeListener ({ "Global", 14 }, &writes);
+}
+
+TEST_F (Workspace, TheLoudnessTabsRestartLoudnessOnlyWhileTheAnalysisIgnoresTheTransport)
+{
+    CountingLoudnessEngines engines (model());
+    const struct { int tab; double transport; int resets; } cases[] = {
+        { 4, 0.0, 1 }, { 5, 0.0, 1 }, { 4, 1.0, 0 }, { 5, 1.0, 0 }, { 1, 0.0, 0 }, { 0, 0.0, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.tab << " transport " << c.transport);
+        showTab (0, c.transport);
+        const int before[] = { engines.resets (0), engines.resets (1) };
+        showTab (c.tab, c.transport);
+        EXPECT_EQ (engines.resets (0) - before[0], c.resets);
+        EXPECT_EQ (engines.resets (1) - before[1], c.resets);
     }
 }
 
@@ -330,6 +391,31 @@ TEST_F (TrackData, ASyncTrackShowsItsSyncCueWhileTheHostIsStopped)
         EXPECT_FALSE (model().isHostPlaying());
         EXPECT_EQ (trackData().getPositionLabel().getText(), expected);
     }
+}
+
+TEST_F (TrackData, ASyncTrackShowsTheSlotsPositionWhileTheHostPlays)
+{
+    loadAndWait (1, writeTaggedFile ("playing.wav", 5.0, "", ""));
+    setParameter ("Global", 4, 1.0);
+    setParameter ("Track1", 0, 2.0);
+    setParameter ("Track1", 14, 48000.0 * 3);
+
+    std::vector<float> silence (480);
+    const float* inputs[] = { silence.data(), silence.data() };
+    std::vector<float> left (480), right (480);
+    float* outputs[] = { left.data(), right.data() };
+    juce::AudioPlayHead::PositionInfo playing;
+    playing.setIsPlaying (true);
+    playing.setTimeInSamples (0);
+    model().processBlock (outputs, 2, inputs, 2, playing, 480);
+    ASSERT_TRUE (model().isHostPlaying());
+
+    // Somewhere other than the sync cue.
+    model().getSlotTable().setPosition (1, 48000);
+    const auto slotText = korvix::formatMinutesSeconds (48000.0, model().getSlotTable().getPosition (1));
+    ASSERT_NE (slotText, "0m 03s");
+    root().timerCallback (0);
+    EXPECT_EQ (trackData().getPositionLabel().getText(), slotText) << slotText;
 }
 
 TEST_F (TrackData, OnlyItsOwnTracksEventsOfTheListedKindsRefreshIt)

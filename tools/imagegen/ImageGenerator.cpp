@@ -125,21 +125,20 @@ void paintLogo (juce::Graphics& g)
     g.fillRect (40.0f, 51.0f, 100.0f, 1.0f);
 }
 
-// A grille of rounded slots (43 x 113 units), transparent between the slots.
+// A column of rounded slots in 43 x 113 units, transparent around it: the workspace lays the
+// picture across the edges of its neighbouring panes and under the advanced-settings button,
+// which leave only the units from 15 to 25 clear.
 void paintOrnament (juce::Graphics& g)
 {
     for (int row = 0; row < 9; ++row)
     {
-        for (int column = 0; column < 3; ++column)
-        {
-            const juce::Rectangle<float> slot (5.0f + 12.0f * (float) column, 6.0f + 11.5f * (float) row, 9.0f, 8.0f);
-            g.setColour (deepFill);
-            g.fillRoundedRectangle (slot, 2.0f);
-            g.setColour (juce::Colours::black.withAlpha (0.5f));
-            g.drawRoundedRectangle (slot.reduced (0.5f), 2.0f, 1.0f);
-            g.setColour (juce::Colours::white.withAlpha (0.08f));
-            g.fillRect (slot.getX() + 2.0f, slot.getBottom(), slot.getWidth() - 4.0f, 0.75f);
-        }
+        const juce::Rectangle<float> slot (16.5f, 6.0f + 11.5f * (float) row, 8.0f, 8.0f);
+        g.setColour (deepFill);
+        g.fillRoundedRectangle (slot, 2.0f);
+        g.setColour (juce::Colours::black.withAlpha (0.5f));
+        g.drawRoundedRectangle (slot.reduced (0.5f), 2.0f, 1.0f);
+        g.setColour (juce::Colours::white.withAlpha (0.08f));
+        g.fillRect (slot.getX() + 2.0f, slot.getBottom(), slot.getWidth() - 4.0f, 0.75f);
     }
 }
 

@@ -1,0 +1,151 @@
+#include "GuiHarness.h"
+
+#include "core/Korvidan.h"
+#include "core/KorvidanAudioProcessor.h"
+#include "tracks/SampleInfo.h"
+#include "ui/FileFormatController.h"
+#include "ui/KorvidanAudioProcessorEditor.h"
+#include "ui/WorkspaceController.h"
+
+#include <gtest/gtest.h>
+
+using namespace korvix::gui;
+
+namespace file_format_test
+{
+// Counts the loudness measurements finished for one track.
+struct MeasurementCounter : korvix::EventListener
+{
+    explicit MeasurementCounter (int t) : track (t) {}
+    void handleEvent (const korvix::Event& event) override
+    {
+        const auto* e = dynamic_cast<const korvix::EventSampleManager*> (&event);
+        if (e != nullptr && e->track == track && event.value == korvix::EventSampleManager::loudnessMeasured)
+            ++measured;
+    }
+    int track;
+    int measured = 0;
+};
+} // namespace file_format_test
+
+class FileFormatLine : public EditorFixture
+{
+protected:
+    FileFormatLine() { editor = std::make_unique<KorvidanAudioProcessorEditor> (processor()); }
+
+    KorvidanAudioProcessorEditorComponent& root() { return editor->getContent(); }
+    korvix::FileFormatController& line() { return root().getWorkspaceController().getFileFormat(); }
+
+    std::vector<juce::String> texts()
+    {
+        return { line().getFormatLabel().getText(), line().getSampleRateLabel().getText(), line().getBitsLabel().getText(),
+                 line().getChannelsLabel().getText(), line().getLoudnessLabel().getText() };
+    }
+
+    juce::uint32 rateColour() { return line().getSampleRateLabel().findColour (juce::Label::textColourId).getARGB(); }
+
+    void loadAndSelect (int track, const juce::File& file)
+    {
+        ASSERT_EQ (model().getSampleManager().addSample (track, file.getFullPathName()), 0);
+        ASSERT_TRUE (pumpUntil ([&] { return model().getSampleManager().isSampleReady (track); }));
+        setParameter ("Global", 4, track);
+        root().timerCallback (0);
+        pump (20);
+    }
+
+    void setShownLoudness (int track, float lufs)
+    {
+        model().getSampleManager().getSampleInfo (track)->setLoudness (lufs);
+        line().handleEvent (korvix::EventSampleManager (korvix::EventSampleManager::loudnessMeasured, track));
+    }
+
+    std::unique_ptr<KorvidanAudioProcessorEditor> editor;
+    TempFolder temp;
+    WavFixtures wavs { temp.folder };
+};
+
+TEST_F (FileFormatLine, LaysOutFiveEmptyLabelsForAnEmptyTrack)
+{
+    const struct { korvix::Label& label; juce::Rectangle<int> bounds; } rows[] = {
+        { line().getFormatLabel(), { 650, 471, 40, 25 } },   { line().getSampleRateLabel(), { 700, 471, 50, 25 } },
+        { line().getBitsLabel(), { 755, 471, 25, 25 } },     { line().getChannelsLabel(), { 785, 471, 50, 25 } },
+        { line().getLoudnessLabel(), { 845, 471, 65, 25 } },
+    };
+    for (const auto& r : rows)
+    {
+        EXPECT_EQ (r.label.getBounds(), r.bounds);
+        EXPECT_EQ (r.label.getParentComponent(), &root().getWorkspaceController().getWaveformPane());
+        EXPECT_FLOAT_EQ (r.label.getFont().getHeight(), 15.0f);
+        EXPECT_TRUE (r.label.getText().isEmpty());
+    }
+    EXPECT_EQ (line().getBitsLabel().findColour (juce::Label::textColourId).getARGB(), 0xFF777F8Du);
+    EXPECT_EQ (rateColour(), korvix::FileFormatController::rateEqualColour);
+}
+
+TEST_F (FileFormatLine, ShowsTheFileAndMarksARateOtherThanTheHosts)
+{
+    const auto cd = temp.folder.getChildFile ("cd.wav");
+    ASSERT_TRUE (WavFixtures::write (cd, 2, 44100.0, 44100, 16, [] (int, int f) { return 0.25f * std::sin ((float) f * 0.06f); }));
+    loadAndSelect (3, cd);
+    auto shown = texts();
+    shown.pop_back(); // the loudness, measured or not yet
+    EXPECT_EQ (shown, (std::vector<juce::String> { "WAV", "44100", "16", "STEREO" }));
+    EXPECT_EQ (rateColour(), korvix::FileFormatController::rateDiffersColour);
+
+    for (const auto& [lufs, shown] : { std::pair { -14.23468f, "-14.2347 LUFS" }, std::pair { -14.0f, "-14 LUFS" } })
+    {
+        setShownLoudness (3, lufs);
+        EXPECT_EQ (line().getLoudnessLabel().getText(), shown);
+        auto& pane = root().getWorkspaceController().getWaveformPane();
+        writeSnapshot (snapshot (pane, 2.0f).getClippedImage ({ 1280, 930, 542, 60 }), juce::String ("file-format-line") + juce::String (-lufs));
+    }
+
+    // The host at the file's rate.
+    processor().prepareToPlay (44100.0, 512);
+    ASSERT_TRUE (pumpUntil ([&] { return rateColour() == korvix::FileFormatController::rateEqualColour; }));
+    processor().prepareToPlay (48000.0, 512);
+}
+
+TEST_F (FileFormatLine, FollowsTheSelectedTrackAndItsFile)
+{
+    loadAndSelect (1, wavs.mono);
+    EXPECT_EQ (line().getChannelsLabel().getText(), "MONO");
+    loadAndSelect (2, wavs.stereo);
+    EXPECT_EQ (line().getChannelsLabel().getText(), "STEREO");
+    EXPECT_EQ (rateColour(), korvix::FileFormatController::rateEqualColour);
+
+    setParameter ("Global", 4, 1.0);
+    root().timerCallback (0);
+    EXPECT_EQ (line().getChannelsLabel().getText(), "MONO");
+
+    model().getSampleManager().removeSample (1);
+    ASSERT_TRUE (pumpUntil ([&] { return line().getFormatLabel().getText().isEmpty(); }));
+    for (const auto& text : texts())
+        EXPECT_TRUE (text.isEmpty()) << text;
+}
+
+TEST_F (FileFormatLine, ASilentFileIsMeasuredOnceAlsoAfterSwitchingAwayAndBack)
+{
+    file_format_test::MeasurementCounter counter (4);
+    model().getSampleManager().addListener (0, &counter);
+    loadAndSelect (4, wavs.silent);
+    ASSERT_TRUE (pumpUntil ([&] { return counter.measured > 0; }));
+    pump (400);
+    EXPECT_EQ (counter.measured, 1);
+    EXPECT_TRUE (line().getLoudnessLabel().getText().isEmpty());
+
+    for (const int track : { 0, 4 })
+    {
+        setParameter ("Global", 4, track);
+        root().timerCallback (0);
+    }
+    pump (400);
+    EXPECT_EQ (counter.measured, 1);
+
+    // A new load of the track is a new record, measured again.
+    loadAndSelect (4, wavs.silent);
+    ASSERT_TRUE (pumpUntil ([&] { return counter.measured >= 2; }));
+    pump (400);
+    EXPECT_EQ (counter.measured, 2);
+    model().getSampleManager().removeListener (0, &counter);
+}

@@ -1,0 +1,174 @@
+#include "ui/LoudnessMatchController.h"
+
+#include "core/CallbackParameters.h"
+#include "core/Korvidan.h"
+#include "ui/DialogService.h"
+#include "ui/EditorDelegate.h"
+#include "ui/Fonts.h"
+
+namespace korvix
+{
+
+namespace
+{
+const ParameterAddress matchSelectedTrack { "Global", 4 };
+const ParameterAddress matchRequest { "Global", 12 };
+const ParameterAddress matchAStreamFader { "Global", 1 };
+const ParameterAddress matchReferencePreference { "Preferences", 9 };
+const ParameterAddress matchModePreference { "Preferences", 10 };
+constexpr int matchTrackGain = 3;
+constexpr int matchBoxImage = 9;
+} // namespace
+
+LoudnessMatchController::LoudnessMatchController (EditorDelegate* delegate_, juce::Component* pane, Korvidan* model_)
+    : delegate (delegate_),
+      model (model_),
+      gainScope (trackScopeName (0)),
+      gainBox (delegate_),
+      matchButton (delegate_, "Match")
+{
+    volumeLabel.setText ("VOLUME", juce::dontSendNotification);
+    volumeLabel.setFont (Fonts::getRegular18());
+    volumeLabel.setJustificationType (juce::Justification::centred);
+    volumeLabel.setBounds (53, 515, 133, 24);
+    pane->addAndMakeVisible (volumeLabel);
+
+    gainBox.setBounds (90, 547, 60, 23);
+    gainBox.setImage (delegate->getImage (matchBoxImage), true);
+    gainBox.setParameter ({ gainScope, matchTrackGain });
+    gainBox.setTooltip ("Edit the gain of the reference track (+/- 18dB). To reset, double-click the value.");
+    pane->addAndMakeVisible (gainBox);
+
+    matchButton.setBounds (90, 575, 61, 24);
+    pane->addAndMakeVisible (matchButton);
+
+    matchClickArea.setBounds (matchButton.getBounds());
+    matchClickArea.setTooltip ("Click to match the loudness of the reference track to the A stream. When volumes are similar "
+                               "it enables better evaluation between the reference and the DAW mix. To select a different "
+                               "Match Mode, Right-Click (Control+Click) to open the Match Menu and select a new mode.");
+    matchClickArea.setAlpha (0.0f);
+    matchClickArea.setTriggeredOnMouseDown (true);
+    matchClickArea.onClick = [this] { matchClicked(); };
+    pane->addAndMakeVisible (matchClickArea);
+
+    const struct { Label& label; const char* text; int y; } rows[] = { { gainLabel, "GAIN", 547 }, { loudnessLabel, "LOUDNESS", 575 } };
+    for (const auto& row : rows)
+    {
+        row.label.setBounds (13, row.y, 75, 25);
+        row.label.setText (row.text, juce::dontSendNotification);
+        row.label.setJustificationType (juce::Justification::centredRight);
+        pane->addAndMakeVisible (row.label);
+    }
+
+    delegate->addListener (matchSelectedTrack, this);
+    delegate->addListener (matchRequest, this);
+}
+
+LoudnessMatchController::~LoudnessMatchController()
+{
+    delegate->removeListener (matchSelectedTrack, this);
+    delegate->removeListener (matchRequest, this);
+    stopTimer();
+}
+
+int LoudnessMatchController::gainTrack() const
+{
+    return trackIndexFromName (gainScope);
+}
+
+void LoudnessMatchController::parameterChanged (ParameterAddress address, double value)
+{
+    if (address == matchSelectedTrack)
+    {
+        gainScope = trackScopeName (juce::jlimit (0, 15, CallbackParameters::toInt (value)));
+        gainBox.setParameter ({ gainScope, matchTrackGain });
+    }
+    else if (address == matchRequest)
+    {
+        // The model starts the measurement itself; the button only follows it.
+        if (value == 1.0 && model->getSampleManager().isSampleReady (gainTrack()))
+            startTimer (blinkMilliseconds);
+    }
+}
+
+int LoudnessMatchController::storedMode()
+{
+    const int mode = CallbackParameters::toInt (delegate->getValue (matchModePreference));
+    return mode >= 0 && mode <= 2 ? mode : LoudnessManager::matchToTarget;
+}
+
+float LoudnessMatchController::storedReference()
+{
+    return (float) model->getParameterManager().getValue (matchReferencePreference);
+}
+
+void LoudnessMatchController::matchClicked()
+{
+    const float reference = storedReference();
+    const int mode = storedMode();
+
+    // The button flag itself: Ctrl+click is no right-click here.
+    if (juce::ModifierKeys::currentModifiers.isRightButtonDown())
+    {
+        showMenu (mode, reference);
+        return;
+    }
+    if (mode == LoudnessManager::matchToTarget)
+        model->getLoudnessManager().setTarget (reference);
+    startMatch (mode);
+}
+
+void LoudnessMatchController::showMenu (int mode, float reference)
+{
+    juce::PopupMenu menu;
+    menu.addItem (matchBToAItem, "Match B to A", true, mode == 0);
+    menu.addItem (matchAToBItem, "Match A to B", true, mode == 1);
+    menu.addItem (matchLowestItem, "Match to Lowest Volume", true, mode == 2);
+    menu.addItem (matchLufsItem, "Match to LUFS (" + juce::String (reference, 1) + " LUFS)", true, mode == 3);
+    menu.addSeparator();
+    menu.addItem (resetGainsItem, "Reset Gains of A and B");
+
+    delegate->getDialogs().showMenu (menu, &matchClickArea, [this, reference] (int item) {
+        switch (item)
+        {
+            case matchBToAItem:   startMatch (LoudnessManager::matchBToA); break;
+            case matchAToBItem:   startMatch (LoudnessManager::matchAToB); break;
+            case matchLowestItem: startMatch (LoudnessManager::matchToLowest); break;
+            case matchLufsItem:
+                model->getLoudnessManager().setTarget (reference);
+                startMatch (LoudnessManager::matchToTarget);
+                break;
+            case resetGainsItem:  resetGains(); break;
+            default: break;
+        }
+    });
+}
+
+void LoudnessMatchController::startMatch (int mode)
+{
+    if (! model->getSampleManager().isSampleReady (gainTrack()))
+        return;
+    model->getLoudnessManager().start (mode);
+    startTimer (blinkMilliseconds);
+    delegate->setValue (matchModePreference, mode, nullptr);
+}
+
+void LoudnessMatchController::resetGains()
+{
+    auto& parameters = model->getParameterManager();
+    parameters.setValue ({ gainScope, matchTrackGain }, 0.0, nullptr, changeSourceModel);
+    parameters.setValue (matchAStreamFader, 0.0, nullptr, changeSourceModel);
+}
+
+void LoudnessMatchController::timerCallback()
+{
+    if (model->getLoudnessManager().isMeasuring())
+    {
+        matchButton.setToggleState (! matchButton.getToggleState(), juce::dontSendNotification);
+        return;
+    }
+    stopTimer();
+    matchButton.setToggleState (false, juce::dontSendNotification);
+}
+
+} // namespace korvix
