@@ -113,6 +113,7 @@ public:
     korvix::ToggleButton& getMiniModeButton() noexcept { return miniModeButton; }
     korvix::MeterController& getMeterController() noexcept { return *meterController; }
     korvix::PlaylistController& getPlaylistController() noexcept { return *playlistController; }
+    korvix::PresetController& getPresetController() noexcept { return *presetController; }
     korvix::WorkspaceController& getWorkspaceController() noexcept { return *workspaceController; }
     juce::OpenGLContext& getOpenGLContext() noexcept { return openGLContext; }
 
