@@ -13,6 +13,12 @@ public:
 
     // The close button and Escape keep what was located, as "Finish" does.
     void closeButtonPressed() override { owner.close (false); }
+    // The framework's only hides the window, which would leave the dialog open and modal.
+    bool escapeKeyPressed() override
+    {
+        owner.close (false);
+        return true;
+    }
 
 private:
     MissingFilesDialog& owner;
