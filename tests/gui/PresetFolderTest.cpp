@@ -160,7 +160,8 @@ TEST_F (PresetFolders, ArchiveHoldsThePresetAndDistinctCopiesAndOpensWhereverItI
     d.getChildFile ("Live.kvd").replaceWithText ("untouched"); // never written, so never asked about
     choose (PresetController::createArchiveItem);
     ASSERT_EQ (last().request.kind, DialogRequest::Kind::saveFile);
-    answerLastWithFile (d.getChildFile ("Live"));
+    answerLastWithFile (d.getChildFile ("Live.kvd"));
+    EXPECT_EQ (requestsOf (DialogRequest::Kind::okCancel), 0u);
 
     const auto archive = d.getChildFile ("Live/Live.kvd");
     ASSERT_TRUE (archive.existsAsFile());
@@ -210,7 +211,7 @@ TEST_F (PresetFolders, ImportFillsTheTracksInPathOrderWithoutRegardToCase)
     juce::StringArray names;
     for (int i = 0; i < 17; ++i)
     {
-        // Mixed case, some in sub-folders: "b/..." sorts among the others by its whole path.
+        // Mixed case, some in a sub-folder, which sorts among the others by its whole path.
         const auto name = juce::String (i % 3 == 0 ? "Sub/" : "") + (i % 2 == 0 ? "T" : "t") + juce::String (i).paddedLeft ('0', 2)
                         + (i % 4 == 0 ? ".WAV" : ".wav");
         const auto file = folder.getChildFile (name);
@@ -219,6 +220,8 @@ TEST_F (PresetFolders, ImportFillsTheTracksInPathOrderWithoutRegardToCase)
         names.add (file.getFullPathName());
     }
     names.sort (true);
+    // A link back up is not followed into the folder again.
+    ASSERT_TRUE (makeFolderLink (folder, folder.getChildFile ("Sub/loop")));
     loadAndWait (15, wavs.mono);
 
     choose (PresetController::importFolderItem);
