@@ -322,7 +322,8 @@ TEST_F (PresetMenu, UISizeMenuTicksMarksAndSetsTheDefault)
     EXPECT_TRUE (entries[4].separator);
     EXPECT_EQ (entries[5].text, "Set Current as Default");
     {
-        juce::PopupMenu::MenuItemIterator it (presets.buildUISizeMenu());
+        const auto sizeMenu = presets.buildUISizeMenu();
+        juce::PopupMenu::MenuItemIterator it (sizeMenu);
         std::vector<std::pair<bool, bool>> tickedEnabled;
         while (it.next())
             tickedEnabled.push_back ({ it.getItem().isTicked, it.getItem().isEnabled });
@@ -339,7 +340,8 @@ TEST_F (PresetMenu, UISizeMenuTicksMarksAndSetsTheDefault)
     EXPECT_TRUE (pumpUntil ([&] { return editor->getWidth() == 1500; }));
     EXPECT_EQ (getParameter ("Global", 7), 2.0);
 
-    juce::PopupMenu::MenuItemIterator it (presets.buildUISizeMenu());
+    const auto sizeMenu = presets.buildUISizeMenu();
+    juce::PopupMenu::MenuItemIterator it (sizeMenu);
     for (int i = 0; i < 6; ++i)
         it.next();
     EXPECT_TRUE (it.getItem().isEnabled);
