@@ -1166,7 +1166,22 @@ void Korvidan::upgradeState (juce::XmlElement& root, const juce::String& path)
         writeDocument (root, fileAt (path));
 }
 
-void Korvidan::getState (juce::XmlElement& root, const juce::String& path, int mode)
+juce::File Korvidan::presetTargetFile (const juce::String& path, int mode)
+{
+    const auto chosen = fileAt (path);
+    if (chosen == juce::File() || (mode != presetFile && mode != presetArchive))
+        return {};
+
+    const auto file = chosen.withFileExtension (shortCode);
+    if (mode == presetFile)
+        return file;
+
+    // The archive: a folder beside the chosen path, named like it, with the preset and copies
+    // of the audio files.
+    return chosen.getParentDirectory().getChildFile (chosen.getFileNameWithoutExtension()).getChildFile (file.getFileName());
+}
+
+bool Korvidan::getState (juce::XmlElement& root, const juce::String& path, int mode)
 {
     auto* version = root.createNewChildElement ("Version");
     version->setAttribute ("Major", stateVersion[0]);
@@ -1178,37 +1193,34 @@ void Korvidan::getState (juce::XmlElement& root, const juce::String& path, int m
         sampleManager.saveState (root);
         parameterManager.writeXml (root);
         root.setAttribute ("pathtopreset", presetPaths.getCurrentPreset());
-        return;
+        return true;
     }
 
     if (mode != presetFile && mode != presetArchive)
-        return;
+        return true;
 
-    const auto chosen = fileAt (path);
-    const auto file = chosen == juce::File() ? juce::File() : chosen.withFileExtension (shortCode);
+    const auto target = presetTargetFile (path, mode);
 
     if (mode == presetFile)
     {
         sampleManager.saveState (root);
         parameterManager.writeXml (root);
-        if (writeDocument (root, file))
-            presetPaths.setCurrentPreset (file.getFullPathName());
-        return;
+    }
+    else
+    {
+        const auto folder = target.getParentDirectory();
+        if (target != juce::File() && folder.createDirectory().failed())
+            juce::Logger::writeToLog ("Korvidan: could not create the archive folder " + folder.getFullPathName());
+
+        sampleManager.writeArchive (root, target == juce::File() ? juce::File() : folder);
+        parameterManager.writeXml (root);
     }
 
-    // The archive: a folder beside the chosen path, named like it, with the preset and copies
-    // of the audio files.
-    const auto folder = chosen == juce::File() ? juce::File()
-                                              : chosen.getParentDirectory().getChildFile (chosen.getFileNameWithoutExtension());
-    if (folder != juce::File() && folder.createDirectory().failed())
-        juce::Logger::writeToLog ("Korvidan: could not create the archive folder " + folder.getFullPathName());
+    if (! writeDocument (root, target))
+        return false;
 
-    sampleManager.writeArchive (root, folder);
-    parameterManager.writeXml (root);
-
-    const auto target = folder == juce::File() ? juce::File() : folder.getChildFile (file.getFileName());
-    if (writeDocument (root, target))
-        presetPaths.setCurrentPreset (target.getFullPathName());
+    presetPaths.setCurrentPreset (target.getFullPathName());
+    return true;
 }
 
 void Korvidan::setState (const juce::XmlElement& root, const juce::String& path, int mode)
@@ -1241,12 +1253,14 @@ void Korvidan::setState (const juce::XmlElement& root, const juce::String& path,
 
         case presetFile:
         {
-            const bool changed = sampleManager.locateMissingInState (document);
+            // The tracks are restored first; the missing-files dialog answers later, and the
+            // choice is then applied to them and written back to the preset file.
             sampleManager.restoreState (document);
             parameterManager.readXml (document);
-            if (changed)
-                writeDocument (document, fileAt (path));
             presetPaths.setCurrentPreset (path);
+            sampleManager.locateMissingInState (document, [file = fileAt (path)] (const juce::XmlElement& corrected) {
+                writeDocument (corrected, file);
+            });
             break;
         }
 

@@ -66,8 +66,13 @@ public:
     static constexpr int stateVersion[3] { 1, 4, 1 };
 
     /** Fills root (made by the caller) with the version, the track list and the parameters; a
-        preset or archive is also written to path (with the extension "kvd"). */
-    void getState (juce::XmlElement& root, const juce::String& path, int mode);
+        preset or archive is also written to path (with the extension "kvd"), to the file
+        `presetTargetFile` names. Returns false when a preset or archive could not be written. */
+    bool getState (juce::XmlElement& root, const juce::String& path, int mode);
+    /** The file a preset (mode 1) or archive (mode 2) saved under path is written to: path with
+        the extension "kvd"; for an archive that name inside a folder beside path named like it.
+        None for a relative path or another mode. */
+    static juce::File presetTargetFile (const juce::String& path, int mode);
     /** Applies a document; path is the file it came from (empty for host state). A document
         whose root is not "Korvidan" is not ours and changes nothing. */
     void setState (const juce::XmlElement& root, const juce::String& path, int mode);

@@ -37,6 +37,13 @@ void PresetPaths::setCurrentPreset (const juce::String& path)
     currentPreset = path;
 }
 
+void PresetPaths::clearCurrentPreset()
+{
+    const juce::ScopedLock scope (lock);
+    hasCurrent = false;
+    currentPreset.clear();
+}
+
 juce::String PresetPaths::getCurrentFolder() const
 {
     const juce::ScopedLock scope (lock);

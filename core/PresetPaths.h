@@ -19,6 +19,8 @@ public:
     juce::String getCurrentPreset() const;
     /** Makes path the current preset (an empty path keeps the flag but clears the path). */
     void setCurrentPreset (const juce::String& path);
+    /** No preset is current any more (a new, unsaved preset). */
+    void clearCurrentPreset();
 
     juce::String getCurrentFolder() const;
     void setCurrentFolder (const juce::String& folder);

@@ -37,6 +37,7 @@ SampleManager::SampleManager (DiskTaskManager& manager)
 
 SampleManager::~SampleManager()
 {
+    alive.reset();
     stopTimer();
     cancelPendingUpdate();
 
@@ -721,28 +722,44 @@ void SampleManager::locateMissingSamples()
     if (missing.empty() || missingFileDialog == nullptr)
         return;
 
-    const auto choice = missingFileDialog (missing);
-    for (const auto& entry : missing)
+    std::weak_ptr<SampleManager*> owner = alive;
+    missingFileDialog (missing, [owner, missing] (MissingFileChoice choice)
     {
+        if (const auto manager = owner.lock())
+            (*manager)->applyChoiceToTracks (missing, choice);
+    });
+}
+
+void SampleManager::applyChoiceToTracks (const std::map<int, juce::String>& missing, const MissingFileChoice& choice)
+{
+    for (const auto& [track, path] : missing)
+    {
+        // The dialog did not block: a track given another file meanwhile keeps it.
+        if (! isTrack (track))
+            continue;
+        const auto& record = tracks[(size_t) track].sample;
+        if (record == nullptr || record->getPath() != path)
+            continue;
+
         if (choice.removeMissing)
-            removeSample (entry.first);
-        else if (const auto found = choice.located.find (entry.first); found != choice.located.end())
-            addSample (entry.first, found->second);
+            removeSample (track);
+        else if (const auto found = choice.located.find (track); found != choice.located.end())
+            addSample (track, found->second);
     }
 }
 
-bool SampleManager::locateMissingInState (juce::XmlElement& root)
+std::map<int, juce::String> SampleManager::findMissingInState (const juce::XmlElement& root)
 {
     std::map<int, juce::String> missing;
     for (const auto& [track, path] : readTrackList (root, "SampleManager"))
         if (! SampleInfo::fileIsThere (path))
             missing.emplace (track, path); // the first element of a track wins
+    return missing;
+}
 
-    if (missing.empty() || missingFileDialog == nullptr)
-        return false;
-
-    const auto choice = missingFileDialog (missing);
-
+bool SampleManager::applyMissingFileChoice (juce::XmlElement& root, const std::map<int, juce::String>& missing,
+                                            const MissingFileChoice& choice)
+{
     if (choice.removeMissing)
     {
         for (auto* element : root.getChildIterator())
@@ -775,6 +792,28 @@ bool SampleManager::locateMissingInState (juce::XmlElement& root)
                 if (isTag (*sample, "Sample"))
                     if (const auto found = choice.located.find (sample->getIntAttribute ("index", 0)); found != choice.located.end())
                         sample->setAttribute ("path", found->second);
+    return true;
+}
+
+bool SampleManager::locateMissingInState (const juce::XmlElement& root,
+                                          std::function<void (const juce::XmlElement& corrected)> whenChanged)
+{
+    auto missing = findMissingInState (root);
+    if (missing.empty() || missingFileDialog == nullptr)
+        return false;
+
+    std::weak_ptr<SampleManager*> owner = alive;
+    auto document = std::make_shared<juce::XmlElement> (root);
+    missingFileDialog (missing, [owner, missing, document, whenChanged = std::move (whenChanged)] (MissingFileChoice choice)
+    {
+        const auto manager = owner.lock();
+        if (manager == nullptr)
+            return;
+
+        (*manager)->applyChoiceToTracks (missing, choice);
+        if (applyMissingFileChoice (*document, missing, choice) && whenChanged != nullptr)
+            whenChanged (*document);
+    });
     return true;
 }
 

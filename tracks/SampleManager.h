@@ -129,22 +129,36 @@ public:
         bool removeMissing = false;
         std::map<int, juce::String> located; // track -> the file found for it
     };
-    /** Shows the missing-files dialog for the tracks whose file is gone (track -> path). */
-    using MissingFileDialog = std::function<MissingFileChoice (const std::map<int, juce::String>& missing)>;
+    /** Shows the missing-files dialog for the tracks whose file is gone (track -> path) and
+        calls done with the choice when it closes; a dialog closed without a choice (its editor
+        went) never calls it. */
+    using MissingFileDialog = std::function<void (const std::map<int, juce::String>& missing,
+                                                  std::function<void (MissingFileChoice)> done)>;
     void setMissingFileDialog (MissingFileDialog dialog) { missingFileDialog = std::move (dialog); }
+    bool hasMissingFileDialog() const noexcept { return missingFileDialog != nullptr; }
 
     /** Asks the user, through the missing-files dialog, about the loaded tracks whose file is
-        gone, then removes them or loads the files found, as chosen. Does nothing when no file
-        is missing or no dialog is set. Message thread. */
+        gone; when the dialog closes, removes them or loads the files found, as chosen. Does
+        nothing when no file is missing or no dialog is set. Message thread. */
     void locateMissingSamples();
+
+    /** The document's tracks whose file is gone: the first element of a track wins. */
+    static std::map<int, juce::String> findMissingInState (const juce::XmlElement& root);
+    /** Rewrites root's "SampleManager" elements as chosen for the missing tracks; returns whether
+        the document changed. */
+    static bool applyMissingFileChoice (juce::XmlElement& root, const std::map<int, juce::String>& missing,
+                                        const MissingFileChoice& choice);
+
+    /** For a document whose tracks were just restored: asks the user about its missing files
+        and, when the dialog closes, applies the choice to the tracks that still hold those files
+        and hands the rewritten document to whenChanged when it changed. Returns whether the
+        dialog was shown. Message thread. */
+    bool locateMissingInState (const juce::XmlElement& root,
+                               std::function<void (const juce::XmlElement& corrected)> whenChanged);
 
     /** Called on the message thread, before a change is published to the audio thread, for
         every track that holds a record in it. */
     void setBeforePublish (std::function<void (int track)> hook) { beforePublish = std::move (hook); }
-
-    /** Asks the user about the document's missing files and rewrites its "SampleManager"
-        elements as chosen. Returns whether the document changed. Message thread. */
-    bool locateMissingInState (juce::XmlElement& root);
 
     /** Message thread (the manager's timer calls it too): frees replaced snapshots that no
         reader holds, releases records that only this manager still holds, and carries out the
@@ -194,7 +208,12 @@ private:
     static TrackList readTrackList (const juce::XmlElement& root, const char* elementName);
     void replaceTracks (TrackList list);
 
+    // Applies a choice to the tracks that still hold the missing files they were asked about.
+    void applyChoiceToTracks (const std::map<int, juce::String>& missing, const MissingFileChoice& choice);
+
     MissingFileDialog missingFileDialog;
+    // Completions of the dialog hold it weakly: none runs into a manager that is gone.
+    std::shared_ptr<SampleManager*> alive = std::make_shared<SampleManager*> (this);
     std::function<void (int track)> beforePublish;
 
     // A restore queued for the message thread and not yet run: what a save made meanwhile

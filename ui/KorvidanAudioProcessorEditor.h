@@ -114,6 +114,7 @@ public:
     korvix::MeterController& getMeterController() noexcept { return *meterController; }
     korvix::MiniController& getMiniController() noexcept { return *miniController; }
     korvix::PlaylistController& getPlaylistController() noexcept { return *playlistController; }
+    korvix::PresetController& getPresetController() noexcept { return *presetController; }
     korvix::WorkspaceController& getWorkspaceController() noexcept { return *workspaceController; }
     juce::OpenGLContext& getOpenGLContext() noexcept { return openGLContext; }
 

@@ -337,13 +337,16 @@ TEST_F (EditorMissingFiles, Timer3SearchesOnceAndClearsTheRequest)
 
     int searches = 0;
     std::map<int, juce::String> asked;
-    model().getSampleManager().setMissingFileDialog ([&] (const std::map<int, juce::String>& missing) {
-        ++searches;
-        asked = missing;
-        return korvix::SampleManager::MissingFileChoice {};
-    });
+    // In place of the editor's own dialog, which each editor installs as it opens.
+    const auto recordSearches = [&] {
+        model().getSampleManager().setMissingFileDialog ([&] (const std::map<int, juce::String>& missing, auto) {
+            ++searches;
+            asked = missing;
+        });
+    };
 
     auto editor = cycles_test::openIdle (processor());
+    recordSearches();
     auto& root = editor->getContent();
     ASSERT_TRUE (model().missingSampleCheckRequested.load());
 
@@ -356,6 +359,7 @@ TEST_F (EditorMissingFiles, Timer3SearchesOnceAndClearsTheRequest)
     // A second editor of the same instance does not search again.
     editor.reset();
     editor = cycles_test::openIdle (processor());
+    recordSearches();
     editor->getContent().timerCallback (3);
     EXPECT_EQ (searches, 1);
     model().getSampleManager().setMissingFileDialog ({});

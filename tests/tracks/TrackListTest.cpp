@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -255,38 +256,41 @@ TEST_F (TrackListTest, MissingFilesAreRemovedOrLocatedAsTheUserChooses)
 
     std::map<int, juce::String> asked;
     SampleManager::MissingFileChoice choice;
-    manager.setMissingFileDialog ([&] (const std::map<int, juce::String>& missing)
+    manager.setMissingFileDialog ([&] (const std::map<int, juce::String>& missing,
+                                       std::function<void (SampleManager::MissingFileChoice)> done)
     {
         asked = missing;
-        return choice;
+        done (choice);
     });
 
+    // The document as the dialog's answer leaves it, or nothing when it did not change.
+    const auto corrected = [&] (const juce::String& xml) -> std::optional<TrackList>
     {
-        auto doc = document (text);
-        EXPECT_FALSE (manager.locateMissingInState (*doc)) << "skipped: nothing changes";
-        EXPECT_EQ (asked, (std::map<int, juce::String> { { 3, "/nowhere/a.wav" }, { 5, "/nowhere/b.wav" },
-                                                         { 6, root.getFullPathName() }, { 7, "relative.wav" } }));
-    }
-    {
-        choice = { true, {} };
-        auto doc = document (text);
-        EXPECT_TRUE (manager.locateMissingInState (*doc));
-        // "03" is not the plain number: that element stays.
-        EXPECT_EQ (listed (*doc, "SampleManager"), (TrackList { { 0, here }, { 3, "/nowhere/a.wav" } }));
-    }
-    {
-        choice = { false, { { 5, found } } };
-        auto doc = document (text);
-        EXPECT_TRUE (manager.locateMissingInState (*doc));
-        EXPECT_EQ (listed (*doc, "SampleManager")[2], (std::pair<int, juce::String> { 5, found }));
-        EXPECT_EQ (listed (*doc, "SampleManager")[1].second, "/nowhere/a.wav");
-    }
-    {
-        auto doc = document ("<Korvidan><SampleManager><Sample index=\"0\" path=\"" + here + "\"/></SampleManager></Korvidan>");
-        asked.clear();
-        EXPECT_FALSE (manager.locateMissingInState (*doc));
-        EXPECT_TRUE (asked.empty()) << "no dialog without missing files";
-    }
+        std::optional<TrackList> result;
+        manager.locateMissingInState (*document (xml), [&] (const juce::XmlElement& doc) {
+            result = listed (doc, "SampleManager");
+        });
+        return result;
+    };
+
+    EXPECT_EQ (corrected (text), std::nullopt) << "skipped: nothing changes";
+    EXPECT_EQ (asked, (std::map<int, juce::String> { { 3, "/nowhere/a.wav" }, { 5, "/nowhere/b.wav" },
+                                                     { 6, root.getFullPathName() }, { 7, "relative.wav" } }));
+
+    choice = { true, {} };
+    // "03" is not the plain number: that element stays.
+    EXPECT_EQ (corrected (text), (TrackList { { 0, here }, { 3, "/nowhere/a.wav" } }));
+
+    choice = { false, { { 5, found } } };
+    const auto located = corrected (text);
+    ASSERT_TRUE (located.has_value());
+    EXPECT_EQ ((*located)[2], (std::pair<int, juce::String> { 5, found }));
+    EXPECT_EQ ((*located)[1].second, "/nowhere/a.wav");
+
+    asked.clear();
+    EXPECT_FALSE (manager.locateMissingInState (*document ("<Korvidan><SampleManager><Sample index=\"0\" path=\"" + here
+                                                           + "\"/></SampleManager></Korvidan>"), {}));
+    EXPECT_TRUE (asked.empty()) << "no dialog without missing files";
 }
 
 namespace juce
