@@ -109,6 +109,8 @@ TEST_F (DisplayPane, ResetRestartsEverythingAndWritesNothing)
     const int restartsBefore = model().getAnalyzer().getAnalysisResetCount();
     const auto* global = model().getParameterManager().getValues ("Global");
     const std::vector<double> globalBefore (global, global + 16);
+    // Bound boxes write their item back once after the editor opens; that notice is not the reset's.
+    korvix::gui::pump();
     display_pane_test::HostWrites host;
     processor().addListener (&host);
 
