@@ -1,21 +1,33 @@
 #!/usr/bin/env bash
-# Runs a program under an X server of its own. Xvfb picks a free display itself (-displayfd) and
-# reports it once it accepts connections, so several of these can start at once without racing
-# for a display number, as xvfb-run -a does.
+# Runs a program under an X server of its own, so several can run at once. Each server takes a
+# display number from 100 up (the server's own lock file decides who gets a number, so servers
+# started together never share one) and reports it once it accepts connections (-displayfd).
+# Numbers below 100 stay free: a JUCE program without DISPLAY connects to :0.
 #   tools/xvfb-shard.sh <W>x<H>x<depth> <program> [arguments...]
 set -euo pipefail
 screen="${1:?usage: $0 WxHxD program [arguments...]}"
 shift
 work="$(mktemp -d)"
-Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-server=$!
-trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 1 300); do
-  [ -s "$work/display" ] && break
-  kill -0 "$server" 2>/dev/null || break
-  sleep 0.1
+server=""
+trap '[ -n "$server" ] && kill "$server" 2>/dev/null; [ -n "$server" ] && wait "$server" 2>/dev/null; rm -rf "$work"' EXIT
+display=""
+for number in $(seq 100 199); do
+  : >"$work/display"
+  Xvfb ":$number" -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  server=$!
+  for _ in $(seq 1 300); do
+    [ -s "$work/display" ] && break
+    kill -0 "$server" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ -s "$work/display" ]; then
+    display="$number"
+    break
+  fi
+  kill "$server" 2>/dev/null || true
+  wait "$server" 2>/dev/null || true
+  server=""
 done
-display="$(head -n 1 "$work/display" 2>/dev/null || true)"
 if [ -z "$display" ]; then
   echo "Xvfb did not start:" >&2
   cat "$work/xvfb.log" >&2
