@@ -46,7 +46,7 @@ TEST_F (EditorArt, BackgroundsShowTheGeneratedImagesAtEveryScale)
         EXPECT_EQ (probe (image, { 14, 300 }, c.factor), art_test::recessFill);
         EXPECT_EQ (probe (image, { 287 + 5, 300 }, c.factor), art_test::panelGrey);
         EXPECT_EQ (probe (image, { 287 + 14, 300 }, c.factor), art_test::recessFill);
-        EXPECT_EQ (probe (image, { 287 + 130, 560 }, c.factor), art_test::recessFill); // left of the playback controls
+        EXPECT_EQ (probe (image, { 287 + 20, 600 }, c.factor), art_test::recessFill); // below the volume block's captions
         EXPECT_EQ (probe (image, { 150, 738 }, c.factor), juce::Colours::black);
     }
 }
