@@ -74,6 +74,9 @@ WaveformController::WaveformController (EditorDelegate* delegate_, juce::Compone
     modeCaption.setFont (Fonts::getRegular18());
     modeCaption.setJustificationType (juce::Justification::centred);
     modeCaption.setBounds (190, 515, 390, 24);
+    // The page's advanced-settings gear stands over the box's left part: centre the text in what
+    // it leaves free, or the gear touches the "P".
+    modeCaption.setBorderSize ({ 0, 28, 0, 0 });
     parent->addAndMakeVisible (modeCaption);
 
     cueStrip.setBounds (0, 0, 912, 90);
