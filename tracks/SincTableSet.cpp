@@ -2,7 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
+#include <new>
+
+#if defined (__linux__)
+ #include <sys/mman.h>
+#endif
 
 namespace korvix
 {
@@ -12,12 +18,52 @@ namespace
 constexpr double twoPi = 6.283185307179586476925286766559;
 constexpr int supportedRates[] = { 44100, 48000, 88200, 96000, 176400, 192000 };
 
+// The tables are tens of megabytes, written once when the set is built. Where the system offers
+// huge pages, asking for them spares the thousands of page faults that writing the block 4 KiB
+// at a time costs: those took most of the build time where faults are dear (virtual machines).
+void* allocateLargeBlock (std::size_t bytes)
+{
+#if defined (__linux__)
+    constexpr std::size_t hugePage = std::size_t { 2 } << 20;
+    const std::size_t rounded = (bytes + hugePage - 1) / hugePage * hugePage;
+    void* block = std::aligned_alloc (hugePage, rounded);
+
+    if (block == nullptr)
+        throw std::bad_alloc();
+
+   #if defined (MADV_HUGEPAGE)
+    madvise (block, rounded, MADV_HUGEPAGE); // only advice: plain pages when refused
+   #endif
+    return block;
+#else
+    return ::operator new (bytes);
+#endif
+}
+
+void releaseLargeBlock (void* block) noexcept
+{
+#if defined (__linux__)
+    std::free (block);
+#else
+    ::operator delete (block);
+#endif
+}
+
+struct WindowBlock
+{
+    explicit WindowBlock (std::size_t size) : values (static_cast<double*> (allocateLargeBlock (size * sizeof (double)))) {}
+    ~WindowBlock() { releaseLargeBlock (values); }
+    WindowBlock (const WindowBlock&) = delete;
+    WindowBlock& operator= (const WindowBlock&) = delete;
+
+    double* values;
+};
+
 // 4-term Blackman-Harris over x in [0, taps + 1], for every entry of every row.
-std::vector<double> makeWindow (int taps, int phases)
+void fillWindow (double* window, int taps, int phases)
 {
     const int rowLength = taps + 2;
     const double n = taps + 1;
-    std::vector<double> window ((std::size_t) (phases + 1) * (std::size_t) rowLength);
 
     for (int r = 0; r <= phases; ++r)
         for (int e = 0; e < rowLength; ++e)
@@ -27,31 +73,48 @@ std::vector<double> makeWindow (int taps, int phases)
                                                      + 0.14128 * std::cos (2.0 * twoPi * y)
                                                      - 0.01168 * std::cos (3.0 * twoPi * y);
         }
-
-    return window;
 }
 } // namespace
 
-SincKernelTable::SincKernelTable (float cutoffToUse, int taps, int phases, const std::vector<double>& window)
-    : cutoff (cutoffToUse), rowLength (taps + 2), numRows (phases + 1),
-      entries ((std::size_t) numRows * (std::size_t) rowLength)
+SincKernelTable::SincKernelTable (float cutoffToUse, int taps, int phases, const double* window, SincKernelEntry* storage)
+    : cutoff (cutoffToUse), rowLength (taps + 2), numRows (phases + 1), entries (storage)
 {
     const double w = (double) cutoff * twoPi;
     const int centre = (taps + 1) / 2;
     double largestRowSum = 0.0;
 
+    // The sinc is odd-symmetric about the centre, so entry e of row r has the offset of entry
+    // 2 * centre + 1 - e of row phases - r, negated: the later half of the rows takes sin(w t) / t
+    // from the earlier half, which is the same value to the bit (sin(-a) is -sin(a)). The delta
+    // fields hold those sinc values until the slopes are written.
     for (int r = 0; r < numRows; ++r)
     {
         double rowSum = 0.0;
+        const int mirrorRow = phases - r;
+        auto* current = entries + (std::size_t) r * rowLength;
+        const auto* mirror = entries + (std::size_t) mirrorRow * rowLength;
 
         for (int e = 0; e < rowLength; ++e)
         {
             const double x = (e - 1) + (double) r / phases;
             const double t = x - centre;
-            const bool atCentre = (int) x == centre && (r == 0 || r == phases);
-            const double s = atCentre ? w : std::sin (w * t) / t;
+            const int mirrorEntry = 2 * centre + 1 - e;
+            double s;
+
+            if (mirrorRow < r && mirrorEntry >= 0 && mirrorEntry < rowLength
+                && (mirrorEntry - 1) + (double) mirrorRow / phases - centre == -t)
+            {
+                s = mirror[mirrorEntry].delta;
+            }
+            else
+            {
+                const bool atCentre = (int) x == centre && (r == 0 || r == phases);
+                s = atCentre ? w : std::sin (w * t) / t;
+            }
+
+            current[e].delta = s;
             const double value = s * window[(std::size_t) r * rowLength + e];
-            entries[(std::size_t) r * rowLength + e].value = value;
+            current[e].value = value;
             rowSum += value;
         }
 
@@ -59,17 +122,24 @@ SincKernelTable::SincKernelTable (float cutoffToUse, int taps, int phases, const
     }
 
     // Normalise so that no phase has a DC gain above 0.985 (-0.13 dB headroom).
-    for (auto& entry : entries)
-        entry.value = entry.value / largestRowSum * 0.985;
+    const std::size_t numEntries = (std::size_t) numRows * (std::size_t) rowLength;
 
-    for (int r = 0; r + 1 < numRows; ++r)
+    for (std::size_t i = 0; i < numEntries; ++i)
+        entries[i].value = entries[i].value / largestRowSum * 0.985;
+
+    for (int r = 0; r < numRows; ++r)
     {
-        auto* current = entries.data() + (std::size_t) r * rowLength;
+        auto* current = entries + (std::size_t) r * rowLength;
         const auto* next = current + rowLength;
 
         for (int e = 0; e < rowLength; ++e)
-            current[e].delta = next[e].value - current[e].value;
+            current[e].delta = r + 1 < numRows ? next[e].value - current[e].value : 0.0;
     }
+}
+
+void SincTableSet::LargeBlockRelease::operator() (void* block) const noexcept
+{
+    releaseLargeBlock (block);
 }
 
 SincTableSet::SincTableSet() : SincTableSet (defaultTaps, defaultPhases) {}
@@ -86,13 +156,16 @@ SincTableSet::SincTableSet (int tapsToUse, int phasesToUse) : taps (tapsToUse), 
     std::sort (cutoffs.begin(), cutoffs.end());
     cutoffs.erase (std::unique (cutoffs.begin(), cutoffs.end()), cutoffs.end());
 
-    const auto window = makeWindow (taps, phases);
+    const std::size_t tableSize = (std::size_t) (phases + 1) * (std::size_t) (taps + 2);
+    WindowBlock window (tableSize);
+    fillWindow (window.values, taps, phases);
+    storage.reset (static_cast<SincKernelEntry*> (allocateLargeBlock (cutoffs.size() * tableSize * sizeof (SincKernelEntry))));
     tables.reserve (cutoffs.size());
 
-    for (const float cutoff : cutoffs)
+    for (std::size_t i = 0; i < cutoffs.size(); ++i)
     {
-        tables.emplace_back (cutoff, taps, phases, window);
-        keys.push_back (quantiseKey (cutoff));
+        tables.emplace_back (cutoffs[i], taps, phases, window.values, storage.get() + i * tableSize);
+        keys.push_back (quantiseKey (cutoffs[i]));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace korvix
@@ -15,13 +16,15 @@ struct SincKernelEntry
 
 // Windowed-sinc kernel for one cut-off, tabulated at phases + 1 fractional offsets.
 // Each row holds taps + 2 entries; entry e of row r is the kernel at (e - 1) + r / phases.
+// The entries live in storage the owning SincTableSet holds.
 class SincKernelTable
 {
 public:
     // window: the Blackman-Harris window at every entry, laid out like the table.
-    SincKernelTable (float cutoff, int taps, int phases, const std::vector<double>& window);
+    // storage: room for (phases + 1) * (taps + 2) entries, every one of which is written.
+    SincKernelTable (float cutoff, int taps, int phases, const double* window, SincKernelEntry* storage);
 
-    const SincKernelEntry* row (int r) const noexcept { return entries.data() + (std::size_t) r * (std::size_t) rowLength; }
+    const SincKernelEntry* row (int r) const noexcept { return entries + (std::size_t) r * (std::size_t) rowLength; }
     int getRowLength() const noexcept { return rowLength; }
     int getNumRows() const noexcept { return numRows; }
     float getCutoff() const noexcept { return cutoff; }
@@ -30,7 +33,7 @@ private:
     float cutoff;
     int rowLength;
     int numRows;
-    std::vector<SincKernelEntry> entries;
+    SincKernelEntry* entries;
 };
 
 // Every kernel table any ordered pair of the supported file rates needs. Built once and
@@ -73,8 +76,14 @@ public:
     int reportMisses() const;
 
 private:
+    struct LargeBlockRelease
+    {
+        void operator() (void* block) const noexcept;
+    };
+
     int taps;
     int phases;
+    std::unique_ptr<SincKernelEntry, LargeBlockRelease> storage;
     std::vector<float> keys;
     std::vector<SincKernelTable> tables;
     mutable std::atomic<int> unreportedMisses { 0 };

@@ -136,6 +136,57 @@ TEST (SincTableSet, RowsAreNormalisedAndTheLastRowHasNoSlope)
     }
 }
 
+// Every entry against the closed form: sin (w t) / t under a 4-term Blackman-Harris window over
+// the kernel's length, scaled so that the largest row sums to 0.985. Odd and even tap counts,
+// and a phase count that is no power of two, so the later rows cannot mirror the earlier ones
+// exactly and are computed on their own.
+TEST (SincTableSet, EntriesAreTheWindowedSincOfTheirOffset)
+{
+    struct Shape { int taps, phases; };
+
+    for (const Shape shape : { Shape { 65, 256 }, Shape { 16, 64 }, Shape { 65, 1000 } })
+    {
+        const SincTableSet set (shape.taps, shape.phases);
+        const int rowLength = shape.taps + 2, centre = (shape.taps + 1) / 2;
+        const double n = shape.taps + 1;
+
+        for (const auto& table : set.getTables())
+        {
+            const double w = 2.0 * pi * (double) table.getCutoff();
+            std::vector<double> expected;
+            double largestSum = 0.0;
+
+            for (int r = 0; r <= shape.phases; ++r)
+            {
+                double sum = 0.0;
+
+                for (int e = 0; e < rowLength; ++e)
+                {
+                    const double x = (e - 1) + (double) r / shape.phases;
+                    const double t = x - centre;
+                    const double y = x / n;
+                    const double window = 0.35875 - 0.48829 * std::cos (2.0 * pi * y) + 0.14128 * std::cos (4.0 * pi * y)
+                                          - 0.01168 * std::cos (6.0 * pi * y);
+                    const double value = (t == 0.0 ? w : std::sin (w * t) / t) * window;
+                    expected.push_back (value);
+                    sum += value;
+                }
+
+                largestSum = std::max (largestSum, sum);
+            }
+
+            double worst = 0.0;
+
+            for (int r = 0; r <= shape.phases; ++r)
+                for (int e = 0; e < rowLength; ++e)
+                    worst = std::max (worst, std::abs (table.row (r)[e].value
+                                                       - expected[(std::size_t) (r * rowLength + e)] / largestSum * 0.985));
+
+            EXPECT_LT (worst, 1e-14) << shape.taps << " taps, " << shape.phases << " phases, cut-off " << table.getCutoff();
+        }
+    }
+}
+
 TEST (SincResampler, EdgeCasesOfTheRead)
 {
     SincResampler rs (tables());
