@@ -44,3 +44,28 @@ function(korvidan_discover_tests target)
         "endforeach()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_script}")
 endfunction()
+
+# korvidan_keep_threads_sources(<list variable>)
+#
+# With KORVIDAN_THREADS_TESTS_ONLY (the ThreadSanitizer pass of tools/run-tests.sh, which runs
+# only the "threads" cases), keeps of a test program's sources only the files holding a suite
+# named "...Threads" and the support files that hold no test case: the other files' cases never
+# run there, and compiling them instrumented took most of that build. Such a build configures
+# again whenever a test file changes, so that a file gaining or losing such a suite is seen.
+option(KORVIDAN_THREADS_TESTS_ONLY "Test programs hold only the files with suites named ...Threads" OFF)
+
+function(korvidan_keep_threads_sources sources_var)
+    if(NOT KORVIDAN_THREADS_TESTS_ONLY)
+        return()
+    endif()
+    set(_kept "")
+    foreach(_source IN LISTS ${sources_var})
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_source}")
+        file(STRINGS "${_source}" _cases REGEX "^[ \t]*TEST(_F|_P)?[ \t]*\\(")
+        file(STRINGS "${_source}" _threads_cases REGEX "^[ \t]*TEST(_F|_P)?[ \t]*\\([ \t]*[A-Za-z0-9_]*Threads[ \t]*,")
+        if(_threads_cases OR NOT _cases)
+            list(APPEND _kept "${_source}")
+        endif()
+    endforeach()
+    set(${sources_var} "${_kept}" PARENT_SCOPE)
+endfunction()

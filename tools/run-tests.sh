@@ -8,8 +8,9 @@
 #     SCOPE: "unit" (default) builds only what each sanitizer pass runs: under AddressSanitizer
 #     the unit tests and the in-process soak and shut-down runs, which link the plug-in's own
 #     code; under ThreadSanitizer the cases labelled "threads" (suites named "...Threads"), which
-#     run threads against each other. "all" also builds the plug-in formats and the test host and
-#     runs every test under each sanitizer (or KORVIDAN_SANITIZER_SCOPE=SCOPE).
+#     run threads against each other, from programs built of only the files holding them. "all"
+#     also builds the plug-in formats and the test host and runs every test under each sanitizer
+#     (or KORVIDAN_SANITIZER_SCOPE=SCOPE).
 #     The default keeps CI's run within its time limit: the test host's JUCE build and the
 #     formats would add about half again to each sanitizer build.
 # KORVIDAN_JOBS and KORVIDAN_TEST_JOBS set the parallel build and test jobs (default: every core).
@@ -52,6 +53,9 @@ address_exclude='^soak\.Formats/'
 thread_targets="korvidan_core_tests korvidan_analysis_tests korvidan_tracks_tests"
 thread_labels='^threads$'
 thread_exclude='^$'
+# The ThreadSanitizer programs hold only the test files with "threads" cases (and support files).
+address_threads_only=OFF
+thread_threads_only=ON
 
 status=0
 run() {
@@ -75,12 +79,14 @@ for s in $sanitizers; do
     *) continue ;;
   esac
   if [ "$scope" = all ]; then
-    run "build ($s sanitizer)" bash "$root/tools/build.sh" "$dir" -DKORVIDAN_SANITIZE="$s" -DKORVIDAN_BUILD_BENCHMARKS=OFF
+    run "build ($s sanitizer)" bash "$root/tools/build.sh" "$dir" -DKORVIDAN_SANITIZE="$s" -DKORVIDAN_BUILD_BENCHMARKS=OFF \
+      -DKORVIDAN_THREADS_TESTS_ONLY=OFF
     run "tests ($s sanitizer)" ctest --test-dir "$dir" -j "$test_jobs" --output-on-failure
   else
-    targets_var="${s}_targets" labels_var="${s}_labels" exclude_var="${s}_exclude"
+    targets_var="${s}_targets" labels_var="${s}_labels" exclude_var="${s}_exclude" only_var="${s}_threads_only"
     run "build ($s sanitizer, unit scope)" env KORVIDAN_TARGETS="${!targets_var}" \
-      bash "$root/tools/build.sh" "$dir" -DKORVIDAN_SANITIZE="$s" -DKORVIDAN_BUILD_BENCHMARKS=OFF
+      bash "$root/tools/build.sh" "$dir" -DKORVIDAN_SANITIZE="$s" -DKORVIDAN_BUILD_BENCHMARKS=OFF \
+      -DKORVIDAN_THREADS_TESTS_ONLY="${!only_var}"
     run "tests ($s sanitizer, unit scope)" ctest --test-dir "$dir" -j "$test_jobs" --output-on-failure \
       -L "${!labels_var}" -E "${!exclude_var}"
   fi
