@@ -86,6 +86,7 @@ void runMessageLoop (double seconds)
 struct Figure
 {
     double median = 0.0, p95 = 0.0;
+    double cpuMedian = 0.0, cpuP95 = 0.0; // the thread's CPU time, without the time it waited for a core
 };
 
 Figure figureOf (std::vector<double> ms)
@@ -116,19 +117,27 @@ Figure paintFrames (juce::Component& component, float scale, int warmUp, int fra
 {
     juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) component.getWidth() * scale),
                        juce::roundToInt ((float) component.getHeight() * scale), true, juce::SoftwareImageType());
-    std::vector<double> ms;
+    std::vector<double> ms, cpuMs;
     for (int i = 0; i < warmUp + frames; ++i)
     {
         const auto start = PaintClock::now();
+        const double cpuStart = threadCpuSeconds();
         {
             juce::Graphics g (image);
             g.addTransform (juce::AffineTransform::scale (scale));
             component.paintEntireComponent (g, true);
         }
         if (i >= warmUp)
+        {
             ms.push_back (secondsSince (start) * 1000.0);
+            cpuMs.push_back ((threadCpuSeconds() - cpuStart) * 1000.0);
+        }
     }
-    return figureOf (ms);
+    auto f = figureOf (ms);
+    const auto cpu = figureOf (cpuMs);
+    f.cpuMedian = cpu.median;
+    f.cpuP95 = cpu.p95;
+    return f;
 }
 
 template <typename Type>
@@ -320,15 +329,16 @@ void displaysSection (korvix::ParameterDelegate& delegate)
         { "loudness history, 3 traces x 2", &set.history },
         { "dynamics view with legend", &set.dynamics },
     };
-    std::printf ("  %-36s %5s  %8s %8s   %s\n", "display", "scale", "median", "p95", "target median / p95 (ms)");
+    std::printf ("  %-36s %5s  %8s %8s   %-26s  %s\n", "display", "scale", "median", "p95", "target median / p95 (ms)",
+                 "CPU median / p95");
     for (const auto& [name, component] : cases)
         for (const float scale : paintScales)
         {
             const auto f = paintFrames (*component, scale, 30, 300);
             writePicture (*component, scale, juce::String (name) + " " + juce::String (scale));
             const double medianTarget = isLargeScale (scale) ? 13.0 : 8.0, p95Target = isLargeScale (scale) ? 18.0 : 12.0;
-            std::printf ("  %-36s %5.2f  %8.2f %8.2f   <= %.0f / <= %.0f  %s\n", name, scale, f.median, f.p95, medianTarget,
-                         p95Target, verdict (f.median <= medianTarget && f.p95 <= p95Target));
+            std::printf ("  %-36s %5.2f  %8.2f %8.2f   <= %2.0f / <= %2.0f  %-10s  %6.2f / %6.2f\n", name, scale, f.median, f.p95,
+                         medianTarget, p95Target, verdict (f.median <= medianTarget && f.p95 <= p95Target), f.cpuMedian, f.cpuP95);
         }
 }
 
@@ -372,7 +382,7 @@ void curveSection()
             std::vector<double> ms;
             for (int i = 0; i < 330; ++i)
             {
-                image.clear (image.getBounds(), juce::Colours::black);
+                image.clear (image.getBounds(), juce::Colour (0xff2a2a2e)); // a plot's dark grey
                 const auto start = PaintClock::now();
                 {
                     juce::Graphics g (image);
@@ -415,7 +425,7 @@ void editorSection()
     root.setGraphEngines (fed.graphInterfaces());
     settleEditor (processor);
 
-    std::printf ("  %-6s %-13s %8s %8s   %s\n", "scale", "tab", "median", "p95", "target median (ms)");
+    std::printf ("  %-6s %-13s %8s %8s   %-24s  %s\n", "scale", "tab", "median", "p95", "target median (ms)", "CPU median / p95");
     for (int choice = 0; choice < 4; ++choice)
     {
         const float scale = paintScales[choice];
@@ -435,8 +445,8 @@ void editorSection()
             const auto f = paintFrames (root, scale, 3, 20);
             writePicture (root, scale, juce::String ("editor ") + tabNames[tab] + " " + juce::String (scale));
             const double target = isLargeScale (scale) ? 60.0 : 30.0;
-            std::printf ("  %-6.2f %-13s %8.2f %8.2f   <= %.0f  %s\n", scale, tabNames[tab], f.median, f.p95, target,
-                         verdict (f.median <= target));
+            std::printf ("  %-6.2f %-13s %8.2f %8.2f   <= %2.0f  %-16s  %6.2f / %6.2f\n", scale, tabNames[tab], f.median, f.p95, target,
+                         verdict (f.median <= target), f.cpuMedian, f.cpuP95);
         }
     }
     editor.reset();
@@ -528,7 +538,7 @@ void pacingSection (double seconds)
 }
 
 //==============================================================================
-// Counts the paints of a component without changing them.
+// Counts the paints of a component, their time and the area they cover, without changing them.
 class PaintCounter : public juce::CachedComponentImage
 {
 public:
@@ -537,14 +547,20 @@ public:
     void paint (juce::Graphics& g) override
     {
         ++paints;
+        area += (double) g.getClipBounds().getWidth() * g.getClipBounds().getHeight();
+        const auto start = PaintClock::now();
         component.paintEntireComponent (g, false);
+        seconds += secondsSince (start);
     }
+
+    void reset() { paints = 0; seconds = 0.0; area = 0.0; }
     bool invalidateAll() override { return true; }
     bool invalidate (const juce::Rectangle<int>&) override { return true; }
     void releaseResources() override {}
 
     juce::Component& component;
     int paints = 0;
+    double seconds = 0.0, area = 0.0; // area in logical pixels
 };
 
 // Passes every line on to the logger it replaces and weighs the writing.
@@ -564,6 +580,64 @@ public:
     KorvixLogger& inner;
     double seconds = 0.0;
     long lines = 0;
+};
+
+// A real stream engine as the editor's pacing sees it, with its deliveries counted and the time
+// from each request to its readiness measured.
+class CountingEngine : public zanalysis::IAnalysisStreamGraphInterface
+{
+public:
+    explicit CountingEngine (zanalysis::IAnalysisStreamGraphInterface& e) : engine (e) {}
+
+    void requestGraphUpdate() override
+    {
+        engine.requestGraphUpdate();
+        requestedAt = PaintClock::now();
+        waiting = true;
+    }
+    bool isGraphUpdateReady() override
+    {
+        const bool ready = engine.isGraphUpdateReady();
+        if (ready && waiting)
+        {
+            waits.push_back (secondsSince (requestedAt) * 1000.0);
+            waiting = false;
+        }
+        return ready;
+    }
+    const zanalysis::SAnalysisGraphSnapshot* getGraphData() override
+    {
+        ++deliveries;
+        return engine.getGraphData();
+    }
+
+    void setSpectrumPlotType (int t) override { engine.setSpectrumPlotType (t); }
+    void setSpectrumDisplayRange (int p, double l, double h) override { engine.setSpectrumDisplayRange (p, l, h); }
+    void setSpectrumGridFrequencies (const zanalysis::CValueList<double>& f, const zanalysis::CValueList<double>& s) override { engine.setSpectrumGridFrequencies (f, s); }
+    void setSpectralPanPlotType (int t) override { engine.setSpectralPanPlotType (t); }
+    void setSpectralPanDisplayRange (int p, double l, double h) override { engine.setSpectralPanDisplayRange (p, l, h); }
+    void setSpectralPanGridFrequencies (const zanalysis::CValueList<double>& f, const zanalysis::CValueList<double>& s) override { engine.setSpectralPanGridFrequencies (f, s); }
+    void setSpectralCorrelationPlotType (int t) override { engine.setSpectralCorrelationPlotType (t); }
+    void setSpectralCorrelationDisplayRange (int p, double l, double h) override { engine.setSpectralCorrelationDisplayRange (p, l, h); }
+    void setSpectralCorrelationGridFrequencies (const zanalysis::CValueList<double>& f, const zanalysis::CValueList<double>& s) override { engine.setSpectralCorrelationGridFrequencies (f, s); }
+    void setLoudnessHistoryView (int p, int m, const double* r, double s, double f) override { engine.setLoudnessHistoryView (p, m, r, s, f); }
+    void setLoudnessHistoryTraces (bool m, bool s, bool d) override { engine.setLoudnessHistoryTraces (m, s, d); }
+    void setLoudnessDistributionView (int o, int p, const double* r) override { engine.setLoudnessDistributionView (o, p, r); }
+    void setDynamicsDistributionView (int o, int p, const double* r) override { engine.setDynamicsDistributionView (o, p, r); }
+    void setDynamicsWindowLength (double s) override { engine.setDynamicsWindowLength (s); }
+    void setCorrelationMeterHistoryView (int p, int m, const double* r, double s, double f) override { engine.setCorrelationMeterHistoryView (p, m, r, s, f); }
+
+    void reset()
+    {
+        deliveries = 0;
+        waits.clear();
+    }
+
+    zanalysis::IAnalysisStreamGraphInterface& engine;
+    int deliveries = 0;
+    std::vector<double> waits; // ms
+    PaintClock::time_point requestedAt;
+    bool waiting = false;
 };
 
 struct PlayingHead : juce::AudioPlayHead
@@ -589,7 +663,7 @@ juce::File writeProgrammeFile (const juce::File& folder, double seconds)
 void realtimeSection (const juce::File& folder, double seconds)
 {
     std::printf ("\nrealtime: engines fed by processBlock paced in real time (A and a reference on B), the editor in a "
-                 "window on the spectrum page, %.0f s per scale after 2 s\n", seconds);
+                 "window on the spectrum page, %.0f s per case after 2 s\n", seconds);
     KorvidanAudioProcessor processor;
     PlayingHead head;
     head.info.setIsPlaying (true);
@@ -632,6 +706,14 @@ void realtimeSection (const juce::File& folder, double seconds)
     });
 
     auto editor = std::make_unique<KorvidanAudioProcessorEditor> (processor);
+    std::vector<std::unique_ptr<CountingEngine>> counting;
+    std::vector<zanalysis::IAnalysisStreamGraphInterface*> countingInterfaces;
+    for (auto* engine : processor.getModel().getAnalyzer().getStreamEngines())
+    {
+        counting.push_back (std::make_unique<CountingEngine> (*engine));
+        countingInterfaces.push_back (counting.back().get());
+    }
+    editor->getContent().setGraphEngines (countingInterfaces);
     setModelParameter (processor, korvix::globalSection, 3, 1); // "Selected Tab" Spectrum
     editor->setTopLeftPosition (10, 10);
     editor->addToDesktop (0);
@@ -646,40 +728,69 @@ void realtimeSection (const juce::File& folder, double seconds)
     else
     {
         auto& graph = display->getGraph();
-        auto* counter = new PaintCounter (graph);
-        graph.setCachedComponentImage (counter); // owned by the graph from here
-        for (int choice : { 1, 3 })
+        auto& root = editor->getContent();
+        // Owned by their components from here.
+        const std::pair<const char*, juce::Component*> watched[] = {
+            { "spectrum graph", &graph }, { "whole editor", &root }, { "left background", &root.getLeftBackground() },
+            { "main background", &root.getMainBackground() } };
+        std::vector<PaintCounter*> counters;
+        for (const auto& w : watched)
         {
-            setModelParameter (processor, korvix::globalSection, 7, choice); // "UI Scale"
-            runMessageLoop (2.0);
-
-            juce::SharedResourcePointer<KorvixLogger> logger;
-            WeighingLogger weighing (*logger);
-            const auto logFile = KorvixLogger::getLogFile();
-            const auto bytesBefore = logFile.getSize();
-            juce::Logger::setCurrentLogger (&weighing);
-            const int paintsBefore = counter->paints;
-            const double cpuBefore = threadCpuSeconds();
-            const auto start = PaintClock::now();
-            runMessageLoop (seconds);
-            const double wall = secondsSince (start), cpu = threadCpuSeconds() - cpuBefore;
-            juce::Logger::setCurrentLogger (&weighing.inner);
-
-            const double paintsPerSecond = (counter->paints - paintsBefore) / wall;
-            const double paintsTarget = choice == 1 ? 50.0 : 35.0;
-            std::printf ("  scale %.2f: spectrum paints %.1f per second (target >= %.0f) %s; message thread busy %.1f %% %s\n",
-                         paintScales[choice], paintsPerSecond, paintsTarget, verdict (paintsPerSecond >= paintsTarget),
-                         100.0 * cpu / wall, choice == 1 ? (cpu / wall <= 0.60 ? "(target <= 60 %) ok" : "(target <= 60 %) MISSED")
-                                                         : "(no target)");
-            if (choice == 1)
-            {
-                const double bytes = (double) (logFile.getSize() - bytesBefore);
-                std::printf ("  drawers' log lines at scale 1.00: %.1f lines per second, %.2f ms per second writing them, "
-                             "%.1f MB per hour (%.0f bytes a line; no target)\n",
-                             weighing.lines / wall, 1000.0 * weighing.seconds / wall, bytes / wall * 3600.0 / 1.0e6,
-                             weighing.lines > 0 ? bytes / (double) weighing.lines : 0.0);
-            }
+            counters.push_back (new PaintCounter (*w.second));
+            w.second->setCachedComponentImage (counters.back());
         }
+        auto* counter = counters.front();
+        const char* const layouts[] = { "Single", "Dual", "Layered" };
+        for (int choice : { 1, 3 })
+            for (int layout : { 0, 2 })
+            {
+                setModelParameter (processor, korvix::globalSection, 7, choice);   // "UI Scale"
+                setModelParameter (processor, korvix::analysisSection, 0, layout); // "Analyser Stream Layout"
+                runMessageLoop (2.0);
+
+                juce::SharedResourcePointer<KorvixLogger> logger;
+                WeighingLogger weighing (*logger);
+                const auto logFile = KorvixLogger::getLogFile();
+                const auto bytesBefore = logFile.getSize();
+                juce::Logger::setCurrentLogger (&weighing);
+                for (auto* c : counters)
+                    c->reset();
+                for (auto& c : counting)
+                    c->reset();
+                const double cpuBefore = threadCpuSeconds();
+                const auto start = PaintClock::now();
+                runMessageLoop (seconds);
+                const double wall = secondsSince (start), cpu = threadCpuSeconds() - cpuBefore;
+                juce::Logger::setCurrentLogger (&weighing.inner);
+                writePicture (editor->getContent(), paintScales[choice],
+                              "realtime spectrum " + juce::String (layouts[layout]) + " " + juce::String (paintScales[choice]));
+
+                const double paintsPerSecond = counter->paints / wall;
+                const double paintsTarget = choice == 1 ? 50.0 : 35.0;
+                std::printf ("  scale %.2f, %s: spectrum paints %.1f per second (target >= %.0f) %s; message thread busy %.1f %% %s\n",
+                             paintScales[choice], layouts[layout], paintsPerSecond, paintsTarget, verdict (paintsPerSecond >= paintsTarget),
+                             100.0 * cpu / wall, choice == 1 ? (cpu / wall <= 0.60 ? "(target <= 60 %) ok" : "(target <= 60 %) MISSED")
+                                                             : "(no target)");
+                std::printf ("    deliveries %.1f per second; an engine's results ready after median %.1f ms, p95 %.1f ms (A), "
+                             "median %.1f ms, p95 %.1f ms (B)\n", counting[0]->deliveries / wall,
+                             counting[0]->waits.empty() ? 0.0 : figureOf (counting[0]->waits).median,
+                             counting[0]->waits.empty() ? 0.0 : figureOf (counting[0]->waits).p95,
+                             counting[1]->waits.empty() ? 0.0 : figureOf (counting[1]->waits).median,
+                             counting[1]->waits.empty() ? 0.0 : figureOf (counting[1]->waits).p95);
+                for (size_t i = 0; i < counters.size(); ++i)
+                    std::printf ("    %-16s %6.1f paints per second, %6.2f ms each, %8.0f logical px each\n", watched[i].first,
+                                 counters[i]->paints / wall, counters[i]->paints > 0 ? 1000.0 * counters[i]->seconds / counters[i]->paints : 0.0,
+                                 counters[i]->paints > 0 ? counters[i]->area / counters[i]->paints : 0.0);
+                if (choice == 1 && counter->paints > 0)
+                {
+                    // Per paint of the graph, then at 60 paints a second.
+                    const double bytes = (double) (logFile.getSize() - bytesBefore), paints = counter->paints;
+                    std::printf ("    drawers' log lines: %.1f a paint, %.3f ms a paint writing them, %.0f bytes a paint; at 60 "
+                                 "deliveries per second %.2f ms per second and %.1f MB per hour (no target)\n",
+                                 weighing.lines / paints, 1000.0 * weighing.seconds / paints, bytes / paints,
+                                 60.0 * 1000.0 * weighing.seconds / paints, 60.0 * 3600.0 * bytes / paints / 1.0e6);
+                }
+            }
     }
 
     editor.reset();
