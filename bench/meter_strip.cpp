@@ -1,8 +1,8 @@
 // The meter strip's share of the editor's 40 ms meter cycle: both streams' meter data handed to
 // the strip (lamps, bars, read-outs) and the area those widgets cover repainted at a UI scale,
 // background included, as the window would. Printed as time per cycle and as a share of the
-// cycle's 40 ms (share_of_cycle_pct, from the message thread's CPU time). Run under a display server
-// (xvfb-run) like the editor tests.
+// cycle's 40 ms (share_of_cycle_pct, from the message thread's CPU time), then a summary line per
+// scale with the target. Run under a display server (xvfb-run) like the editor tests.
 #include <benchmark/benchmark.h>
 
 #include "core/KorvidanAudioProcessor.h"
@@ -11,11 +11,15 @@
 #include "ui/meters/MeterController.h"
 
 #include <cmath>
+#include <cstdio>
+#include <map>
 #include <ctime>
 
 namespace
 {
 constexpr int meterStripFrames = 1920; // 40 ms at 48 kHz
+// The message thread's time per cycle with painting, by UI scale, for the summary.
+std::map<float, double> meterStripCycleMs;
 
 double meterStripThreadSeconds()
 {
@@ -75,6 +79,8 @@ void meterStripCycle (benchmark::State& state, float scale, bool paint)
     }
 
     state.counters["share_of_cycle_pct"] = busy / (double) state.iterations() / 0.040 * 100.0;
+    if (paint)
+        meterStripCycleMs[scale] = busy / (double) state.iterations() * 1000.0;
 }
 } // namespace
 
@@ -82,4 +88,17 @@ BENCHMARK_CAPTURE (meterStripCycle, update_only, 1.0f, false)->Unit (benchmark::
 BENCHMARK_CAPTURE (meterStripCycle, update_and_paint_100pct, 1.0f, true)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (meterStripCycle, update_and_paint_150pct, 1.5f, true)->Unit (benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main (int argc, char** argv)
+{
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (const auto& [scale, ms] : meterStripCycleMs)
+    {
+        std::printf ("meter strip per 40 ms cycle, update and paint at scale %.2f: %.3f ms", scale, ms);
+        if (scale == 1.0f)
+            std::printf (" (target <= 1 ms) %s", ms <= 1.0 ? "ok" : "MISSED");
+        std::printf ("\n");
+    }
+    return 0;
+}

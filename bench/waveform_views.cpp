@@ -1,7 +1,8 @@
 // Cost of the waveform views on a 10-minute stereo track at 48 kHz: rendering both views' cached
 // images, one wheel step (the record recomputes the zoomed columns, then both views render), and
 // the paint of a view. Prints the median and the 95th percentile in ms and, where there is a
-// budget, the median's ratio to it (1 or less meets it).
+// budget, the median's ratio to it (1 or less meets it); checks that the rendered images have the
+// views' logical size when painted at every UI scale.
 
 #include "BenchSignals.h"
 
@@ -13,6 +14,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -91,8 +93,37 @@ void report (const char* name, Timing t, double budgetMs)
 {
     std::printf ("%-36s median %7.3f ms  p95 %7.3f ms", name, t.median, t.p95);
     if (budgetMs > 0.0)
-        std::printf ("  budget %4.1f ms  ratio %.2f", budgetMs, t.median / budgetMs);
+        std::printf ("  budget %4.1f ms  ratio %.2f  %s", budgetMs, t.median / budgetMs, t.median <= budgetMs ? "ok" : "MISSED");
     std::printf ("\n");
+}
+
+// Where a view's rendered image lands when the view is painted at a UI scale, in logical pixels:
+// the width its drawn columns cover and the row its centre line sits on. An image of the view's
+// logical size covers the view's width and centres on half its height at every scale.
+struct ImageExtent
+{
+    float width, centreRow;
+};
+
+ImageExtent paintedImageExtent (korvix::WaveformRenderer& view, float scale)
+{
+    juce::Image target (juce::Image::ARGB, juce::roundToInt ((float) view.getWidth() * scale * 2.0f),
+                        juce::roundToInt ((float) view.getHeight() * scale * 2.0f), true);
+    {
+        juce::Graphics g (target);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        view.paint (g); // unclipped: an image larger than the view would show beyond it
+    }
+    int right = -1, top = target.getHeight(), bottom = -1;
+    for (int y = 0; y < target.getHeight(); ++y)
+        for (int x = 0; x < target.getWidth(); ++x)
+            if (target.getPixelAt (x, y).getAlpha() != 0)
+            {
+                right = std::max (right, x);
+                top = std::min (top, y);
+                bottom = std::max (bottom, y);
+            }
+    return { (float) (right + 1) / scale, (float) (top + bottom + 1) * 0.5f / scale };
 }
 } // namespace
 
@@ -125,6 +156,24 @@ int main()
         detail.mouseWheelMove (at, wheel);
         overview.renderWaveform(); // the pane re-renders the other view on the change notice
     }, 300), 6.0);
+
+    // The whole track in view (no zoom window or scroll thumb drawn), so only the image shows.
+    waveform->setZoom (0.0f, 456);
+    for (const float scale : { 0.75f, 1.0f, 1.25f, 1.5f })
+    {
+        overview.renderWaveform();
+        detail.renderWaveform();
+        for (auto* view : { &overview, &detail })
+        {
+            const auto extent = paintedImageExtent (*view, scale);
+            const bool logicalSize = std::abs (extent.width - (float) view->getWidth()) <= 1.0f
+                                     && std::abs (extent.centreRow - (float) view->getHeight() * 0.5f) <= 1.0f;
+            std::printf ("rendered image of the %-8s at scale %.2f: covers %.1f of %d px, centre row %.1f of %d: %s\n",
+                         view == &overview ? "overview" : "detail", scale, extent.width, view->getWidth(), extent.centreRow,
+                         view->getHeight(), logicalSize ? "the view's logical size, ok" : "NOT the view's logical size, MISSED");
+        }
+    }
+    waveform->setZoom (0.5f, 456);
 
     juce::Image target (juce::Image::ARGB, 912, 270, true);
     report ("paint of the detail view", measure ([&] (int)

@@ -120,6 +120,45 @@ void ResizingImageComponent::removeListener (Listener* listener)
     listeners.remove (listener);
 }
 
+namespace
+{
+// Leaves out of the clip the bounds of every visible opaque component inside `component` (offset:
+// where component's origin lies in g's coordinates), each cut to the bounds of the components
+// holding it, as the framework paints it. Transformed or translucent branches are kept.
+void excludeOpaqueDescendants (juce::Graphics& g, const juce::Component& component, juce::Point<int> offset,
+                               juce::Rectangle<int> visibleArea)
+{
+    for (auto* child : component.getChildren())
+    {
+        if (! child->isVisible() || child->isTransformed() || child->getAlpha() < 1.0f)
+            continue;
+        const auto area = (child->getBounds() + offset).getIntersection (visibleArea);
+        if (area.isEmpty())
+            continue;
+        if (child->isOpaque())
+            g.excludeClipRegion (area);
+        else
+            excludeOpaqueDescendants (g, *child, offset + child->getPosition(), area);
+    }
+}
+} // namespace
+
+void ResizingImageComponent::paint (juce::Graphics& g)
+{
+    // The framework leaves out opaque siblings painted later, but not opaque components inside
+    // them (an analysis display inside its pane): without this, every frame of a display redraws
+    // the background under it, resampled at most UI scales.
+    if (auto* parent = getParentComponent())
+        for (int i = parent->getIndexOfChildComponent (this) + 1; i < parent->getNumChildComponents(); ++i)
+        {
+            auto& sibling = *parent->getChildComponent (i);
+            if (sibling.isVisible() && ! sibling.isOpaque() && ! sibling.isTransformed() && sibling.getAlpha() >= 1.0f)
+                excludeOpaqueDescendants (g, sibling, sibling.getPosition() - getPosition(), sibling.getBounds() - getPosition());
+        }
+    if (! g.isClipEmpty())
+        juce::ImageComponent::paint (g);
+}
+
 void ResizingImageComponent::mouseUp (const juce::MouseEvent&)
 {
     // Listeners may delete this component (a pane closing itself): stop calling them then.

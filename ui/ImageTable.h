@@ -64,6 +64,8 @@ public:
     void removeListener (Listener* listener);
 
     void mouseUp (const juce::MouseEvent&) override;
+    // Draws the image, leaving out what visible opaque components above it cover.
+    void paint (juce::Graphics& g) override;
 
 private:
     juce::ListenerList<Listener> listeners;

@@ -207,6 +207,9 @@ protected:
     void drawHistoryAboveTarget (juce::Graphics& g, const CArrayGeneric<SValueMinMax>& pairs, SValueRange range,
                                  juce::Colour colour, float thickness, int maxPoints, float alpha, double target);
     void drawSilenceShading (juce::Graphics& g, const CArrayGeneric<SValueMinMax>& pairs, int maxPoints);
+    // drawCurve fills an opaque colour through a transparency layer too; the paint benchmark turns
+    // this off to weigh the layer.
+    bool opaqueCurveFillLayer = true;
 
     // For a subclass taking a stream's data: records the frequency range of that stream (1 A, 2 B)
     // as {low, max (low, high)} and hands it to the overlay over the stream's plot: A's to the

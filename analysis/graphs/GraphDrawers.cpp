@@ -163,7 +163,7 @@ void CAnalysisGraph::drawCurve (juce::Graphics& g, const CArrayGeneric<SValueRan
         const float fillAlpha = (float) fillColour.getAlpha() / 255.0f;
         // The layer keeps overlapping fill columns from adding up. Skipping it for an opaque fill
         // changes a few edge pixels by one level, so it stays.
-        const bool useLayer = fillAlpha > 0.0f;
+        const bool useLayer = fillAlpha > 0.0f && (fillAlpha < 1.0f || opaqueCurveFillLayer);
         const float fillBottom = H + drawerOvershoot;
 
         if (useLayer)

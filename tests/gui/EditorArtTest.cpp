@@ -4,7 +4,10 @@
 #include "gui/GuiHarness.h"
 
 #include "ui/Icons.h"
+#include "ui/SpectrumDisplay.h"
 #include "ui/ToggleButton.h"
+
+#include <functional>
 
 namespace korvix::gui
 {
@@ -48,6 +51,54 @@ TEST_F (EditorArt, BackgroundsShowTheGeneratedImagesAtEveryScale)
         EXPECT_EQ (probe (image, { 287 + 14, 300 }, c.factor), art_test::recessFill);
         EXPECT_EQ (probe (image, { 287 + 20, 600 }, c.factor), art_test::recessFill); // below the volume block's captions
         EXPECT_EQ (probe (image, { 150, 738 }, c.factor), juce::Colours::black);
+    }
+}
+
+TEST_F (EditorArt, BackgroundsLeaveOutTheAreaOfAnOpaqueDisplayInAPane)
+{
+    setParameter ("Global", 3, 1); // "Selected Tab": the spectrum page
+    auto editor = openEditor();
+    pump (100);
+    auto& root = editor->getContent();
+    auto& background = root.getMainBackground();
+
+    std::function<juce::Component* (juce::Component&)> findDisplay = [&findDisplay] (juce::Component& c) -> juce::Component*
+    {
+        if (dynamic_cast<SpectrumDisplay*> (&c) != nullptr)
+            return &c;
+        for (auto* child : c.getChildren())
+            if (auto* found = findDisplay (*child))
+                return found;
+        return nullptr;
+    };
+    auto* display = findDisplay (root);
+    ASSERT_NE (display, nullptr);
+    ASSERT_TRUE (display->isVisible() && display->getParentComponent()->isVisible());
+    const auto area = background.getLocalArea (display->getParentComponent(), display->getBounds());
+
+    // The background painted alone over a marker: the display's area keeps the marker, the rest
+    // shows the art.
+    juce::Image image (juce::Image::ARGB, background.getWidth(), background.getHeight(), true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::magenta);
+        background.paintEntireComponent (g, true);
+    }
+    EXPECT_EQ (probe (image, area.getCentre().toFloat()), juce::Colours::magenta);
+    EXPECT_EQ (probe (image, { (float) area.getX() + 1.0f, (float) area.getY() + 1.0f }), juce::Colours::magenta);
+    EXPECT_EQ (probe (image, { 5, 600 }), art_test::panelGrey);
+    EXPECT_EQ (probe (image, { 20, 600 }), art_test::recessFill);
+
+    // Nothing of the art could show there anyway: the display covers its area with opaque paint at
+    // every scale.
+    for (const auto& c : art_test::scales)
+    {
+        const auto shot = snapshot (*display, c.factor);
+        int translucent = 0;
+        for (int y = 0; y < shot.getHeight(); ++y)
+            for (int x = 0; x < shot.getWidth(); ++x)
+                translucent += shot.getPixelAt (x, y).getAlpha() != 255 ? 1 : 0;
+        EXPECT_EQ (translucent, 0) << c.name;
     }
 }
 

@@ -251,7 +251,9 @@ TEST_F (SettingsPage, FilterBankDefaultsResetTheEdgesAndLeaveTheSlopeBox)
     for (int k = 0; k < 10; ++k)
         EXPECT_EQ (getParameter ("Preferences", 19 + k), edges[k]) << k;
     EXPECT_EQ (getParameter ("Preferences", 18), 2.0);
+    // The settings file keeps the process's default slope: write the old one back for later tests.
     setParameter ("Preferences", 18, slopeBefore);
+    root().timerCallback (0);
 }
 
 TEST_F (SettingsPage, BallisticsDefaultsReachTheSettingsFileAndSpareTheRunningAnalysis)
