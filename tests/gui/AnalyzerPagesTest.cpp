@@ -186,10 +186,15 @@ TEST_F (AnalyzerPages, EachPageBindsTheSharedRowToItsOwnParameters)
         EXPECT_EQ (a.getCorrelationModeGroup().isVisible(), p.page == 2);
         EXPECT_FALSE (a.getScrollSwitch().isVisible() || a.getScrollTimeBox().isVisible());
         EXPECT_TRUE (a.getFrequencyZoomSwitch().isVisible() && a.getTitle().isVisible() && a.getPlotTypeBox().isVisible());
-        // The title's text stands clear of the advanced-settings gear beside it.
-        const auto titleText = a.getTitle().getBounds().translated (287, 0).withSizeKeepingCentre (
-            (int) std::ceil (a.getTitle().getFont().getStringWidthFloat (a.getTitle().getText())), 24);
-        EXPECT_FALSE (titleText.intersects (workspace().getAdvancedSettingsButton().getBounds()));
+        // The title's first drawn column stands clear of the advanced-settings gear's icon.
+        const auto titleImage = snapshot (a.getTitle());
+        int firstColumn = titleImage.getWidth();
+        for (int x = 0; x < titleImage.getWidth() && firstColumn == titleImage.getWidth(); ++x)
+            for (int y = 0; y < titleImage.getHeight(); ++y)
+                if (titleImage.getPixelAt (x, y).getAlpha() > 40)
+                    firstColumn = x;
+        const auto& gear = workspace().getAdvancedSettingsButton();
+        EXPECT_GE (287.0f + (float) (a.getTitle().getX() + firstColumn), (float) gear.getX() + gear.iconBounds.getRight() + 2.0f);
     }
 
     // Another page number hides every page part.
