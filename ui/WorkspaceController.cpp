@@ -191,8 +191,7 @@ void WorkspaceController::setPage (int page)
         pane->setVisible (false);
     filter->setZoomLockVisible (false);
 
-    for (auto* graph : { &analyzer.spectrumGraph, &analyzer.stereoImageGraph, &analyzer.correlationGraph })
-        graph->restartFade();
+    analyzer.restartFades();
     loudness.restartFade();
 
     int advancedX = 489;
@@ -223,8 +222,8 @@ void WorkspaceController::setPage (int page)
     // Each resolution follows its own graph, whatever the page, so the stereo image analysis never
     // computes at the spectrum's resolution.
     auto& settingsOfAnalyzer = model->getAnalyzer().getSettings();
-    settingsOfAnalyzer.graphWidth = analyzer.spectrumGraph.getFrequencyAxisLength();
-    settingsOfAnalyzer.graphHeight = analyzer.stereoImageGraph.getFrequencyAxisLength();
+    settingsOfAnalyzer.graphWidth = analyzer.getSpectrumDisplay().getFrequencyAxisLength();
+    settingsOfAnalyzer.graphHeight = analyzer.getStereoImageDisplay().getFrequencyAxisLength();
 
     advancedSettingsButton.setTopLeftPosition (advancedX, 515);
     currentPage = page;
@@ -237,23 +236,18 @@ void WorkspaceController::updateStreamLayout()
     const auto [displayMode, graphLayout] = workspaceStreamMapping (layout, bSelected);
 
     loudness.setStreamLayout (displayMode);
-    analyzer.spectrumDisplayMode = displayMode;
-    analyzer.spectrumGraph.setLayout (graphLayout);
-    for (auto* graph : { &analyzer.stereoImageGraph, &analyzer.correlationGraph })
-    {
-        graph->setLayout (graphLayout);
-        graph->updateLayout();
-    }
+    analyzer.getSpectrumDisplay().setStreamLayout (displayMode);
+    for (auto* graph : std::initializer_list<zanalysis::CAnalysisGraph*> { &analyzer.getStereoImageDisplay().getGraph(),
+                                                                          &analyzer.getCorrelationDisplay().getGraph() })
+        graph->setLayout (graphLayout); // lays the graph out again
 }
 
 void WorkspaceController::updateGraphs (const zanalysis::SAnalysisGraphSnapshot* a, const zanalysis::SAnalysisGraphSnapshot* b)
 {
     if (currentPage >= 1 && currentPage <= 3)
     {
-        auto& graph = analyzer.getVisibleGraph();
-        graph.setStreamAData (a, b);
-        graph.setStreamBData (b);
-        analyzerPane.repaint();
+        if (a != nullptr && b != nullptr)
+            analyzer.setGraphData (*a, *b);
         if (isAnalysisTransportOn() && a != nullptr && b != nullptr)
             loudness.setGraphData (*a, *b);
     }

@@ -156,10 +156,21 @@ protected:
         // Graphs are fed on the analysis pages only.
         setParameter ("Global", 3, 1.0);
         model().getParameterManager().flushPendingNotifications();
+        // Spans that tell the streams apart where the spectrum graph (A alone) keeps them.
+        for (auto [engine, top] : { std::pair { &a, 1111.0 }, std::pair { &b, 2222.0 } })
+        {
+            engine->snapshot.spectrumValid = true;
+            engine->snapshot.spectrumSpan = { 20.0, top };
+        }
     }
 
     KorvidanAudioProcessorEditorComponent& root() { return editor->getContent(); }
-    int deliveries() { return root().getWorkspaceController().getAnalyzer().spectrumGraph.updates; }
+    zanalysis::CSpectrumAnalyserGraph& spectrumGraph()
+    {
+        return root().getWorkspaceController().getAnalyzer().getSpectrumDisplay().getGraph();
+    }
+    // Deliveries are what timer 1 takes from the engines; the graph shows it passed them on.
+    int deliveries() { return a.deliveries; }
 
     FakeStreamEngine a, b;
     FakeClock clock;
@@ -204,8 +215,9 @@ TEST_F (GraphPacing, RequestsAtMost60Point5TimesASecondAndNeverWhilePending)
         if (! aWasReady)
             EXPECT_EQ (b.readinessQuestions, bQuestionsBefore) << "asked B after A said no";
     }
-    EXPECT_EQ (root().getWorkspaceController().getAnalyzer().spectrumGraph.lastA, &a.snapshot);
-    EXPECT_EQ (root().getWorkspaceController().getAnalyzer().spectrumGraph.lastB, &b.snapshot);
+    // A's span reached A's overlay, B's came last.
+    EXPECT_EQ (spectrumGraph().getFirstIsolationOverlay()->getFrequencyRange().getEnd(), 1111.0);
+    EXPECT_EQ (spectrumGraph().getFrequencyRange().highest, 2222.0);
     EXPECT_TRUE (root().isTimerRunning (1)) << "timer 1 is re-armed by every call";
 }
 

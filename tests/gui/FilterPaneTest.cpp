@@ -3,6 +3,7 @@
 // zoom lock, real audio through the filter, and its look at the four scales.
 
 #include "gui/GuiHarness.h"
+#include "gui/MenuAndSettingsHelpers.h"
 
 #include "core/Korvidan.h"
 #include "ui/WorkspaceController.h"
@@ -46,18 +47,6 @@ struct CrossingCorrection : korvix::ParameterListener
 
     korvix::Korvidan& model;
 };
-
-// The texts of a menu's items, separators as "-".
-std::vector<std::string> filterMenuItems (const juce::PopupMenu& menu)
-{
-    std::vector<std::string> items;
-    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-    {
-        const auto& item = it.getItem();
-        items.push_back (item.isSeparator ? "-" : std::to_string (item.itemID) + " " + item.text.toStdString());
-    }
-    return items;
-}
 
 void filterPaneClick (juce::Component& c, juce::ModifierKeys button = juce::ModifierKeys::leftButtonModifier)
 {
@@ -208,11 +197,11 @@ TEST_F (FilterPane, BandMenusNameTheirBandAndTheResetOffersOnlyTheWholeRestore)
     filterPaneClick (*bands.getButton (5), juce::ModifierKeys::rightButtonModifier);
     ASSERT_EQ (dialogs.entries.size(), 1u);
     EXPECT_EQ (dialogs.entries[0].request.kind, korvix::DialogRequest::Kind::menu);
-    EXPECT_EQ (filterMenuItems (dialogs.entries[0].request.menu), (std::vector<std::string> { "4 Restore All Factory Defaults" }));
+    EXPECT_EQ (menuItemTexts (dialogs.entries[0].request.menu), (std::vector<std::string> { "4 Restore All Factory Defaults" }));
 
     filterPaneClick (*bands.getButton (0), juce::ModifierKeys::rightButtonModifier);
     ASSERT_EQ (dialogs.entries.size(), 2u);
-    EXPECT_EQ (filterMenuItems (dialogs.entries[1].request.menu),
+    EXPECT_EQ (menuItemTexts (dialogs.entries[1].request.menu),
                (std::vector<std::string> { "1 Save 'Low Mid' as User Default", "-", "2 Restore 'Low Mid' User Default",
                                            "3 Restore 'Low Mid' Factory Default", "4 Restore All Factory Defaults" }));
     EXPECT_EQ (bands.getSelectedIndex(), selectedBefore) << "a right-click selects no band";

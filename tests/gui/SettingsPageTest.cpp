@@ -1,4 +1,5 @@
 #include "GuiHarness.h"
+#include "MenuAndSettingsHelpers.h"
 
 #include "core/Korvidan.h"
 #include "core/KorvidanAudioProcessor.h"
@@ -82,14 +83,6 @@ struct LatencyListener : juce::AudioProcessorListener
     std::vector<int> latencies;
 };
 
-// The settings file as the preference manager keeps it.
-double settingsFileValue (const juce::String& key)
-{
-    juce::PropertiesFile::Options options;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    juce::PropertiesFile file (juce::File ("~/ZARVO/Korvidan/Korvidan.settings"), options);
-    return file.getDoubleValue (key, -12345.0);
-}
 } // namespace settings_page_test
 
 TEST (PreferencePanelPixels, OutlineAndCentredTitle)
@@ -270,7 +263,7 @@ TEST_F (SettingsPage, BallisticsDefaultsReachTheSettingsFileAndSpareTheRunningAn
         const korvix::ParameterAddress address { "Preferences", index };
         const auto spec = model().getParameterManager().getSpec (address);
         EXPECT_EQ (getParameter ("Preferences", index), spec.getDefaultValue()) << spec.getName();
-        EXPECT_EQ (settings_page_test::settingsFileValue (spec.getName()), spec.getDefaultValue()) << spec.getName();
+        EXPECT_EQ (settingsFileValue (spec.getName()), spec.getDefaultValue()) << spec.getName();
     }
     EXPECT_EQ (std::vector<double> (analysis, analysis + running.size()), running);
 }

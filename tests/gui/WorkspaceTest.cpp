@@ -2,6 +2,7 @@
 #include "GuiHarness.h"
 
 #include "analysis/Analyzer.h"
+#include "analysis/SAnalysisGraphSnapshot.h"
 #include "core/Korvidan.h"
 #include "core/KorvidanAudioProcessor.h"
 #include "tracks/SampleSlotTable.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace korvix::gui;
 
@@ -110,8 +112,8 @@ TEST_F (Workspace, TabsButtonsAndOrnamentsStandWhereTheyBelong)
             EXPECT_EQ (analyzer.getPage(), p.analyzerPage);
         if (p.tab >= 4)
             EXPECT_EQ (workspace().getLoudness().getPage(), p.tab - 4);
-        EXPECT_EQ (model().getAnalyzer().getSettings().graphWidth, analyzer.spectrumGraph.getFrequencyAxisLength());
-        EXPECT_EQ (model().getAnalyzer().getSettings().graphHeight, analyzer.stereoImageGraph.getFrequencyAxisLength());
+        EXPECT_EQ (model().getAnalyzer().getSettings().graphWidth, analyzer.getSpectrumDisplay().getFrequencyAxisLength());
+        EXPECT_EQ (model().getAnalyzer().getSettings().graphHeight, analyzer.getStereoImageDisplay().getFrequencyAxisLength());
     }
 }
 
@@ -170,11 +172,12 @@ TEST_F (Workspace, StreamLayoutReachesEveryGraph)
         setParameter ("Analysis", 0, r.layout);
         setParameter ("Global", 0, r.ab);
         root().timerCallback (0);
-        EXPECT_EQ (analyzer.spectrumDisplayMode, r.displayMode);
         EXPECT_EQ (loudness.getMeterPane().getDisplayMode(), r.displayMode);
         EXPECT_EQ (loudness.getDisplay().getGraph().getLayout(), r.graphLayout);
-        for (auto* graph : { &analyzer.spectrumGraph, &analyzer.stereoImageGraph, &analyzer.correlationGraph })
-            EXPECT_EQ (graph->layout, r.graphLayout);
+        for (auto* graph : std::initializer_list<zanalysis::CAnalysisGraph*> { &analyzer.getSpectrumDisplay().getGraph(),
+                                                                              &analyzer.getStereoImageDisplay().getGraph(),
+                                                                              &analyzer.getCorrelationDisplay().getGraph() })
+            EXPECT_EQ (graph->getLayout(), r.graphLayout);
     }
 }
 
@@ -184,23 +187,38 @@ TEST_F (Workspace, SnapshotsAndMeterDataGoToTheVisiblePageAndToLoudnessWhileTheT
     korvix::MeterSnapshot meters { 2 };
     auto& analyzer = workspace().getAnalyzer();
     auto& loudness = workspace().getLoudness();
-    const struct { int tab; double transport; korvix::StandInGraph* graph; bool loudnessGraph, loudnessMeters; } cases[] = {
-        { 0, 0.0, nullptr, false, false },
-        { 0, 1.0, nullptr, false, true },
-        { 1, 0.0, &analyzer.spectrumGraph, false, false },
-        { 2, 0.0, &analyzer.correlationGraph, false, false },
-        { 3, 1.0, &analyzer.stereoImageGraph, true, true },
-        { 4, 0.0, nullptr, true, false },
-        { 5, 0.0, nullptr, true, true },
+    // The end of the frequency range each analysis page's graph took last: 0 spectrum, 1 stereo
+    // image, 2 correlation.
+    const std::function<double()> rangeEnds[] = {
+        [&] { return analyzer.getSpectrumDisplay().getGraph().getFrequencyRange().highest; },
+        [&] { return analyzer.getStereoImageDisplay().getGraph().getFrequencyRange().highest; },
+        [&] { return analyzer.getCorrelationDisplay().getGraph().getFrequencyRange().highest; },
+    };
+    for (auto* s : { &a, &b })
+    {
+        s->spectrumValid = true;
+        s->spectralPanValid = true;
+        s->spectralCorrelationValid = true;
+    }
+    const struct { int tab; double transport; int graph; bool loudnessGraph, loudnessMeters; } cases[] = {
+        { 0, 0.0, -1, false, false },
+        { 0, 1.0, -1, false, true },
+        { 1, 0.0, 0, false, false },
+        { 2, 0.0, 2, false, false },
+        { 3, 1.0, 1, true, true },
+        { 4, 0.0, -1, true, false },
+        { 5, 0.0, -1, true, true },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << c.tab << " transport " << c.transport);
         showTab (c.tab, c.transport);
-        const int graphBefore[] = { analyzer.spectrumGraph.updates, analyzer.stereoImageGraph.updates, analyzer.correlationGraph.updates };
-        // Each delivery carries marks of its own: a time span for the graph, an integrated value
-        // for the meters view (shown by default) and an RMS level for its RMS row.
+        // Each delivery carries marks of its own: frequency spans for the analysis graphs, a time
+        // span for the loudness graph, an integrated value for the meters view (shown by default)
+        // and an RMS level for its RMS row.
         const double mark = 10.0 + (double) (&c - cases);
+        for (auto* s : { &a, &b })
+            s->spectrumSpan = s->spectralPanSpan = s->spectralCorrelationSpan = { 20.0, 1000.0 + mark };
         a.loudness.viewInterval = b.loudness.viewInterval = { 0.0, mark };
         a.loudness.values.integrated = { -mark, true };
         meters.setLastRms (0, (float) std::pow (10.0, -mark / 20.0));
@@ -211,13 +229,8 @@ TEST_F (Workspace, SnapshotsAndMeterDataGoToTheVisiblePageAndToLoudnessWhileTheT
         const bool loudnessTookSnapshots = loudness.getDisplay().getGraph().getTimeRange().end == mark
                                            || pane.getRowValue (0, 0).getText() == juce::String (-mark, 1);
 
-        int i = 0;
-        for (auto* graph : { &analyzer.spectrumGraph, &analyzer.stereoImageGraph, &analyzer.correlationGraph })
-        {
-            EXPECT_EQ (graph->updates - graphBefore[i++], graph == c.graph ? 1 : 0);
-            if (graph == c.graph)
-                EXPECT_TRUE (graph->lastA == &a && graph->lastB == &b);
-        }
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ (rangeEnds[i]() == 1000.0 + mark, i == c.graph) << "graph " << i;
         EXPECT_EQ (loudnessTookSnapshots, c.loudnessGraph);
         EXPECT_EQ (pane.getRowValue (0, 6).getText() == juce::String (-mark, 1), c.loudnessMeters);
     }
