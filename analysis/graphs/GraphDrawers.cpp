@@ -491,12 +491,15 @@ void CAnalysisGraph::drawBipolarCurve (juce::Graphics& g, const CArrayGeneric<SV
         const float dx = W / (float) n;
         const float b = lineThickness;
         const float alpha = graphStyle.bipolarGradientAlpha;
-        // The place of a value with its height kept within [b, H]; every y stays inside the plot.
+        // The place of a value with its height kept within [b, H].
         auto yOf = [&] (double v)
         {
             const double hgt = std::clamp ((v - range.low) / (range.high - range.low) * H, (double) b, (double) std::max (b, H));
             return (float) (H - hgt);
         };
+        // The centre line keeps its whole width inside the plot at both ends: at the top edge a
+        // value of +1 was drawn half outside, thinner and dimmer than -1 at the bottom.
+        auto centreYOf = [&] (double v) { return std::clamp (yOf (v), b, std::max (b, H)); };
         const auto* row = values.getRow (0);
         auto valueOf = [row] (int i) { return (row[i].minimum + row[i].maximum) * 0.5; };
 
@@ -524,7 +527,7 @@ void CAnalysisGraph::drawBipolarCurve (juce::Graphics& g, const CArrayGeneric<SV
             const double v = valueOf (i);
             if (! std::isfinite (v))
                 continue;
-            const float y = yOf (v);
+            const float y = centreYOf (v);
             if (! started)
             {
                 centre.startNewSubPath (0.0f, y);

@@ -386,6 +386,24 @@ TEST (GraphDrawers, ColumnsOfThePointsCoverThePlotWhateverItsWidth)
     EXPECT_EQ (plotPixel (shading, 110, 20).getAlpha(), reference.style().silenceColour.getAlpha());
 }
 
+TEST (GraphDrawers, BipolarCentreLineKeepsItsWholeWidthInsideThePlotAtEitherEdge)
+{
+    // +1 and -1 on -1..1 over 40 px with a 2 px line: centred 2 px inside either edge, it covers
+    // rows 1..2 and 37..38 at full colour.
+    for (const auto& [value, firstRow] : { std::pair { 1.0, 1 }, { -1.0, 37 } })
+    {
+        CArrayGeneric<SValueRangeWithFreq> values;
+        values.setSize (1, 10);
+        for (int i = 0; i < 10; ++i)
+            values.getRow (0)[i] = { value, value, 100.0 * (i + 1) };
+        const auto range = valuesWithFreqOf (std::vector<double> (10, value));
+        const auto image = renderDrawerPlot (100, 40, [&] (DrawerGraph& graph, juce::Graphics& g)
+                                             { graph.drawBipolarCurve (g, values, range, range, { -1, 1 }, white, 2.0f, {}, 0.0f); });
+        for (int row = firstRow; row < firstRow + 2; ++row)
+            EXPECT_EQ (plotPixel (image, 50, row), white) << value << " row " << row;
+    }
+}
+
 TEST (GraphDrawers, SentinelsInfinitiesAndReversedRangesDrawNothingOutsideThePlot)
 {
     constexpr double inf = std::numeric_limits<double>::infinity();
