@@ -601,18 +601,22 @@ void CAnalysisGraph::drawHistoryColumns (juce::Graphics& g, const CArrayGeneric<
 
     if (drawable && columnColour.getAlpha() > 0)
     {
-        const int m = std::min (pairs.getNumColumns(), maxPoints);
+        const int n = pairs.getNumColumns();
+        const int m = std::min (n, maxPoints);
         const auto* row = pairs.getRow (0);
         const float zero = valueY (0.0, range, H);
 
+        // Each point at its own share of the width, like the outline: placed at its index, a
+        // history longer or shorter than the plot is wide drifted away from its outline.
         g.setColour (columnColour);
         for (int i = 1; i < m; ++i)
         {
             if (! std::isfinite (row[i].minimum))
                 continue;
             const float v = std::clamp (valueY (row[i].minimum, range, H), 0.0f, H);
+            const auto columns = pointColumns (i, W, n);
             if (v < zero)
-                g.fillRect (juce::Rectangle<float> ((float) i, v, 1.0f, zero));
+                g.fillRect (juce::Rectangle<float> ((float) columns.getStart(), v, (float) columns.getLength(), zero));
         }
 
         g.beginTransparencyLayer ((float) graphStyle.emphasisColour.getAlpha() / 255.0f);
@@ -627,7 +631,7 @@ void CAnalysisGraph::drawHistoryColumns (juce::Graphics& g, const CArrayGeneric<
             const float yPrevious = valueY (q.minimum, range, H), yThis = valueY (p.minimum, range, H);
             const float top = std::min (yPrevious, yThis);
             const float span = std::max (1.0f, std::max (yPrevious, yThis) - top);
-            const float x = (float) i;
+            const float x = (float) pointColumns (i, W, n).getStart();
             if (p.minimum > 1.0 && p.maximum > 1.0)
             {
                 if (! inRun)

@@ -354,6 +354,9 @@ TEST (GraphDrawers, ColumnsOfThePointsCoverThePlotWhateverItsWidth)
         { "drawRangeBandWithColumns", 35, 3,
           [&] (DrawerGraph& graph, juce::Graphics& g, int points)
           { graph.drawRangeBandWithColumns (g, flat (points, 0.0, 0.0), { -1, 1 }, red, 1.0f, points, 1.0f); } },
+        { "drawHistoryColumns", 35, 3,
+          [&] (DrawerGraph& graph, juce::Graphics& g, int points)
+          { graph.drawHistoryColumns (g, flat (points, 10.0, 10.0), { 0, 20 }, red, 1.0f, points, green, kNoValue); } },
         { "drawHistoryAboveTarget", 35, 3,
           [&] (DrawerGraph& graph, juce::Graphics& g, int points)
           { graph.drawHistoryAboveTarget (g, flat (points, -30.0, -30.0), { -60, 0 }, red, 1.0f, points, 1.0f, -50.0); } },

@@ -17,8 +17,8 @@
 #include <functional>
 #include <iterator>
 #include <limits>
-#include <tuple>
 #include <memory>
+#include <tuple>
 
 using namespace zanalysis;
 using enginetest::waitFor;
