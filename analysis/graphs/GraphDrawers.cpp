@@ -44,6 +44,15 @@ float valueY (double v, SValueRange range, float height)
     return clampDrawerY (unclampedValueY (v, range, height), height);
 }
 
+// The pixel columns of point i of n over a width W: from floor (i W / n) up to the next point's
+// first, so the points tile the plot. A whole number of columns per point (W / n truncated) left
+// the plot's right part bare whenever W / n was not whole, and all of it when W < n.
+juce::Range<int> pointColumns (int i, float width, int n)
+{
+    auto edge = [width, n] (int k) { return (int) std::floor ((double) k * width / n); };
+    return { edge (i), edge (i + 1) };
+}
+
 class DrawTimer
 {
 public:
@@ -159,7 +168,6 @@ void CAnalysisGraph::drawCurve (juce::Graphics& g, const CArrayGeneric<SValueRan
     if (n > 0 && isDrawableRange (range))
     {
         const float pointWidth = W / (float) n;
-        const int colW = (int) pointWidth;
         const float fillAlpha = (float) fillColour.getAlpha() / 255.0f;
         // The layer keeps overlapping fill columns from adding up. Skipping it for an opaque fill
         // changes a few edge pixels by one level, so it stays.
@@ -200,11 +208,14 @@ void CAnalysisGraph::drawCurve (juce::Graphics& g, const CArrayGeneric<SValueRan
             const auto zone = zoneOfY (rawY, H);
 
             if (fillAlpha > 0.0f && i > 0 && previousFinite)
-                for (int k = 0; k < colW; ++k)
+            {
+                const auto columns = pointColumns (i - 1, W, n);
+                for (int k = 0; k < columns.getLength(); ++k)
                 {
                     const float s = (float) k / pointWidth;
-                    fillColumns ((float) (k + colW * (i - 1)), (1.0f - s) * previousY + s * y);
+                    fillColumns ((float) (columns.getStart() + k), (1.0f - s) * previousY + s * y);
                 }
+            }
 
             zoned.add (x, pointWidth, y, zone);
             previousY = y;
@@ -213,8 +224,11 @@ void CAnalysisGraph::drawCurve (juce::Graphics& g, const CArrayGeneric<SValueRan
         }
 
         if (fillAlpha > 0.0f && lastZone == CurveZone::inside)
-            for (int k = 0; k < colW; ++k)
-                fillColumns ((float) (k + colW * (n - 1)), previousY);
+        {
+            const auto columns = pointColumns (n - 1, W, n);
+            for (int x = columns.getStart(); x < columns.getEnd(); ++x)
+                fillColumns ((float) x, previousY);
+        }
 
         if (useLayer)
             g.endTransparencyLayer();
@@ -281,7 +295,6 @@ void CAnalysisGraph::drawRangeBand (juce::Graphics& g, const CArrayGeneric<SValu
     const auto extent = drawerExtentOf (g);
     const float W = extent.width, H = extent.height;
     const float pointWidth = W / (float) n;
-    const int colW = (int) pointWidth;
 
     g.setColour (colour);
     juce::Path maxPath, minPath;
@@ -307,8 +320,11 @@ void CAnalysisGraph::drawRangeBand (juce::Graphics& g, const CArrayGeneric<SValu
         const float bottom = clampDrawerY (rawMin, H);
 
         if (zone == CurveZone::inside && top < bottom)
-            for (int k = 0; k < colW; ++k)
-                g.fillRect (juce::Rectangle<float> ((float) (i * colW + k), top, 1.0f, bottom - top));
+        {
+            const auto columns = pointColumns (i, W, n);
+            for (int c = columns.getStart(); c < columns.getEnd(); ++c)
+                g.fillRect (juce::Rectangle<float> ((float) c, top, 1.0f, bottom - top));
+        }
 
         maxZoned.add (x, pointWidth, top, zone);
         minZoned.add (x, pointWidth, bottom, zone);
@@ -337,7 +353,6 @@ void CAnalysisGraph::drawRangeBandWithColumns (juce::Graphics& g, const CArrayGe
     const int m = std::min (n, maxPoints);
     if (columnAlpha > 0.0f && n > 0)
     {
-        const int colW = (int) (W / (float) n);
         g.setColour (withAlphaFactor (colour, columnAlpha));
         const auto* row = pairs.getRow (0);
         for (int i = 1; i < m; ++i)
@@ -345,8 +360,9 @@ void CAnalysisGraph::drawRangeBandWithColumns (juce::Graphics& g, const CArrayGe
             if (! std::isfinite (row[i].minimum))
                 continue;
             const float top = std::clamp (valueY (row[i].minimum, widened, H), 0.0f, H);
-            for (int k = 0; k < colW; ++k)
-                g.fillRect (juce::Rectangle<float> ((float) (i * colW + k), top, 1.0f, H - top));
+            const auto columns = pointColumns (i, W, n);
+            for (int c = columns.getStart(); c < columns.getEnd(); ++c)
+                g.fillRect (juce::Rectangle<float> ((float) c, top, 1.0f, H - top));
         }
     }
 
@@ -475,12 +491,15 @@ void CAnalysisGraph::drawBipolarCurve (juce::Graphics& g, const CArrayGeneric<SV
         const float dx = W / (float) n;
         const float b = lineThickness;
         const float alpha = graphStyle.bipolarGradientAlpha;
-        // The place of a value with its height kept within [b, H]; every y stays inside the plot.
+        // The place of a value with its height kept within [b, H].
         auto yOf = [&] (double v)
         {
             const double hgt = std::clamp ((v - range.low) / (range.high - range.low) * H, (double) b, (double) std::max (b, H));
             return (float) (H - hgt);
         };
+        // The centre line keeps its whole width inside the plot at both ends: at the top edge a
+        // value of +1 was drawn half outside, thinner and dimmer than -1 at the bottom.
+        auto centreYOf = [&] (double v) { return std::clamp (yOf (v), b, std::max (b, H)); };
         const auto* row = values.getRow (0);
         auto valueOf = [row] (int i) { return (row[i].minimum + row[i].maximum) * 0.5; };
 
@@ -508,7 +527,7 @@ void CAnalysisGraph::drawBipolarCurve (juce::Graphics& g, const CArrayGeneric<SV
             const double v = valueOf (i);
             if (! std::isfinite (v))
                 continue;
-            const float y = yOf (v);
+            const float y = centreYOf (v);
             if (! started)
             {
                 centre.startNewSubPath (0.0f, y);
@@ -582,18 +601,22 @@ void CAnalysisGraph::drawHistoryColumns (juce::Graphics& g, const CArrayGeneric<
 
     if (drawable && columnColour.getAlpha() > 0)
     {
-        const int m = std::min (pairs.getNumColumns(), maxPoints);
+        const int n = pairs.getNumColumns();
+        const int m = std::min (n, maxPoints);
         const auto* row = pairs.getRow (0);
         const float zero = valueY (0.0, range, H);
 
+        // Each point at its own share of the width, like the outline: placed at its index, a
+        // history longer or shorter than the plot is wide drifted away from its outline.
         g.setColour (columnColour);
         for (int i = 1; i < m; ++i)
         {
             if (! std::isfinite (row[i].minimum))
                 continue;
             const float v = std::clamp (valueY (row[i].minimum, range, H), 0.0f, H);
+            const auto columns = pointColumns (i, W, n);
             if (v < zero)
-                g.fillRect (juce::Rectangle<float> ((float) i, v, 1.0f, zero));
+                g.fillRect (juce::Rectangle<float> ((float) columns.getStart(), v, (float) columns.getLength(), zero));
         }
 
         g.beginTransparencyLayer ((float) graphStyle.emphasisColour.getAlpha() / 255.0f);
@@ -608,7 +631,7 @@ void CAnalysisGraph::drawHistoryColumns (juce::Graphics& g, const CArrayGeneric<
             const float yPrevious = valueY (q.minimum, range, H), yThis = valueY (p.minimum, range, H);
             const float top = std::min (yPrevious, yThis);
             const float span = std::max (1.0f, std::max (yPrevious, yThis) - top);
-            const float x = (float) i;
+            const float x = (float) pointColumns (i, W, n).getStart();
             if (p.minimum > 1.0 && p.maximum > 1.0)
             {
                 if (! inRun)
@@ -662,7 +685,6 @@ void CAnalysisGraph::drawHistoryAboveTarget (juce::Graphics& g, const CArrayGene
     {
         const int n = pairs.getNumColumns();
         const int m = std::min (n, maxPoints);
-        const int colW = (int) (W / (float) n);
         const auto* row = pairs.getRow (0);
         const float t = valueY (target, range, H);
         auto columnTop = [&] (int i) { return std::clamp (valueY (row[i].minimum, range, H), 0.0f, H); };
@@ -677,7 +699,8 @@ void CAnalysisGraph::drawHistoryAboveTarget (juce::Graphics& g, const CArrayGene
             if (aboveTarget && ! (t < H))
                 continue;
             const float top = aboveTarget ? t : c;
-            g.fillRect (juce::Rectangle<float> ((float) (i * colW), top, (float) colW, H - top));
+            const auto columns = pointColumns (i, W, n);
+            g.fillRect (juce::Rectangle<float> ((float) columns.getStart(), top, (float) columns.getLength(), H - top));
         }
 
         g.setColour (graphStyle.overTargetColour.withAlpha (alpha));
@@ -687,7 +710,10 @@ void CAnalysisGraph::drawHistoryAboveTarget (juce::Graphics& g, const CArrayGene
                 continue;
             const float c = columnTop (i);
             if (t > c)
-                g.fillRect (juce::Rectangle<float> ((float) (i * colW), c, (float) colW, t - c));
+            {
+                const auto columns = pointColumns (i, W, n);
+                g.fillRect (juce::Rectangle<float> ((float) columns.getStart(), c, (float) columns.getLength(), t - c));
+            }
         }
     }
 
@@ -704,7 +730,6 @@ void CAnalysisGraph::drawSilenceShading (juce::Graphics& g, const CArrayGeneric<
     const float W = extent.width, H = extent.height;
     const int n = pairs.getNumColumns();
     const int m = std::min (n, maxPoints);
-    const int colW = (int) (W / (float) n);
     const auto* row = pairs.getRow (0);
     const auto colour = graphStyle.silenceColour;
 
@@ -715,9 +740,9 @@ void CAnalysisGraph::drawSilenceShading (juce::Graphics& g, const CArrayGeneric<
     for (int i = 0; i < m; ++i)
     {
         const bool silent = row[i].minimum < -90.0 || row[i].maximum < -90.0;
-        for (int k = 0; k < colW; ++k)
+        const auto columns = pointColumns (i, W, n);
+        for (int x = columns.getStart(); x < columns.getEnd(); ++x)
         {
-            const int x = i * colW + k;
             level = silent ? std::min (fullLevel, level + 1) : std::max (0, level - 1);
             if (level == fullLevel)
             {

@@ -332,6 +332,81 @@ TEST (GraphDrawers, HistoryAboveTargetShadesOnlyTheShareAboveTheTarget)
     EXPECT_EQ (plotPixel (image, 12, 120).getAlpha(), 0); // the first point is never drawn
 }
 
+TEST (GraphDrawers, ColumnsOfThePointsCoverThePlotWhateverItsWidth)
+{
+    // A history of 880 points on an 860 px plot, fewer points than pixels at an odd ratio, and one
+    // point per pixel; the fills lie between the strokes, on rows the strokes never touch.
+    constexpr int plotHeight = 40;
+    struct Case
+    {
+        const char* drawer;
+        int row, firstLit; // the row probed and the first column that must be lit
+        std::function<void (DrawerGraph&, juce::Graphics&, int points)> draw;
+    };
+    auto flat = [] (int points, double low, double high) { return pairsOf (std::vector<std::pair<double, double>> ((size_t) points, { low, high })); };
+    const Case cases[] = {
+        { "drawCurve", 35, 0,
+          [] (DrawerGraph& graph, juce::Graphics& g, int points)
+          { graph.drawCurve (g, curveOf (std::vector<double> ((size_t) points, 0.0)), { -1, 1 }, red, white, 1.0f); } },
+        { "drawRangeBand", 20, 0,
+          [&] (DrawerGraph& graph, juce::Graphics& g, int points)
+          { graph.drawRangeBand (g, flat (points, -0.5, 0.5), { -1, 1 }, red, 1.0f, points); } },
+        { "drawRangeBandWithColumns", 35, 3,
+          [&] (DrawerGraph& graph, juce::Graphics& g, int points)
+          { graph.drawRangeBandWithColumns (g, flat (points, 0.0, 0.0), { -1, 1 }, red, 1.0f, points, 1.0f); } },
+        { "drawHistoryColumns", 35, 3,
+          [&] (DrawerGraph& graph, juce::Graphics& g, int points)
+          { graph.drawHistoryColumns (g, flat (points, 10.0, 10.0), { 0, 20 }, red, 1.0f, points, green, kNoValue); } },
+        { "drawHistoryAboveTarget", 35, 3,
+          [&] (DrawerGraph& graph, juce::Graphics& g, int points)
+          { graph.drawHistoryAboveTarget (g, flat (points, -30.0, -30.0), { -60, 0 }, red, 1.0f, points, 1.0f, -50.0); } },
+        { "drawSilenceShading", 20, 5,
+          [&] (DrawerGraph& graph, juce::Graphics& g, int points)
+          { graph.drawSilenceShading (g, flat (points, -100.0, -100.0), points); } },
+    };
+
+    for (auto [width, points] : { std::pair { 860, 880 }, { 150, 100 }, { 100, 100 } })
+        for (const auto& c : cases)
+        {
+            const auto image = renderDrawerPlot (width, plotHeight, [&] (DrawerGraph& graph, juce::Graphics& g)
+                                                 { c.draw (graph, g, points); });
+            int bare = 0;
+            for (int x = c.firstLit; x < width; ++x)
+                bare += plotPixel (image, x, c.row).getAlpha() == 0 ? 1 : 0;
+            EXPECT_EQ (bare, 0) << c.drawer << ": " << points << " points on " << width << " px";
+        }
+
+    // The shading of a silent stretch starts at its own share of the plot: points 60 .. 79 of 100
+    // lie over columns 90 .. 119 of 150.
+    std::vector<std::pair<double, double>> values (100, { -20.0, -10.0 });
+    for (int i = 60; i < 80; ++i)
+        values[(size_t) i] = { -100.0, -100.0 };
+    const auto shading = renderDrawerPlot (150, plotHeight, [&] (DrawerGraph& graph, juce::Graphics& g)
+                                           { graph.drawSilenceShading (g, pairsOf (values), 100); });
+    EXPECT_EQ (plotPixel (shading, 89, 20).getAlpha(), 0);
+    EXPECT_GT (plotPixel (shading, 90, 20).getAlpha(), 0);
+    DrawerGraph reference;
+    EXPECT_EQ (plotPixel (shading, 110, 20).getAlpha(), reference.style().silenceColour.getAlpha());
+}
+
+TEST (GraphDrawers, BipolarCentreLineKeepsItsWholeWidthInsideThePlotAtEitherEdge)
+{
+    // +1 and -1 on -1..1 over 40 px with a 2 px line: centred 2 px inside either edge, it covers
+    // rows 1..2 and 37..38 at full colour.
+    for (const auto& [value, firstRow] : { std::pair { 1.0, 1 }, { -1.0, 37 } })
+    {
+        CArrayGeneric<SValueRangeWithFreq> values;
+        values.setSize (1, 10);
+        for (int i = 0; i < 10; ++i)
+            values.getRow (0)[i] = { value, value, 100.0 * (i + 1) };
+        const auto range = valuesWithFreqOf (std::vector<double> (10, value));
+        const auto image = renderDrawerPlot (100, 40, [&] (DrawerGraph& graph, juce::Graphics& g)
+                                             { graph.drawBipolarCurve (g, values, range, range, { -1, 1 }, white, 2.0f, {}, 0.0f); });
+        for (int row = firstRow; row < firstRow + 2; ++row)
+            EXPECT_EQ (plotPixel (image, 50, row), white) << value << " row " << row;
+    }
+}
+
 TEST (GraphDrawers, SentinelsInfinitiesAndReversedRangesDrawNothingOutsideThePlot)
 {
     constexpr double inf = std::numeric_limits<double>::infinity();
