@@ -224,6 +224,11 @@ void WorkspaceController::setPage (int page)
     auto& settingsOfAnalyzer = model->getAnalyzer().getSettings();
     settingsOfAnalyzer.graphWidth = analyzer.getSpectrumDisplay().getFrequencyAxisLength();
     settingsOfAnalyzer.graphHeight = analyzer.getStereoImageDisplay().getFrequencyAxisLength();
+    // The loudness pages draw one history point per pixel of their own plot, which the dynamics
+    // legend narrows, so the width comes from the page just laid out. The engines keep every
+    // measured value and build each view from all of them, so a new width loses no history.
+    if (page == 4 || page == 5)
+        settingsOfAnalyzer.graphWidth = loudness.getFrequencyAxisLength();
 
     advancedSettingsButton.setTopLeftPosition (advancedX, 515);
     currentPage = page;

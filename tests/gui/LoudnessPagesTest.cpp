@@ -4,11 +4,13 @@
 #include "core/AllocationCounter.h"
 
 #include "core/Korvidan.h"
+#include "tools/host/HostTransport.h"
 #include "ui/KorvidanAudioProcessorEditor.h"
 #include "ui/WorkspaceController.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace korvix::gui;
@@ -41,8 +43,11 @@ protected:
     LoudnessPages()
     {
         editor = std::make_unique<KorvidanAudioProcessorEditor> (processor());
+        root().setClock (clock.function());
         root().timerCallback (0);
     }
+
+    ~LoudnessPages() override { processor().setPlayHead (nullptr); }
 
     KorvidanAudioProcessorEditorComponent& root() { return editor->getContent(); }
     korvix::WorkspaceController& workspace() { return root().getWorkspaceController(); }
@@ -72,10 +77,33 @@ protected:
         workspace().updateGraphs (a, b);
     }
 
+    // The engines' next results through the editor's timer 1, which first applies the analysis
+    // settings (the history resolution among them) and then asks the engines. Three turns make
+    // sure the results handed over were asked for after the audio fed so far.
+    void deliverThroughTimer()
+    {
+        const auto& engines = model().getAnalyzer().getStreamEngines();
+        for (auto* e : engines)
+            ASSERT_TRUE (enginetest::waitFor ([e] { return e->getLoudnessAnalyser().getQueuedBlockCount() == 0; }));
+        // Past the engines' result lead, every view ends at the last value fed.
+        juce::Thread::sleep (60);
+        for (int turn = 0; turn < 3; ++turn)
+        {
+            clock.now += 1.0;
+            root().timerCallback (1);
+            if (turn < 2)
+                ASSERT_TRUE (enginetest::waitFor ([&engines]
+                                                  { return std::all_of (engines.begin(), engines.end(),
+                                                                        [] (auto* e) { return e->isGraphUpdateReady(); }); }));
+        }
+    }
+
     float readOut (int stream, int row) { return meters().getRowValue (stream, row).getText().getFloatValue(); }
 
     std::unique_ptr<KorvidanAudioProcessorEditor> editor;
     loudnesstest::ToneFeed feed { processor() };
+    FakeClock clock;
+    korvix::host::HostTransport transport;
 };
 
 TEST_F (LoudnessPages, MeterPositionsPerDisplayMode)
@@ -366,6 +394,87 @@ TEST_F (LoudnessPages, SnapshotsGoWhereTheyAreUsed)
     EXPECT_FALSE (graph().isDrawOrderSwapped());
 }
 
+// The workspace asks the engines for one dynamics point per pixel of the plot the legend leaves,
+// so the newest second of audio shows at the plot's right edge.
+TEST_F (LoudnessPages, TheDynamicsHistoryFillsItsPlotToTheRightEdge)
+{
+    showTab (4);
+    feed.run (12.0, -23.0); // a steady tone: a PSR near 0 once its first 3 s have passed
+    feed.run (0.1, -8.0);   // a burst: about 12 dB for the next 3 s
+    feed.run (0.9, -23.0);
+    deliverThroughTimer();
+
+    const auto plot = graph().getAreas().plotA;
+    const auto& dynamics = graph().getStreamA().dynamics;
+    ASSERT_EQ (plot.getWidth(), 762);
+    ASSERT_EQ (dynamics.getNumColumns(), plot.getWidth());
+    EXPECT_GT (dynamics.getRow (0)[plot.getWidth() - 1].minimum, 8.0) << "the newest point holds the burst";
+
+    // A's columns (a dark blue under its line) at 4.5 dB, between grid lines: in the last pixels
+    // of the plot, and not where the steady tone was.
+    juce::Image image;
+    for (int paint = 0; paint < 6; ++paint) // past the fade-in of a newly shown page
+        image = snapshot (graph());
+    const float yProbe = (float) plot.getY() + (float) plot.getHeight() * (1.0f - 4.5f / 21.0f);
+    const auto isColumn = [] (juce::Colour c) { return c.getBlue() > c.getRed() + 10; };
+    EXPECT_TRUE (isColumn (probe (image, { (float) plot.getRight() - 1.5f, yProbe })));
+    EXPECT_FALSE (isColumn (probe (image, { (float) plot.getCentreX(), yProbe })));
+}
+
+// The resolution changes with the page; the engines keep every value, so the histories collected
+// on another page stay whole and in place.
+TEST_F (LoudnessPages, AnotherHistoryResolutionKeepsWhatWasCollected)
+{
+    // With the analysis transport on, the loudness measurement runs on across pages while the host plays.
+    transport.setPlaying (true);
+    processor().setPlayHead (&transport);
+    showTab (1, 1.0);
+    feed.run (0.1, -20.0);     // the host's play state reaches the model with a block
+    model().updateAnalysis(); // and the analysis follows it
+    ASSERT_TRUE (model().getAnalyzer().isActive());
+    feed.run (4.0, -20.0);
+    feed.run (4.0, -30.0);
+
+    // The time at which A's momentary history first falls below -25 LUFS, and that column's length.
+    const auto stepTime = [this] (double& columnLength)
+    {
+        const auto& history = graph().getStreamA().momentary;
+        const auto range = graph().getTimeRange();
+        columnLength = (range.end - range.start) / history.getNumColumns();
+        for (int i = 0; i < history.getNumColumns(); ++i)
+            if (history.getRow (0)[i].maximum > -90.0 && history.getRow (0)[i].maximum < -25.0)
+                return range.start + i * columnLength;
+        return -1.0;
+    };
+
+    showTab (5, 1.0);
+    deliverThroughTimer();
+    const auto loudnessRange = graph().getTimeRange();
+    const auto& momentary = graph().getStreamA().momentary;
+    ASSERT_EQ (momentary.getNumColumns(), 880);
+    const std::vector<zanalysis::SValueMinMax> onLoudnessPage (momentary.getRow (0), momentary.getRow (0) + 880);
+    double wide = 0.0, narrow = 0.0;
+    const double stepOnLoudnessPage = stepTime (wide);
+    EXPECT_NEAR (stepOnLoudnessPage, 4.2, 0.5) << "the history from the spectrum page is there";
+
+    showTab (4, 1.0);
+    deliverThroughTimer();
+    EXPECT_EQ (graph().getStreamA().dynamics.getNumColumns(), 762);
+    EXPECT_EQ (graph().getTimeRange().start, loudnessRange.start);
+    EXPECT_EQ (graph().getTimeRange().end, loudnessRange.end);
+    const double stepOnDynamicsPage = stepTime (narrow);
+    EXPECT_NEAR (stepOnDynamicsPage, stepOnLoudnessPage, std::max (wide, narrow)) << "the same step, at the same time";
+
+    showTab (5, 1.0);
+    deliverThroughTimer();
+    ASSERT_EQ (momentary.getNumColumns(), 880);
+    for (int i = 0; i < 880; ++i)
+    {
+        ASSERT_EQ (momentary.getRow (0)[i].minimum, onLoudnessPage[(size_t) i].minimum) << i;
+        ASSERT_EQ (momentary.getRow (0)[i].maximum, onLoudnessPage[(size_t) i].maximum) << i;
+    }
+}
+
 TEST_F (LoudnessPages, DeliveriesAllocateNothingOnceWarm)
 {
     if (! korvix::test::AllocationCounter::isAvailable())
@@ -412,9 +521,6 @@ TEST_F (LoudnessPages, SnapshotsOfBothPagesAtEveryScale)
     {
         setParameter ("Loudness", 0, v.view);
         showTab (v.tab);
-        // The engines' histories at the graph's resolution, as the editor's analysis update sets it.
-        model().getAnalyzer().getSettings().graphWidth = page().getFrequencyAxisLength();
-        model().updateAnalysis();
 
         // Louder, quieter and silent stretches give every trace and the dynamics columns a shape.
         for (const double level : { -20.0, -14.0, -30.0 })
@@ -425,8 +531,10 @@ TEST_F (LoudnessPages, SnapshotsOfBothPagesAtEveryScale)
             feed.run (0.1, -8.0);
             feed.run (0.9, -26.0);
         }
-        deliver();
+        deliverThroughTimer();
         root().timerCallback (0);
+        for (int paint = 0; paint < 6; ++paint) // past the fade-in of a newly shown page
+            snapshot (root());
         for (const auto& scale : uiScaleCases)
         {
             const auto image = snapshot (root(), scale.factor);

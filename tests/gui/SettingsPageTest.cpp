@@ -203,7 +203,10 @@ TEST_F (SettingsPage, AGearClickOpensThePageWithAFreshOpenGLLine)
     click (root().getWorkspaceController().getSettingsButton());
     EXPECT_TRUE (settings().getPage().isVisible());
     EXPECT_EQ (toggle.getButtonText(), "OpenGL (OFF, restart required)");
+    // Back off, and flushed so that the settings file holds it: later editors in this process
+    // read it from there, and one shown on the desktop would start OpenGL.
     setParameter ("Preferences", 2, 0.0);
+    root().timerCallback (0);
 }
 
 TEST_F (SettingsPage, FFTAndMultibandDefaultsAreSavedAndRestored)

@@ -93,6 +93,7 @@ TEST_F (Workspace, TabsButtonsAndOrnamentsStandWhereTheyBelong)
     const struct { int tab, advancedX, ornamentX, analyzerPage; bool graphics, analyzerShown; } pages[] = {
         { 0, 579, 431, -1, false, false }, { 1, 489, 464, 0, true, true }, { 2, 489, 464, 2, true, true },
         { 3, 489, 464, 1, true, true },    { 4, 524, 464, -1, true, false }, { 5, 524, 464, -1, true, false },
+        { 4, 524, 464, -1, true, false },
     };
     auto& analyzer = workspace().getAnalyzer();
     for (const auto& p : pages)
@@ -112,7 +113,11 @@ TEST_F (Workspace, TabsButtonsAndOrnamentsStandWhereTheyBelong)
             EXPECT_EQ (analyzer.getPage(), p.analyzerPage);
         if (p.tab >= 4)
             EXPECT_EQ (workspace().getLoudness().getPage(), p.tab - 4);
-        EXPECT_EQ (model().getAnalyzer().getSettings().graphWidth, analyzer.getSpectrumDisplay().getFrequencyAxisLength());
+        // The loudness pages' histories take their own plot's width: the dynamics legend narrows it.
+        if (p.tab >= 4)
+            EXPECT_EQ (model().getAnalyzer().getSettings().graphWidth, p.tab == 4 ? 762 : 880);
+        else
+            EXPECT_EQ (model().getAnalyzer().getSettings().graphWidth, analyzer.getSpectrumDisplay().getFrequencyAxisLength());
         EXPECT_EQ (model().getAnalyzer().getSettings().graphHeight, analyzer.getStereoImageDisplay().getFrequencyAxisLength());
     }
 }
