@@ -475,11 +475,14 @@ void EditorEndToEnd::latchWithCueLoopAndSeek()
     SCOPED_TRACE ("4: LATCH, a cue, a loop dragged with the mouse, a seek");
     chooseMode (0);
     feeder->runFor (0.3);
+    // The pane shows the play position of its last 40 ms cycle.
+    const auto before = model().getSlotTable().getPosition (0);
     realClick (playback().getCueButton (0));
+    const auto after = model().getSlotTable().getPosition (0);
     ASSERT_EQ (trackValue (0, CP::cue1Active), 1.0);
     const auto cue = (int64_t) trackValue (0, CP::cue1Frame);
-    const auto playing = model().getSlotTable().getPosition (0);
-    EXPECT_NEAR ((double) cue, (double) playing, 0.1 * e2eRate) << "the cue sits at the play position";
+    EXPECT_GE (cue, before - (int64_t) (0.1 * e2eRate)) << "the cue sits at the play position";
+    EXPECT_LE (cue, after);
 
     click (playback().getLoopButton());
     ASSERT_EQ (trackValue (0, CP::cue1Loop), 1.0);
@@ -492,11 +495,15 @@ void EditorEndToEnd::latchWithCueLoopAndSeek()
     const auto loopEnd = (int64_t) trackValue (0, CP::cue1LoopFrame);
     ASSERT_NEAR ((double) (loopEnd - cue), e2eRate, 0.05 * e2eRate) << "the loop end dragged to 1 s after the cue";
 
-    // The output stays in the loop and starts over at the cue.
-    const auto looped = listen (2.5);
+    // Played from the cue again (its disc on the overview clicked; playback may have passed the
+    // new loop end meanwhile), the output stays in the loop and starts over at the cue. B
+    // pauses while the far place is read.
+    auto& strip = playback().getCueStrip();
+    realClick (strip, juce::Point<int> (strip.getCueColumn (0) + 1, 5));
+    const auto looped = listen (3.0);
     int wraps = 0;
     std::optional<int64_t> previous;
-    for (int i = 0; i < looped.size(); ++i)
+    for (int i = (int) (0.4 * e2eRate); i < looped.size(); ++i)
     {
         const auto frame = fileFrameOf (looped.left[(size_t) i], looped.right[(size_t) i]);
         if (! frame)
