@@ -3,6 +3,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace korvix::host
@@ -59,6 +60,7 @@ public:
             if (writer != nullptr)
                 writer->writeFromAudioSampleBuffer (buffer, 0, n);
             position += n;
+            processed.store (position);
 
             if (paced)
             {
@@ -69,6 +71,8 @@ public:
             }
         }
     }
+
+    std::atomic<juce::int64> processed { 0 };
 
 private:
     HostedPlugin& plugin;
@@ -235,6 +239,11 @@ void LivePlayback::start()
 bool LivePlayback::isFinished() const
 {
     return impl->started && ! impl->thread->isThreadRunning();
+}
+
+double LivePlayback::getPlayedSeconds() const
+{
+    return (double) impl->thread->processed.load() / impl->rate;
 }
 
 double LivePlayback::getLengthSeconds() const

@@ -48,6 +48,8 @@ public:
 
     void start();
     bool isFinished() const;
+    // Seconds of the input processed so far.
+    double getPlayedSeconds() const;
     double getLengthSeconds() const;
 
 private:

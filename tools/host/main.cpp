@@ -61,11 +61,11 @@ Options:
   --playing              the transport plays (default: stopped)
   --tempo BPM            tempo reported to the plug-in (default: none reported)
   --wait SECONDS         message-loop time before the editor picture is taken (default 1.5; with
-                         --input at least the input's length)
+                         --input the picture waits for the input to have played as well)
   --input IN.wav         editor: play this file (mono or stereo) as the plug-in's input in real
                          time from the editor's opening, the output discarded
   --picture-at SECONDS:FILE.png
-                         editor: also write a picture that long after the editor opened
+                         editor: also write a picture when that much of the input has played
   --timeout SECONDS      give up with exit code 124 when a step hangs (default 60, plus the
                          length of the render with --paced; 0 turns it off)
 
@@ -382,8 +382,7 @@ int runEditor (const Arguments& args)
     double fileRate = 0.0, inputSeconds = 0.0;
     if (inputPath.isNotEmpty())
         inputSeconds = inputLength (fileArgument (inputPath), fileRate);
-    const double lastPicture = pictures.empty() ? 0.0 : pictures.back().first;
-    const double length = std::max ({ wait, inputSeconds, lastPicture });
+    const double length = wait + inputSeconds;
 
     const Watchdog watchdog (timeoutOption (args, length), "editor");
     const double rate = rateOption (args, inputPath.isNotEmpty() ? 0.0 : 48000.0);
@@ -423,20 +422,18 @@ int runEditor (const Arguments& args)
         std::cout << "Editor " << image.getWidth() << "x" << image.getHeight() << " written to " << file.getFullPathName() << "\n";
     };
 
-    // Times count from the editor's opening, as the input does.
     const double openedMs = juce::Time::getMillisecondCounterHiRes();
-    const auto pumpUntil = [&] (double seconds) {
-        const double remaining = seconds - (juce::Time::getMillisecondCounterHiRes() - openedMs) / 1000.0;
-        if (remaining > 0.0)
-            EditorSnapshot::pump (remaining);
-    };
+    // Pictures are timed by the input, as its parameter changes are: a loaded machine may play it
+    // late.
     for (const auto& [seconds, file] : pictures)
     {
-        pumpUntil (seconds);
+        while (playback->getPlayedSeconds() < seconds && ! playback->isFinished())
+            EditorSnapshot::pump (0.01);
         write (file);
     }
-    pumpUntil (length);
-    // A loaded machine may run the audio late: the picture shows the whole input played.
+    const double waited = (juce::Time::getMillisecondCounterHiRes() - openedMs) / 1000.0;
+    if (wait > waited)
+        EditorSnapshot::pump (wait - waited);
     while (playback != nullptr && ! playback->isFinished())
         EditorSnapshot::pump (0.05);
     write (output);
