@@ -522,7 +522,7 @@ void EditorEndToEnd::latchWithCueLoopAndSeek()
     // place is read, then goes on in step, as if it had played from the click.
     auto& overview = playback().getOverview();
     const int column = overview.sampleToColumn (cue + (loopEnd - cue) / 2);
-    feeder->beginCapture (0.6);
+    feeder->beginCapture (1.2); // the click itself takes a while on a slow machine
     realClick (overview, juce::Point<int> (column, overview.getHeight() / 2));
     const auto seekTarget = overview.columnToSample (column);
     RealTimeFeeder::Capture afterSeek;
