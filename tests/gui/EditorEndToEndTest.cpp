@@ -341,7 +341,7 @@ protected:
         return -1;
     }
 
-    // Captures that much output, skipping the first frames (a crossfade) in the checks' start.
+    // The output of the next blocks.
     RealTimeFeeder::Capture listen (double seconds) { return feeder->capture (seconds); }
 
 public:
