@@ -2,6 +2,7 @@
 
 #include "tools/host/HostedPlugin.h"
 
+#include <memory>
 #include <vector>
 
 namespace korvix::host
@@ -32,4 +33,28 @@ struct RenderSettings
     parameter changes land on their exact sample by splitting the block there. The transport
     is taken as it is set on the plug-in. Leaves the plug-in unprepared. */
 bool renderWav (HostedPlugin& plugin, const RenderSettings& settings, juce::String& error);
+
+/** An audio file played through the plug-in in real time, the output discarded, on a thread of
+    its own while the caller's thread runs the message loop: an editor open meanwhile sees the
+    plug-in play as in a DAW. Parameter changes land on their frames as in a render. */
+class LivePlayback
+{
+public:
+    /** Reads the input (mono or stereo) and prepares the plug-in for it, with as many outputs as
+        inputs, at the given rate (0: the input's). Fails with the reason in error. */
+    static std::unique_ptr<LivePlayback> prepare (HostedPlugin& plugin, const juce::File& input, double sampleRate,
+                                                  int blockSize, const std::vector<TimedParameter>& changes, juce::String& error);
+    ~LivePlayback();
+
+    void start();
+    bool isFinished() const;
+    // Seconds of the input processed so far.
+    double getPlayedSeconds() const;
+    double getLengthSeconds() const;
+
+private:
+    struct Impl;
+    explicit LivePlayback (std::unique_ptr<Impl>);
+    std::unique_ptr<Impl> impl;
+};
 } // namespace korvix::host

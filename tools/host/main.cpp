@@ -7,6 +7,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <map>
@@ -25,6 +26,7 @@ Usage:
   korvidan-host info   PLUGIN [--rate HZ] [--block N]
   korvidan-host render PLUGIN IN.wav OUT.wav [options]
   korvidan-host editor PLUGIN OUT.png [--wait SECONDS] [--state-in FILE] [--param NAME=VALUE]...
+                       [--input IN.wav [--param-at SECONDS:NAME=VALUE]... [--picture-at SECONDS:FILE.png]...]
   korvidan-host --help
 
 PLUGIN is a VST3 bundle (a folder ending in .vst3) or a VST2 shared object (.so).
@@ -33,10 +35,12 @@ info     prints identity, buses and the accepted main-bus layouts, latency and t
          given rate, programs, and every host parameter with its value texts.
 render   runs IN.wav (mono or stereo) through the plug-in into OUT.wav (32-bit float).
 editor   opens the plug-in's editor and writes a PNG of it; needs an X display
-         (xvfb-run -a -s "-screen 0 1280x1024x24" korvidan-host editor ...).
+         (xvfb-run -a -s "-screen 0 1280x1024x24" korvidan-host editor ...). With --input the
+         file plays through the plug-in in real time while the editor is open, and the picture
+         is taken when it has played.
 
 Options:
-  --rate HZ              sample rate (info, editor: 48000; render: the input file's rate,
+  --rate HZ              sample rate (info, editor: 48000; render, editor --input: the input file's rate,
                          a different rate takes the samples as they are, without resampling)
   --block N              largest block in frames (default 512)
   --offline              tell the plug-in it renders offline (non-realtime)
@@ -48,14 +52,20 @@ Options:
                          from 0 to 1 or one of the parameter's value texts ("+6.0 dB", "B");
                          write text:VALUE for a text that looks like a number ("text:1")
   --param-at SECONDS:NAME=VALUE
-                         set a host parameter at that time into the render, on its exact frame
+                         set a host parameter at that time into the render (or into the input
+                         an editor plays), on its exact frame
   --state-in FILE        load the plug-in's state block from FILE before processing
   --state-out FILE       save the plug-in's state block to FILE after processing
                          (the block a DAW stores in a project: VST3 component state, VST2 chunk)
   --position SAMPLES     transport position at the first frame (may be negative; default 0)
   --playing              the transport plays (default: stopped)
   --tempo BPM            tempo reported to the plug-in (default: none reported)
-  --wait SECONDS         message-loop time before the editor picture is taken (default 1.5)
+  --wait SECONDS         message-loop time before the editor picture is taken (default 1.5; with
+                         --input the picture waits for the input to have played as well)
+  --input IN.wav         editor: play this file (mono or stereo) as the plug-in's input in real
+                         time from the editor's opening, the output discarded
+  --picture-at SECONDS:FILE.png
+                         editor: also write a picture when that much of the input has played
   --timeout SECONDS      give up with exit code 124 when a step hangs (default 60, plus the
                          length of the render with --paced; 0 turns it off)
 
@@ -96,7 +106,7 @@ struct Arguments
 
 const std::set<juce::String> valueOptions { "--rate",  "--block",     "--param",    "--param-at",     "--state-in",
                                             "--state-out", "--position", "--tempo", "--out-channels", "--extra",
-                                            "--wait",  "--timeout" };
+                                            "--wait",  "--timeout", "--input", "--picture-at" };
 const std::set<juce::String> flagOptions { "--offline", "--realtime", "--paced", "--playing" };
 
 const std::map<juce::String, std::set<juce::String>> allowedOptions {
@@ -104,7 +114,9 @@ const std::map<juce::String, std::set<juce::String>> allowedOptions {
     { "render",
       { "--rate", "--block", "--param", "--param-at", "--state-in", "--state-out", "--position", "--tempo",
         "--out-channels", "--extra", "--timeout", "--offline", "--realtime", "--paced", "--playing" } },
-    { "editor", { "--rate", "--block", "--param", "--state-in", "--wait", "--timeout" } },
+    { "editor",
+      { "--rate", "--block", "--param", "--state-in", "--wait", "--timeout", "--input", "--param-at", "--picture-at", "--position",
+        "--playing", "--tempo" } },
 };
 
 const std::map<juce::String, int> positionalCounts { { "info", 1 }, { "render", 3 }, { "editor", 2 } };
@@ -241,6 +253,50 @@ double timeoutOption (const Arguments& args, double extraSeconds = 0.0)
     return 60.0 + extraSeconds;
 }
 
+// "SECONDS:REST" of a timed option; the time 0 or later.
+std::pair<double, juce::String> splitTime (const juce::String& option, const juce::String& text, const char* form)
+{
+    if (! text.containsChar (':'))
+        throw UsageError { option + " needs " + form + ", not \"" + text + "\"" };
+    const auto seconds = number (option, text.upToFirstOccurrenceOf (":", false, false));
+    if (seconds < 0.0)
+        throw UsageError { option + " needs a time of 0 or later" };
+    return { seconds, text.fromFirstOccurrenceOf (":", false, false) };
+}
+
+std::vector<TimedParameter> timedParameters (const Arguments& args)
+{
+    std::vector<TimedParameter> changes;
+    for (const auto& change : args.all ("--param-at"))
+    {
+        const auto [seconds, assignment] = splitTime ("--param-at", change, "SECONDS:NAME=VALUE");
+        const auto [name, value] = splitAssignment ("--param-at", assignment);
+        changes.push_back ({ seconds, name, value });
+    }
+    return changes;
+}
+
+// The input file's length in seconds, and its rate.
+double inputLength (const juce::File& input, double& fileRate)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (input));
+    if (reader == nullptr)
+        throw Failure { "cannot read " + input.getFullPathName() };
+    fileRate = reader->sampleRate;
+    return (double) reader->lengthInSamples / reader->sampleRate;
+}
+
+void setTransport (HostedPlugin& plugin, const Arguments& args)
+{
+    auto& transport = plugin.getTransport();
+    transport.setPosition ((juce::int64) numberOr (args, "--position", 0.0));
+    transport.setPlaying (args.has ("--playing"));
+    if (const auto tempo = args.last ("--tempo"); tempo.isNotEmpty())
+        transport.setTempo (number ("--tempo", tempo));
+}
+
 //==============================================================================
 int runInfo (const Arguments& args)
 {
@@ -269,27 +325,10 @@ int runRender (const Arguments& args)
         throw UsageError { "--out-channels needs 1 or 2" };
     settings.outputChannels = (int) outputChannels;
 
-    for (const auto& change : args.all ("--param-at"))
-    {
-        if (! change.containsChar (':'))
-            throw UsageError { "--param-at needs SECONDS:NAME=VALUE, not \"" + change + "\"" };
-        const auto seconds = number ("--param-at", change.upToFirstOccurrenceOf (":", false, false));
-        if (seconds < 0.0)
-            throw UsageError { "--param-at needs a time of 0 or later" };
-        const auto [name, value] = splitAssignment ("--param-at", change.fromFirstOccurrenceOf (":", false, false));
-        settings.changes.push_back ({ seconds, name, value });
-    }
+    settings.changes = timedParameters (args);
 
-    double inputSeconds = 0.0, fileRate = 0.0;
-    {
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (settings.input));
-        if (reader == nullptr)
-            throw Failure { "cannot read " + settings.input.getFullPathName() };
-        fileRate = reader->sampleRate;
-        inputSeconds = (double) reader->lengthInSamples / reader->sampleRate;
-    }
+    double fileRate = 0.0;
+    const double inputSeconds = inputLength (settings.input, fileRate);
     const double rate = settings.sampleRate > 0.0 ? settings.sampleRate : fileRate;
     if (settings.sampleRate > 0.0 && settings.sampleRate != fileRate)
         std::cerr << "korvidan-host: note: the input is at " << fileRate << " Hz and is processed unchanged at " << rate
@@ -298,12 +337,7 @@ int runRender (const Arguments& args)
     const Watchdog watchdog (timeoutOption (args, settings.paced ? inputSeconds + settings.extraSeconds : 0.0), "render");
     auto plugin = loadPlugin (args.positional[0], rate, settings.blockSize);
 
-    auto& transport = plugin->getTransport();
-    transport.setPosition ((juce::int64) numberOr (args, "--position", 0.0));
-    transport.setPlaying (args.has ("--playing"));
-    if (const auto tempo = args.last ("--tempo"); tempo.isNotEmpty())
-        transport.setTempo (number ("--tempo", tempo));
-
+    setTransport (*plugin, args);
     applyStateAndParameters (*plugin, args);
 
     juce::String error;
@@ -328,33 +362,84 @@ int runEditor (const Arguments& args)
     const double wait = numberOr (args, "--wait", 1.5);
     if (wait < 0.0)
         throw UsageError { "--wait cannot be negative" };
-    const Watchdog watchdog (timeoutOption (args, wait), "editor");
-    const double rate = rateOption (args, 48000.0);
+    const auto inputPath = args.last ("--input");
+    for (const auto* option : { "--param-at", "--picture-at", "--position", "--tempo" })
+        if (inputPath.isEmpty() && ! args.all (option).isEmpty())
+            throw UsageError { juce::String (option) + " needs --input" };
+    if (inputPath.isEmpty() && args.has ("--playing"))
+        throw UsageError { "--playing needs --input" };
+
+    std::vector<std::pair<double, juce::File>> pictures;
+    for (const auto& picture : args.all ("--picture-at"))
+    {
+        const auto [seconds, path] = splitTime ("--picture-at", picture, "SECONDS:FILE.png");
+        if (path.isEmpty())
+            throw UsageError { "--picture-at needs a file name" };
+        pictures.push_back ({ seconds, fileArgument (path) });
+    }
+    std::stable_sort (pictures.begin(), pictures.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+
+    double fileRate = 0.0, inputSeconds = 0.0;
+    if (inputPath.isNotEmpty())
+        inputSeconds = inputLength (fileArgument (inputPath), fileRate);
+    const double length = wait + inputSeconds;
+
+    const Watchdog watchdog (timeoutOption (args, length), "editor");
+    const double rate = rateOption (args, inputPath.isNotEmpty() ? 0.0 : 48000.0);
     const int block = blockSizeOption (args);
     const auto output = fileArgument (args.positional[1]);
 
     if (! isDisplayAvailable())
         throw Failure { "no X display: run it under xvfb-run -a -s \"-screen 0 1280x1024x24\"" };
 
-    auto plugin = loadPlugin (args.positional[0], rate, block);
+    auto plugin = loadPlugin (args.positional[0], rate > 0.0 ? rate : fileRate, block);
     applyStateAndParameters (*plugin, args);
-    plugin->prepare (rate, block);
 
     juce::String error;
+    std::unique_ptr<LivePlayback> playback;
+    if (inputPath.isNotEmpty())
+    {
+        setTransport (*plugin, args);
+        playback = LivePlayback::prepare (*plugin, fileArgument (inputPath), rate, block, timedParameters (args), error);
+        if (playback == nullptr)
+            throw Failure { error };
+    }
+    else
+        plugin->prepare (rate, block);
+
     auto snapshot = EditorSnapshot::open (*plugin, error);
     if (snapshot == nullptr)
         throw Failure { error };
-    EditorSnapshot::pump (wait);
+    if (playback != nullptr)
+        playback->start();
 
-    const auto image = snapshot->grab (error);
-    if (! image.isValid())
-        throw Failure { error };
-    if (! EditorSnapshot::writePng (image, output, error))
-        throw Failure { error };
+    const auto write = [&] (const juce::File& file) {
+        const auto image = snapshot->grab (error);
+        if (! image.isValid())
+            throw Failure { error };
+        if (! EditorSnapshot::writePng (image, file, error))
+            throw Failure { error };
+        std::cout << "Editor " << image.getWidth() << "x" << image.getHeight() << " written to " << file.getFullPathName() << "\n";
+    };
 
-    std::cout << "Editor " << image.getWidth() << "x" << image.getHeight() << " written to "
-              << output.getFullPathName() << "\n";
+    const double openedMs = juce::Time::getMillisecondCounterHiRes();
+    // Pictures are timed by the input, as its parameter changes are: a loaded machine may play it
+    // late.
+    for (const auto& [seconds, file] : pictures)
+    {
+        while (playback->getPlayedSeconds() < seconds && ! playback->isFinished())
+            EditorSnapshot::pump (0.01);
+        write (file);
+    }
+    const double waited = (juce::Time::getMillisecondCounterHiRes() - openedMs) / 1000.0;
+    if (wait > waited)
+        EditorSnapshot::pump (wait - waited);
+    while (playback != nullptr && ! playback->isFinished())
+        EditorSnapshot::pump (0.05);
+    write (output);
+
     snapshot.reset();
+    playback.reset();
     return 0;
 }
 
