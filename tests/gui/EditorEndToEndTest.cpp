@@ -630,10 +630,22 @@ void EditorEndToEnd::visitTheAnalysisPages()
             ASSERT_GT (oneK, 0.0f);
             EXPECT_NEAR (columnOfTopmostPixels (image, plot, styleA.spectrumPeakLine), oneK, 2.0f);
         }
+        else if (dynamic_cast<korvix::CorrelationDisplay*> (display) != nullptr)
+        {
+            EXPECT_TRUE (plotShows (image, plot, styleA.correlationAverageLine)) << "nothing of A drawn";
+        }
         else
         {
-            const bool correlation = dynamic_cast<korvix::CorrelationDisplay*> (display) != nullptr;
-            EXPECT_TRUE (plotShows (image, plot, correlation ? styleA.correlationAverageLine : styleA.panAverageLine)) << "nothing of A drawn";
+            // A's tone is the same on both channels: its average stands on the centre line, where
+            // the centre line's own stroke blends with it, so look for A's blue there.
+            int bluish = 0;
+            for (int y = plot.getY(); y < plot.getBottom(); ++y)
+                for (int x = plot.getCentreX() - 2; x <= plot.getCentreX() + 2; ++x)
+                {
+                    const auto c = image.getPixelAt (x, y);
+                    bluish += c.getBlue() > c.getRed() + 40 && c.getBlue() > 80 ? 1 : 0;
+                }
+            EXPECT_GT (bluish, plot.getHeight() / 2) << "A's average not on the centre line";
         }
     }
 
