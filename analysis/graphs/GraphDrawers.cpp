@@ -353,7 +353,8 @@ void CAnalysisGraph::drawRangeBandWithColumns (juce::Graphics& g, const CArrayGe
     const int m = std::min (n, maxPoints);
     if (columnAlpha > 0.0f && n > 0)
     {
-        g.setColour (withAlphaFactor (colour, columnAlpha));
+        // One shape, so neighbouring columns never blend their shared edge twice.
+        juce::Path fill;
         const auto* row = pairs.getRow (0);
         for (int i = 1; i < m; ++i)
         {
@@ -361,9 +362,10 @@ void CAnalysisGraph::drawRangeBandWithColumns (juce::Graphics& g, const CArrayGe
                 continue;
             const float top = std::clamp (valueY (row[i].minimum, widened, H), 0.0f, H);
             const auto columns = pointColumns (i, W, n);
-            for (int c = columns.getStart(); c < columns.getEnd(); ++c)
-                g.fillRect (juce::Rectangle<float> ((float) c, top, 1.0f, H - top));
+            fill.addRectangle ((float) columns.getStart(), top, (float) columns.getLength(), H - top);
         }
+        g.setColour (withAlphaFactor (colour, columnAlpha));
+        g.fillPath (fill);
     }
 
     drawRangeBand (g, pairs, widened, colour, thickness, maxPoints);
@@ -608,7 +610,9 @@ void CAnalysisGraph::drawHistoryColumns (juce::Graphics& g, const CArrayGeneric<
 
         // Each point at its own share of the width, like the outline: placed at its index, a
         // history longer or shorter than the plot is wide drifted away from its outline.
-        g.setColour (columnColour);
+        // One shape for all columns: filled one by one, neighbours blend their shared edge twice
+        // at scales that put it inside a device pixel, and a translucent fill shows a hatch.
+        juce::Path fill;
         for (int i = 1; i < m; ++i)
         {
             if (! std::isfinite (row[i].minimum))
@@ -616,8 +620,10 @@ void CAnalysisGraph::drawHistoryColumns (juce::Graphics& g, const CArrayGeneric<
             const float v = std::clamp (valueY (row[i].minimum, range, H), 0.0f, H);
             const auto columns = pointColumns (i, W, n);
             if (v < zero)
-                g.fillRect (juce::Rectangle<float> ((float) columns.getStart(), v, (float) columns.getLength(), zero));
+                fill.addRectangle ((float) columns.getStart(), v, (float) columns.getLength(), zero);
         }
+        g.setColour (columnColour);
+        g.fillPath (fill);
 
         g.beginTransparencyLayer ((float) graphStyle.emphasisColour.getAlpha() / 255.0f);
         g.setColour (graphStyle.emphasisColour.withAlpha ((juce::uint8) 255));
@@ -689,32 +695,26 @@ void CAnalysisGraph::drawHistoryAboveTarget (juce::Graphics& g, const CArrayGene
         const float t = valueY (target, range, H);
         auto columnTop = [&] (int i) { return std::clamp (valueY (row[i].minimum, range, H), 0.0f, H); };
 
-        g.setColour (withAlphaFactor (colour, alpha));
+        // Each colour as one shape, so neighbouring columns never blend their shared edge twice.
+        juce::Path below, over;
         for (int i = 1; i < m; ++i)
         {
             if (! std::isfinite (row[i].minimum))
                 continue;
             const float c = columnTop (i);
+            const auto columns = pointColumns (i, W, n);
             const bool aboveTarget = t > c;
+            if (aboveTarget)
+                over.addRectangle ((float) columns.getStart(), c, (float) columns.getLength(), t - c);
             if (aboveTarget && ! (t < H))
                 continue;
             const float top = aboveTarget ? t : c;
-            const auto columns = pointColumns (i, W, n);
-            g.fillRect (juce::Rectangle<float> ((float) columns.getStart(), top, (float) columns.getLength(), H - top));
+            below.addRectangle ((float) columns.getStart(), top, (float) columns.getLength(), H - top);
         }
-
+        g.setColour (withAlphaFactor (colour, alpha));
+        g.fillPath (below);
         g.setColour (graphStyle.overTargetColour.withAlpha (alpha));
-        for (int i = 1; i < m; ++i)
-        {
-            if (! std::isfinite (row[i].minimum))
-                continue;
-            const float c = columnTop (i);
-            if (t > c)
-            {
-                const auto columns = pointColumns (i, W, n);
-                g.fillRect (juce::Rectangle<float> ((float) columns.getStart(), c, (float) columns.getLength(), t - c));
-            }
-        }
+        g.fillPath (over);
     }
 
     drawRangeBand (g, pairs, range, colour, thickness, maxPoints);
