@@ -3,6 +3,7 @@
 #include "core/Platform.h"
 
 #include <chrono>
+#include <cstring>
 
 namespace orvel
 {
@@ -18,11 +19,29 @@ juce::String TimestampFileLogger::formatLine (juce::int64 millisecondsSinceEpoch
     return juce::Time (millisecondsSinceEpoch).toISO8601 (true) + "  " + message;
 }
 
+juce::File TimestampFileLogger::getPreviousLogFile() const
+{
+    const auto& file = getLogFile();
+    return file.getSiblingFile (file.getFileName() + ".1");
+}
+
 void TimestampFileLogger::logMessage (const juce::String& message)
 {
     using namespace std::chrono;
     const auto ms = duration_cast<milliseconds> (system_clock::now().time_since_epoch()).count();
-    juce::FileLogger::logMessage (formatLine ((juce::int64) ms, message));
+    const auto line = formatLine ((juce::int64) ms, message);
+
+    const juce::ScopedLock lock (writeLock);
+
+    // The size is read from the file itself: other processes append to the same log.
+    const auto& file = getLogFile();
+    const auto length = file.getSize();
+    const auto lineBytes = (juce::int64) (line.getNumBytesAsUTF8() + std::strlen (juce::NewLine::getDefault()));
+    if (length > 0 && length + lineBytes > sizeLimit.load())
+        file.moveFileTo (getPreviousLogFile());
+
+    // The framework's logger opens the file by name for every line, so it starts a new one.
+    juce::FileLogger::logMessage (line);
 }
 
 } // namespace orvel

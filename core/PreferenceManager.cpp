@@ -1,5 +1,7 @@
 #include "core/PreferenceManager.h"
 
+#include "core/Platform.h"
+
 #include <cmath>
 
 namespace korvix
@@ -7,9 +9,8 @@ namespace korvix
 
 PreferenceManager::PreferenceManager (ParameterManager& manager, std::string scope, juce::String brand,
                                       juce::String product)
-    : parameterManager (manager), scopeName (std::move (scope))
+    : parameterManager (manager), scopeName (std::move (scope)), settingsFile (settingsFileFor (brand, product))
 {
-    juce::PropertiesFile::Options options;
     options.applicationName = product;
     options.filenameSuffix = ".settings";
     options.folderName = brand + "/" + product + "/";
@@ -19,7 +20,6 @@ PreferenceManager::PreferenceManager (ParameterManager& manager, std::string sco
     options.doNotSave = false;
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     options.processLock = nullptr;
-    properties.setStorageParameters (options);
 
     // Preferences belong to the user: never part of a state or preset.
     parameterManager.addScope (scopeName, false);
@@ -27,13 +27,41 @@ PreferenceManager::PreferenceManager (ParameterManager& manager, std::string sco
 
 PreferenceManager::~PreferenceManager()
 {
-    properties.saveIfNeeded();
-    properties.closeFiles();
+    if (properties != nullptr)
+        properties->saveIfNeeded();
+    properties.reset();
+}
+
+juce::File PreferenceManager::settingsFileFor (const juce::String& brand, const juce::String& product)
+{
+    const auto folder = platform::getUserAppDataFolder();
+    if (folder == juce::File())
+        return {};
+    return folder.getChildFile (brand).getChildFile (product).getChildFile (product + ".settings");
 }
 
 juce::PropertiesFile& PreferenceManager::settings()
 {
-    return *properties.getUserSettings();
+    if (properties != nullptr)
+        return *properties;
+
+    // Without an application-data folder the framework's own place for these options is used.
+    const auto target = settingsFile != juce::File() ? settingsFile : options.getDefaultFile();
+    properties = std::make_unique<juce::PropertiesFile> (target, options);
+
+    // Earlier builds kept the file where the framework puts it on Linux, a folder of its own in
+    // the home folder. Read once when there is nothing here yet; the old file stays untouched.
+    const auto earlier = options.getDefaultFile();
+    if (! target.exists() && earlier.existsAsFile() && earlier != target)
+    {
+        auto readOnly = options;
+        readOnly.doNotSave = true;
+        juce::PropertiesFile old (earlier, readOnly);
+        properties->addAllPropertiesFrom (old);
+        properties->saveIfNeeded();
+    }
+
+    return *properties;
 }
 
 juce::File PreferenceManager::getSettingsFile()

@@ -31,9 +31,13 @@ protected:
     const std::string scopeName;
 
 private:
+    // Where the settings file lives: the per-user application-data folder, beside the log.
+    static juce::File settingsFileFor (const juce::String& brand, const juce::String& product);
     juce::PropertiesFile& settings();
 
-    juce::ApplicationProperties properties;
+    juce::PropertiesFile::Options options;
+    const juce::File settingsFile;
+    std::unique_ptr<juce::PropertiesFile> properties;
 
     JUCE_DECLARE_NON_COPYABLE (PreferenceManager)
 };

@@ -39,7 +39,11 @@ void ComboBox::refreshItems()
     int id = 1;
     for (const auto& choice : spec.getChoices())
         addItem (juce::String::fromUTF8 (choice.c_str()), id++);
-    setSelectedId (1, juce::sendNotificationAsync);
+    // The value's own item, not the first: a host may build the editor on its own thread while
+    // holding the message manager's lock (the framework's Linux VST3 wrapper does). There the
+    // write-back below reaches this box only with the next flush, and the pending notice would
+    // write the first item as the parameter's value.
+    setSelectedId (itemIdFor (binding.getValue()), juce::sendNotificationAsync);
 
     // Every user-interface listener of the parameter, this box included, is told the value; the
     // pending notice then writes the item that stands back.
@@ -63,11 +67,16 @@ void ComboBox::setPositionAndImage (int x, int y, juce::Image image)
     setImage (std::move (image));
 }
 
-void ComboBox::parameterChanged (ParameterAddress, double value)
+int ComboBox::itemIdFor (double value) const
 {
     // An item index as the value: ids run from 1; a value with no item selects none.
     const bool hasItem = value > -1.0 && value < (double) getNumItems();
-    setSelectedId (hasItem ? getItemId ((int) value) : 0, juce::dontSendNotification);
+    return hasItem ? getItemId ((int) value) : 0;
+}
+
+void ComboBox::parameterChanged (ParameterAddress, double value)
+{
+    setSelectedId (itemIdFor (value), juce::dontSendNotification);
 }
 
 void ComboBox::comboBoxChanged (juce::ComboBox*)

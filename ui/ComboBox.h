@@ -39,6 +39,8 @@ public:
     void comboBoxChanged (juce::ComboBox*) override;
 
 private:
+    int itemIdFor (double value) const;
+
     ParameterBinding binding;
     juce::Image backgroundImage;
 

@@ -7,6 +7,8 @@
 #include <ctime>
 #include <regex>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -61,4 +63,100 @@ TEST (Logger, AnyCodeWritesStampedLinesThroughTheCurrentLogger)
     const auto text = file.loadFileAsString().toStdString();
     const std::regex line (R"((^|\r\n)\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(Z|[+-]\d\d:\d\d)  through the framework\r\n)");
     EXPECT_TRUE (std::regex_search (text, line)) << text;
+}
+
+namespace
+{
+// The stamped lines of a log file, without the framework's banner.
+std::vector<std::string> stampedLines (const juce::File& file)
+{
+    static const std::regex stamped (R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(Z|[+-]\d\d:\d\d)  .*$)");
+    juce::StringArray lines;
+    lines.addLines (file.loadFileAsString());
+    std::vector<std::string> result;
+    for (const auto& l : lines)
+        if (l.isNotEmpty() && std::regex_match (l.toStdString(), stamped))
+            result.push_back (l.fromFirstOccurrenceOf ("  ", false, false).toStdString());
+    return result;
+}
+} // namespace
+
+TEST (Logger, ALogPassingItsLimitMovesAsideAndANewOneStarts)
+{
+    const auto folder = juce::File::createTempFile ("log-rotation");
+    folder.createDirectory();
+    const auto file = folder.getChildFile ("Korvidan.log");
+    const auto previous = folder.getChildFile ("Korvidan.log.1");
+    {
+        orvel::TimestampFileLogger logger (file, "start");
+        EXPECT_EQ (logger.getPreviousLogFile(), previous);
+        logger.setSizeLimit (2000);
+
+        // 100 lines of about 100 bytes: the file moves aside every 20 lines or so.
+        const std::string padding (60, 'x');
+        for (int n = 0; n < 100; ++n)
+        {
+            logger.logMessage ("line " + juce::String (n) + " " + padding);
+            ASSERT_LE (file.getSize(), 2000) << n;
+        }
+    }
+
+    ASSERT_TRUE (previous.existsAsFile());
+    EXPECT_LE (previous.getSize(), 2000);
+    EXPECT_GT (previous.getSize() + file.getSize(), 2000);
+
+    // The newest lines, whole and in order across the two files, end with the last one written.
+    auto lines = stampedLines (previous);
+    const auto newest = stampedLines (file);
+    lines.insert (lines.end(), newest.begin(), newest.end());
+    ASSERT_GE (lines.size(), 20u);
+    for (size_t k = 0; k < lines.size(); ++k)
+        EXPECT_EQ (lines[k], "line " + std::to_string (100 - (int) lines.size() + (int) k) + " " + std::string (60, 'x'));
+
+    folder.deleteRecursively();
+}
+
+TEST (Logger, SeveralInstancesAndThreadsShareOneBoundedLog)
+{
+    const auto file = KorvixLogger::getLogFile();
+    const auto previous = file.getSiblingFile ("Korvidan.log.1");
+    file.deleteFile();
+    previous.deleteFile();
+
+    constexpr juce::int64 limit = 16 * 1024;
+    constexpr int threads = 4, linesPerThread = 3000;
+    {
+        KorvidanAudioProcessor first, second;
+        juce::SharedResourcePointer<KorvixLogger> logger;
+        logger->setSizeLimit (limit);
+
+        std::vector<std::thread> writers;
+        for (int t = 0; t < threads; ++t)
+            writers.emplace_back ([t] {
+                for (int n = 0; n < linesPerThread; ++n)
+                    juce::Logger::writeToLog ("writer " + juce::String (t) + " line " + juce::String (n) + " of the drawers");
+            });
+        for (auto& w : writers)
+            w.join();
+    }
+
+    ASSERT_TRUE (previous.existsAsFile());
+    EXPECT_LE (file.getSize(), limit);
+    EXPECT_LE (previous.getSize(), limit);
+
+    // Every line is whole; each writer's lines keep their order across the move.
+    auto lines = stampedLines (previous);
+    const auto newest = stampedLines (file);
+    lines.insert (lines.end(), newest.begin(), newest.end());
+    ASSERT_GT (lines.size(), 100u);
+    const std::regex written (R"(writer (\d) line (\d+) of the drawers)");
+    std::vector<int> last (threads, -1);
+    for (const auto& l : lines)
+    {
+        std::smatch m;
+        ASSERT_TRUE (std::regex_match (l, m, written)) << l;
+        const int t = std::stoi (m[1]), n = std::stoi (m[2]);
+        EXPECT_GT (n, last[(size_t) t]) << l;
+        last[(size_t) t] = n;
+    }
 }

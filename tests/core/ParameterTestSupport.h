@@ -94,24 +94,32 @@ struct ManagerDelegate : ParameterDelegate
     ParameterManager& manager;
 };
 
-// Points HOME at a fresh folder for one test, so that every test starts without a settings file.
+// Points HOME and XDG_CONFIG_HOME at a fresh folder for one test, so that every test starts
+// without a settings file.
 struct ScopedHome
 {
     ScopedHome()
     {
         old = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+        oldConfig = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
         folder = juce::File::createTempFile ("home");
         folder.createDirectory();
         setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+        setenv ("XDG_CONFIG_HOME", configFolder().getFullPathName().toRawUTF8(), 1);
     }
 
     ~ScopedHome()
     {
         setenv ("HOME", old.toRawUTF8(), 1);
+        if (oldConfig.isEmpty())
+            unsetenv ("XDG_CONFIG_HOME");
+        else
+            setenv ("XDG_CONFIG_HOME", oldConfig.toRawUTF8(), 1);
         folder.deleteRecursively();
     }
 
-    juce::File settingsFile() const { return folder.getChildFile ("ZARVO/Korvidan/Korvidan.settings"); }
+    juce::File configFolder() const { return folder.getChildFile (".config"); }
+    juce::File settingsFile() const { return configFolder().getChildFile ("ZARVO/Korvidan/Korvidan.settings"); }
 
     void writeSettings (const juce::StringPairArray& values) const
     {
@@ -126,7 +134,7 @@ struct ScopedHome
         doc.writeTo (settingsFile());
     }
 
-    juce::String old;
+    juce::String old, oldConfig;
     juce::File folder;
 };
 

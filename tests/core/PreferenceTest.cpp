@@ -139,3 +139,75 @@ TEST_F (Preferences, UnreadableFileCountsAsEmpty)
     EXPECT_EQ (manager.getValue ({ globalSection, 7 }), 1.0);
     EXPECT_EQ (saved().size(), 41); // replaced by a fresh document
 }
+
+TEST_F (Preferences, TheFileLivesInTheConfigurationFolderAndNothingLandsInHome)
+{
+    // Without XDG_CONFIG_HOME the folder is ~/.config; with it, that folder.
+    unsetenv ("XDG_CONFIG_HOME");
+    {
+        TreeHost otherHost;
+        ParameterManager other { &otherHost.tree };
+        Korvidan_PreferenceManager fallback { other, preferencesSection, brandName, productName };
+        EXPECT_EQ (fallback.getSettingsFile(), home.folder.getChildFile (".config/ZARVO/Korvidan/Korvidan.settings"));
+    }
+    const auto elsewhere = home.folder.getChildFile ("elsewhere");
+    setenv ("XDG_CONFIG_HOME", elsewhere.getFullPathName().toRawUTF8(), 1);
+    {
+        TreeHost otherHost;
+        ParameterManager other { &otherHost.tree };
+        Korvidan_PreferenceManager configured { other, preferencesSection, brandName, productName };
+        other.createParameters (configured);
+        configured.createPreferences();
+        EXPECT_EQ (configured.getSettingsFile(), elsewhere.getChildFile ("ZARVO/Korvidan/Korvidan.settings"));
+        EXPECT_TRUE (configured.getSettingsFile().existsAsFile());
+    }
+    setenv ("XDG_CONFIG_HOME", home.configFolder().getFullPathName().toRawUTF8(), 1);
+
+    build();
+    ManagerDelegate editor (manager);
+    editor.setValue ({ preferencesSection, 3 }, 1.0, nullptr);
+    EXPECT_EQ (saved()["Tooltips"], "1.0");
+
+    juce::StringArray top;
+    for (const auto& entry : juce::RangedDirectoryIterator (home.folder, false, "*", juce::File::findFilesAndDirectories))
+        top.add (entry.getFile().getFileName());
+    top.sort (false);
+    EXPECT_EQ (top.joinIntoString (" "), ".config elsewhere");
+}
+
+TEST_F (Preferences, AFileAtTheEarlierPlaceIsReadOnceAndKept)
+{
+    // Earlier builds wrote ~/ZARVO/Korvidan/Korvidan.settings.
+    const auto earlier = home.folder.getChildFile ("ZARVO/Korvidan/Korvidan.settings");
+    earlier.getParentDirectory().createDirectory();
+    earlier.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                             "  <VALUE name=\"UI Scale\" val=\"2.0\"/>\n  <VALUE name=\"Tooltips\" val=\"1.0\"/>\n"
+                             "  <VALUE name=\"Loudness Match Reference\" val=\"-18.0\"/>\n</PROPERTIES>\n");
+    const auto earlierText = earlier.loadFileAsString();
+
+    build();
+    EXPECT_EQ (manager.getValue ({ globalSection, 7 }), 2.0);
+    EXPECT_EQ (pref (3), 1.0);
+    EXPECT_EQ (pref (9), -18.0);
+
+    // The new file holds the earlier values and every other key; the old one is untouched.
+    const auto file = saved();
+    EXPECT_EQ (file.size(), 41);
+    EXPECT_EQ (file["UI Scale"], "2.0");
+    EXPECT_EQ (file["Loudness Match Reference"], "-18.0");
+    EXPECT_EQ (earlier.loadFileAsString(), earlierText);
+
+    // Once the new file exists the old one is no longer read.
+    ManagerDelegate editor (manager);
+    editor.setValue ({ preferencesSection, 3 }, 0.0, nullptr);
+    earlier.replaceWithText (earlierText.replace ("-18.0", "-20.0"));
+    {
+        TreeHost otherHost;
+        ParameterManager other { &otherHost.tree };
+        Korvidan_PreferenceManager next { other, preferencesSection, brandName, productName };
+        other.createParameters (next);
+        next.createPreferences();
+        EXPECT_EQ (other.getValue ({ preferencesSection, 3 }), 0.0);
+        EXPECT_EQ (other.getValue ({ preferencesSection, 9 }), -18.0);
+    }
+}

@@ -27,7 +27,8 @@ inline double settingsFileValue (const juce::String& key)
 {
     juce::PropertiesFile::Options options;
     options.storageFormat = juce::PropertiesFile::storeAsXML;
-    juce::PropertiesFile file (juce::File ("~/ZARVO/Korvidan/Korvidan.settings"), options);
+    const juce::File config (juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", "~/.config"));
+    juce::PropertiesFile file (config.getChildFile ("ZARVO/Korvidan/Korvidan.settings"), options);
     return file.getDoubleValue (key, -12345.0);
 }
 

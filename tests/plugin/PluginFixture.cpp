@@ -43,7 +43,7 @@ juce::File logFile()
 
 juce::File settingsFile()
 {
-    return juce::File ("~/ZARVO/Korvidan/Korvidan.settings");
+    return configFolder().getChildFile ("ZARVO/Korvidan/Korvidan.settings");
 }
 
 ScopedSettings::ScopedSettings (std::initializer_list<std::pair<const char*, const char*>> values)
