@@ -1,9 +1,12 @@
 #include "PresetStripFixture.h"
 
+#include "common/LinkFarm.h"
 #include "core/FolderWalker.h"
 #include "ui/MissingFilesDialog.h"
 
 #include <unistd.h>
+
+#include <chrono>
 
 namespace missing_files_test
 {
@@ -201,6 +204,37 @@ TEST_F (MissingFiles, ClosingTheEditorDuringASearchAppliesNothing)
     pump (100);
     EXPECT_EQ (pathOf (1), "/gone/a.wav");
     EXPECT_FALSE (model().getSampleManager().hasMissingFileDialog()) << "the hook goes with the editor";
+}
+
+// Forty levels of empty folders, each with two links to the next (2^40 link paths): a Cancel
+// ends the search at once, and the dialog closes at once, its thread ending on its own.
+TEST_F (MissingFiles, ACancelInFortyLevelsOfEmptyFoldersClosesTheDialogAtOnce)
+{
+    using Clock = std::chrono::steady_clock;
+    open();
+    const auto farm = temp.folder.getChildFile ("farm");
+    ASSERT_TRUE (farm.createDirectory());
+    const auto start = korvix::test::makeLinkFarm (farm, 40);
+    ASSERT_NE (start, juce::File());
+    loadMissing ({ { 1, "/gone/a.wav" } });
+    choose (PresetController::locateMissingItem);
+    ASSERT_NE (dialog(), nullptr);
+
+    finder().searchInFolder();
+    answerLastWithFile (start);
+    pump (20);
+
+    auto before = Clock::now();
+    finder().getButton ("Cancel Search").triggerClick();
+    EXPECT_TRUE (pumpUntil ([&] { return ! finder().getSearch().getState().running; }, 5000));
+    EXPECT_LT (Clock::now() - before, std::chrono::milliseconds (100));
+
+    before = Clock::now();
+    static_cast<juce::Component&> (dialog()->getWindow()).keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_TRUE (pumpUntil ([&] { return dialog() == nullptr; }, 5000));
+    EXPECT_LT (Clock::now() - before, std::chrono::milliseconds (100));
+    EXPECT_TRUE (pumpUntil ([] { return korvix::SearchTask::getNumThreads() == 0; }, 5000));
+    EXPECT_EQ (pathOf (1), "/gone/a.wav");
 }
 
 TEST_F (MissingFiles, APresetNamingAMovedFileIsCorrectedOnDisk)
