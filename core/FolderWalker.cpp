@@ -29,6 +29,7 @@ juce::String FolderWalker::resolvedPath (const juce::File& file)
 
 void FolderWalker::enter (const juce::File& folder)
 {
+    ++foldersEntered;
     Level level;
     level.entries = folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::yes);
     levels.push_back (std::move (level));

@@ -20,7 +20,6 @@ class VisitedFolders
 public:
     /** True the first time folder (through any link or spelling) is met. */
     bool firstVisit (const juce::File& folder);
-    int size() const noexcept { return (int) identities.size() + (int) paths.size(); }
 
 private:
     std::set<platform::FileIdentity> identities;
@@ -42,7 +41,7 @@ public:
     /** How much of the walk is done, 0 to 1, judged by the entries listed so far. */
     float getEstimatedProgress() const noexcept;
     /** Folders entered so far, the start included. */
-    int getFoldersEntered() const noexcept { return visited.size(); }
+    int getFoldersEntered() const noexcept { return foldersEntered; }
 
     /** The folder's path with every link and "." or ".." resolved; the path as given when it
         cannot be resolved. */
@@ -64,6 +63,7 @@ private:
     std::function<bool()> shouldStop;
     VisitedFolders visited;
     std::vector<Level> levels;
+    int foldersEntered = 0;
     juce::File current;
 };
 

@@ -1177,8 +1177,7 @@ juce::File Korvidan::presetTargetFile (const juce::String& path, int mode) const
     if (mode == presetFile && presetPaths.hasCurrentPreset() && chosen == fileAt (presetPaths.getCurrentPreset()))
         return chosen;
 
-    // Extensions match without regard to case: "Mix.KVD" already is a preset's name.
-    const auto file = chosen.getFileExtension().equalsIgnoreCase ("." + shortCode) ? chosen : chosen.withFileExtension (shortCode);
+    const auto file = chosen.withFileExtension (shortCode);
     if (mode == presetFile)
         return file;
 

@@ -70,10 +70,9 @@ public:
         `presetTargetFile` names. Returns false when a preset or archive could not be written. */
     bool getState (juce::XmlElement& root, const juce::String& path, int mode);
     /** The file a preset (mode 1) or archive (mode 2) saved under path is written to: path with
-        the extension "kvd" (kept as it is when it is "kvd" in any case); for an archive that name
-        inside a folder beside path named like it. A preset saved under the current preset's own
-        path is written to that file, whatever its extension. None for a relative path or another
-        mode. */
+        the extension "kvd"; for an archive that name inside a folder beside path named like it. A
+        preset saved under the current preset's own path is written to that file, whatever its
+        extension. None for a relative path or another mode. */
     juce::File presetTargetFile (const juce::String& path, int mode) const;
     /** The names of existing files that saving under path would replace: the preset file, and
         for an archive the audio files in its folder that are not its own earlier copies of the
