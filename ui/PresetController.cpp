@@ -113,7 +113,7 @@ PresetController::~PresetController()
 {
     self.reset();
     model->getSampleManager().setMissingFileDialog ({});
-    // Closes without applying anything; its search stops first.
+    // Closes without applying anything; its search is told to end.
     missingFilesDialog.reset();
 
     delegate->removeListener (presetMiniMode, this);
