@@ -6,10 +6,18 @@
 namespace korvix
 {
 
-FolderWalker::FolderWalker (const juce::File& folder)
+bool VisitedFolders::firstVisit (const juce::File& folder)
 {
-    if (folder.isDirectory())
-        enter (folder, resolvedPath (folder));
+    if (const auto identity = platform::getFileIdentity (folder))
+        return identities.insert (*identity).second;
+    return paths.insert (FolderWalker::resolvedPath (folder)).second;
+}
+
+//==============================================================================
+FolderWalker::FolderWalker (const juce::File& folder, std::function<bool()> stop) : shouldStop (std::move (stop))
+{
+    if (folder.isDirectory() && ! stopped() && visited.firstVisit (folder))
+        enter (folder);
 }
 
 juce::String FolderWalker::resolvedPath (const juce::File& file)
@@ -19,18 +27,25 @@ juce::String FolderWalker::resolvedPath (const juce::File& file)
     return error ? file.getFullPathName() : juce::String (resolved.string());
 }
 
-void FolderWalker::enter (const juce::File& folder, juce::String resolved)
+void FolderWalker::enter (const juce::File& folder)
 {
+    ++foldersEntered;
     Level level;
-    level.resolved = std::move (resolved);
     level.entries = folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::yes);
     levels.push_back (std::move (level));
 }
 
 bool FolderWalker::next()
 {
+    current = juce::File();
     while (! levels.empty())
     {
+        if (stopped())
+        {
+            levels.clear();
+            return false;
+        }
+
         auto& level = levels.back();
         if (level.index >= level.entries.size())
         {
@@ -41,11 +56,8 @@ bool FolderWalker::next()
         const auto entry = level.entries.getReference (level.index++);
         if (entry.isDirectory())
         {
-            auto resolved = resolvedPath (entry);
-            const bool onTheWay = std::any_of (levels.begin(), levels.end(),
-                                               [&] (const Level& l) { return l.resolved == resolved; });
-            if (! onTheWay)
-                enter (entry, std::move (resolved));
+            if (visited.firstVisit (entry))
+                enter (entry);
             continue;
         }
 
@@ -55,8 +67,6 @@ bool FolderWalker::next()
             return true;
         }
     }
-
-    current = juce::File();
     return false;
 }
 

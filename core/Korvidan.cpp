@@ -1166,11 +1166,16 @@ void Korvidan::upgradeState (juce::XmlElement& root, const juce::String& path)
         writeDocument (root, fileAt (path));
 }
 
-juce::File Korvidan::presetTargetFile (const juce::String& path, int mode)
+juce::File Korvidan::presetTargetFile (const juce::String& path, int mode) const
 {
     const auto chosen = fileAt (path);
     if (chosen == juce::File() || (mode != presetFile && mode != presetArchive))
         return {};
+
+    // The current preset is saved where it is, whatever its name: another file of the name with
+    // ".kvd" may be someone's other preset.
+    if (mode == presetFile && presetPaths.hasCurrentPreset() && chosen == fileAt (presetPaths.getCurrentPreset()))
+        return chosen;
 
     const auto file = chosen.withFileExtension (shortCode);
     if (mode == presetFile)
@@ -1179,6 +1184,24 @@ juce::File Korvidan::presetTargetFile (const juce::String& path, int mode)
     // The archive: a folder beside the chosen path, named like it, with the preset and copies
     // of the audio files.
     return chosen.getParentDirectory().getChildFile (chosen.getFileNameWithoutExtension()).getChildFile (file.getFileName());
+}
+
+juce::StringArray Korvidan::filesReplacedBySave (const juce::String& path, int mode) const
+{
+    juce::StringArray names;
+    const auto target = presetTargetFile (path, mode);
+    if (target == juce::File())
+        return names;
+
+    std::unique_ptr<juce::XmlElement> previous;
+    if (target.exists())
+    {
+        names.add (target.getFileName());
+        previous = readDocument (target);
+    }
+    if (mode == presetArchive)
+        names.addArray (sampleManager.findArchiveFilesToReplace (target.getParentDirectory(), previous.get()));
+    return names;
 }
 
 bool Korvidan::getState (juce::XmlElement& root, const juce::String& path, int mode)

@@ -70,9 +70,14 @@ public:
         `presetTargetFile` names. Returns false when a preset or archive could not be written. */
     bool getState (juce::XmlElement& root, const juce::String& path, int mode);
     /** The file a preset (mode 1) or archive (mode 2) saved under path is written to: path with
-        the extension "kvd"; for an archive that name inside a folder beside path named like it.
-        None for a relative path or another mode. */
-    static juce::File presetTargetFile (const juce::String& path, int mode);
+        the extension "kvd"; for an archive that name inside a folder beside path named like it. A
+        preset saved under the current preset's own path is written to that file, whatever its
+        extension. None for a relative path or another mode. */
+    juce::File presetTargetFile (const juce::String& path, int mode) const;
+    /** The names of existing files that saving under path would replace: the preset file, and
+        for an archive the audio files in its folder that are not its own earlier copies of the
+        same tracks. */
+    juce::StringArray filesReplacedBySave (const juce::String& path, int mode) const;
     /** Applies a document; path is the file it came from (empty for host state). A document
         whose root is not "Korvidan" is not ours and changes nothing. */
     void setState (const juce::XmlElement& root, const juce::String& path, int mode);

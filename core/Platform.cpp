@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <thread>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,6 +77,14 @@ bool isSameFile (const juce::File& first, const juce::File& second)
 
     std::error_code error;
     return std::filesystem::equivalent (toPath (first), toPath (second), error) && ! error;
+}
+
+std::optional<FileIdentity> getFileIdentity (const juce::File& file)
+{
+    struct stat status;
+    if (file == juce::File() || ::stat (file.getFullPathName().toRawUTF8(), &status) != 0)
+        return std::nullopt;
+    return FileIdentity { (uint64_t) status.st_dev, (uint64_t) status.st_ino };
 }
 
 bool copyFile (const juce::File& source, const juce::File& destination, bool failIfExists)

@@ -2,7 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <compare>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,15 @@ FileAttributes getFileAttributes (const juce::File& file);
 // Whether both name one file (through links, "..", or a different spelling). False when either
 // does not exist.
 bool isSameFile (const juce::File& first, const juce::File& second);
+
+// A folder's or file's identity on its file system (device and inode), the same through every
+// link and spelling that reaches it. None when it cannot be read.
+struct FileIdentity
+{
+    uint64_t device = 0, inode = 0;
+    auto operator<=> (const FileIdentity&) const = default;
+};
+std::optional<FileIdentity> getFileIdentity (const juce::File& file);
 
 // Copies source to destination; with failIfExists an existing destination is left alone and the
 // call fails. The copy is written under a temporary name beside the destination and renamed

@@ -604,9 +604,10 @@ void SampleManager::readArchive (const juce::XmlElement& root, const juce::File&
     replaceTracks (std::move (list));
 }
 
-std::array<juce::String, SampleTableSnapshot::numTracks> SampleManager::copySamplesTo (const juce::File& folder)
+SampleManager::ArchivePlan SampleManager::planArchive (const juce::File& folder) const
 {
-    std::array<juce::String, numTracks> names;
+    ArchivePlan plan;
+    auto& names = plan.names;
     const auto view = readTable();
 
     // Every track's own file: no copy may land on one of them.
@@ -684,10 +685,38 @@ std::array<juce::String, SampleTableSnapshot::numTracks> SampleManager::copySamp
         if (alreadyCopied || ! present || platform::isSameFile (source, destination))
             continue;
 
-        if (! platform::copyFile (source, destination, false))
-            log ("SampleManager: archive copy failed: " + path + " -> " + destination.getFullPathName());
+        plan.copies.push_back ({ t, source, destination });
     }
 
+    return plan;
+}
+
+std::array<juce::String, SampleTableSnapshot::numTracks> SampleManager::copySamplesTo (const juce::File& folder)
+{
+    const auto plan = planArchive (folder);
+    for (const auto& copy : plan.copies)
+        if (! platform::copyFile (copy.source, copy.destination, false))
+            log ("SampleManager: archive copy failed: " + copy.source.getFullPathName() + " -> " + copy.destination.getFullPathName());
+    return plan.names;
+}
+
+juce::StringArray SampleManager::findArchiveFilesToReplace (const juce::File& folder, const juce::XmlElement* previousArchive) const
+{
+    TrackList previous;
+    if (previousArchive != nullptr)
+        previous = readTrackList (*previousArchive, "SampleManagerArchive");
+
+    juce::StringArray names;
+    for (const auto& copy : planArchive (folder).copies)
+    {
+        if (! copy.destination.exists())
+            continue;
+        const auto name = copy.destination.getFileName();
+        const bool ownCopy = std::any_of (previous.begin(), previous.end(), [&] (const auto& entry)
+                                          { return entry.first == copy.track && archiveFileName (entry.second) == name; });
+        if (! ownCopy)
+            names.add (name);
+    }
     return names;
 }
 

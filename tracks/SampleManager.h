@@ -122,6 +122,10 @@ public:
         file: a destination that is the source is left as it is, and two different files of one
         name get distinct names ("mix.wav", "mix (2).wav"). Failed copies are logged. */
     std::array<juce::String, SampleTableSnapshot::numTracks> copySamplesTo (const juce::File& folder);
+    /** The names of the files in folder that an archive written there would replace, other than
+        the copies previousArchive (the document of the archive there before, or null) lists for
+        the same tracks: those are the user's own files. */
+    juce::StringArray findArchiveFilesToReplace (const juce::File& folder, const juce::XmlElement* previousArchive) const;
 
     /** What the user chose in the missing-files dialog. */
     struct MissingFileChoice
@@ -207,6 +211,19 @@ private:
     using TrackList = std::vector<std::pair<int, juce::String>>;
     static TrackList readTrackList (const juce::XmlElement& root, const char* elementName);
     void replaceTracks (TrackList list);
+
+    // What writing an archive into a folder does: each track's name there and the copies made.
+    struct ArchivePlan
+    {
+        struct Copy
+        {
+            int track;
+            juce::File source, destination;
+        };
+        std::array<juce::String, numTracks> names;
+        std::vector<Copy> copies;
+    };
+    ArchivePlan planArchive (const juce::File& folder) const;
 
     // Applies a choice to the tracks that still hold the missing files they were asked about.
     void applyChoiceToTracks (const std::map<int, juce::String>& missing, const MissingFileChoice& choice);

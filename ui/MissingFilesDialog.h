@@ -17,7 +17,7 @@ class DialogClient;
 // The missing-files dialog: the finder in a window of its own, modal but without a modal loop.
 // When the user closes it ("Finish", "Skip All", "Remove Missing Files", the close button or
 // Escape) the choice reaches onClosed from the message loop; deleting the dialog before then
-// closes it with no choice reported, its search stopped first.
+// closes it with no choice reported, its search told to end.
 class MissingFilesDialog
 {
 public:

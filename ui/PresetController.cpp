@@ -50,6 +50,14 @@ void PresetBox::showPopup()
         onShowPopup();
 }
 
+bool PresetBox::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress::upKey || key == juce::KeyPress::downKey || key == juce::KeyPress::leftKey
+        || key == juce::KeyPress::rightKey)
+        return true;
+    return ComboBox::keyPressed (key);
+}
+
 PresetController::PresetController (EditorDelegate* d, juce::Component* p, Korvidan* m)
     : Controller (d, p, m), presetBox (d), uiSizeButton (d), self (std::make_shared<PresetController*> (this))
 {
@@ -105,7 +113,7 @@ PresetController::~PresetController()
 {
     self.reset();
     model->getSampleManager().setMissingFileDialog ({});
-    // Closes without applying anything; its search stops first.
+    // Closes without applying anything; its search is told to end.
     missingFilesDialog.reset();
 
     delegate->removeListener (presetMiniMode, this);
@@ -170,8 +178,10 @@ void PresetController::openPresetMenu()
 void PresetController::handlePresetMenuResult (int itemId)
 {
     presetBox.hidePopup();
-    if (itemId != 0)
-        presetBox.setSelectedId (itemId, juce::sendNotificationSync);
+    if (itemId == 0)
+        return;
+    const juce::ScopedValueSetter<bool> choosing (menuChoice, true);
+    presetBox.setSelectedId (itemId, juce::sendNotificationSync);
 }
 
 void PresetController::comboBoxChanged (juce::ComboBox* box)
@@ -179,7 +189,7 @@ void PresetController::comboBoxChanged (juce::ComboBox* box)
     if (box != &presetBox)
         return;
 
-    const int id = presetBox.getSelectedId();
+    const int id = menuChoice ? presetBox.getSelectedId() : 0;
     // Nothing stays selected, so the box shows the name again and the same item acts twice.
     presetBox.setSelectedId (0, juce::dontSendNotification);
 
@@ -299,23 +309,37 @@ void PresetController::showSaveChooser (int kind)
 void PresetController::saveChosenFile (const juce::File& chosen, int kind)
 {
     const auto path = chosen.getFullPathName();
-    auto save = whileOpen ([this, path, kind] {
-        if (savePreset (path, kind))
-            model->getPresetPaths().setCurrentFolder (path);
-    });
+    // The chooser was confirmed: it starts here next time, whatever the save comes to.
+    model->getPresetPaths().setCurrentFolder (path);
+    auto save = whileOpen ([this, path, kind] { savePreset (path, kind); });
 
-    // The file written is not always the one chosen ("Song" writes Song.kvd, an archive its
-    // folder's preset): ask before that one is replaced.
-    const auto target = Korvidan::presetTargetFile (path, kind);
-    if (! target.exists())
+    // The files written are not always the one chosen ("Song" writes Song.kvd, an archive its
+    // folder's preset and the audio copies beside it): ask once before any of them is replaced.
+    const auto replaced = model->filesReplacedBySave (path, kind);
+    if (replaced.isEmpty())
     {
         save();
         return;
     }
 
-    delegate->getDialogs().askOkCancel (boxTitle,
-                                        "\"" + target.getFileName() + "\" already exists in " + target.getParentDirectory().getFullPathName()
-                                            + ". Do you want to replace it?",
+    const auto folder = model->presetTargetFile (path, kind).getParentDirectory().getFullPathName();
+    juce::String question;
+    if (replaced.size() == 1)
+    {
+        question = "\"" + replaced[0] + "\" already exists in " + folder + ". Do you want to replace it?";
+    }
+    else
+    {
+        constexpr int listed = 5;
+        question = "These files already exist in " + folder + ":\n";
+        for (int i = 0; i < juce::jmin (listed, replaced.size()); ++i)
+            question << replaced[i] << "\n";
+        if (replaced.size() > listed)
+            question << "and " << (replaced.size() - listed) << " more\n";
+        question << "Do you want to replace them?";
+    }
+
+    delegate->getDialogs().askOkCancel (boxTitle, question,
                                         [save] (bool ok) {
                                             if (ok)
                                                 save();
@@ -332,7 +356,7 @@ bool PresetController::savePreset (const juce::String& path, int kind)
     const bool written = model->getState (root, path, kind);
     if (! written)
     {
-        const auto target = Korvidan::presetTargetFile (path, kind);
+        const auto target = model->presetTargetFile (path, kind);
         delegate->getDialogs().showNotice (boxTitle, "The preset could not be saved to\n"
                                                          + (target != juce::File() ? target.getFullPathName() : path),
                                            {}, juce::MessageBoxIconType::WarningIcon);
@@ -468,14 +492,13 @@ void PresetController::parameterChanged (ParameterAddress address, double value)
 //==============================================================================
 void PresetController::buildPresetFolderMenu (const juce::File& folder, juce::PopupMenu& menu)
 {
-    std::vector<juce::String> onPath;
-    buildFolderMenu (folder, menu, onPath);
+    VisitedFolders visited;
+    visited.firstVisit (folder);
+    buildFolderMenu (folder, menu, visited);
 }
 
-void PresetController::buildFolderMenu (const juce::File& folder, juce::PopupMenu& menu, std::vector<juce::String>& onPath)
+void PresetController::buildFolderMenu (const juce::File& folder, juce::PopupMenu& menu, VisitedFolders& visited)
 {
-    onPath.push_back (FolderWalker::resolvedPath (folder));
-
     menu.addItem ("New Folder...", whileOpen ([this, folder] { createFolder (folder); }));
     // Linux compares file names by case; the root is the same folder in any spelling.
     if (! folder.getFullPathName().equalsIgnoreCase (model->getPresetPaths().getPresetRoot()))
@@ -485,13 +508,12 @@ void PresetController::buildFolderMenu (const juce::File& folder, juce::PopupMen
 
     for (const auto& child : folder.findChildFiles (juce::File::findDirectories, false, "*", juce::File::FollowSymlinks::yes))
     {
-        // A link back to a folder on the way down would list it again without end.
-        const auto resolved = FolderWalker::resolvedPath (child);
-        if (std::find (onPath.begin(), onPath.end(), resolved) != onPath.end())
+        // A folder reached again through a link is listed where it was met first.
+        if (! visited.firstVisit (child))
             continue;
 
         juce::PopupMenu sub;
-        buildFolderMenu (child, sub, onPath);
+        buildFolderMenu (child, sub, visited);
         menu.addSubMenu (getPathFileName (child.getFullPathName()), sub, true);
     }
 
@@ -503,8 +525,6 @@ void PresetController::buildFolderMenu (const juce::File& folder, juce::PopupMen
         menu.addItem (id++, file.getFileName(), true, false);
         listedPresetFiles.add (file);
     }
-
-    onPath.pop_back();
 }
 
 void PresetController::createFolder (const juce::File& parentFolder)

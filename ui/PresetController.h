@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FolderWalker.h"
 #include "core/ParameterScope.h"
 #include "tracks/SampleManager.h"
 #include "ui/ComboBox.h"
@@ -25,6 +26,8 @@ public:
     using ComboBox::ComboBox;
 
     void showPopup() override;
+    // Keys never step through the items: an arrow would run "New Preset" or another action.
+    bool keyPressed (const juce::KeyPress& key) override;
 
     // Rebuilds and shows the menu; the box owns no menu logic of its own.
     std::function<void()> onShowPopup;
@@ -116,7 +119,7 @@ public:
     MissingFilesDialog* getMissingFilesDialog() const noexcept { return missingFilesDialog.get(); }
 
 private:
-    void buildFolderMenu (const juce::File& folder, juce::PopupMenu& menu, std::vector<juce::String>& onPath);
+    void buildFolderMenu (const juce::File& folder, juce::PopupMenu& menu, VisitedFolders& visited);
     // A callback (a menu action, a dialog's answer) that does nothing once the controller is gone.
     template <typename Function>
     auto whileOpen (Function function)
@@ -139,6 +142,8 @@ private:
     std::unique_ptr<MissingFilesDialog> missingFilesDialog;
 
     std::shared_ptr<PresetController*> self;
+    // Set while a choice from the opened menu is being selected: nothing else runs an item.
+    bool menuChoice = false;
 
     JUCE_DECLARE_NON_COPYABLE (PresetController)
 };

@@ -6,7 +6,7 @@ namespace korvix
 {
 
 SampleFinder::SampleFinder (const std::map<int, juce::String>& missingFiles, DialogClient& dialogClient)
-    : dialogs (dialogClient), missing (missingFiles), report (missing, located, dialogs), search (missing, located)
+    : dialogs (dialogClient), missing (missingFiles), report (missing, *located, dialogs), search (missing, located)
 {
     searchButton.setBounds (10, 10, 125, 25);
     cancelButton.setBounds (145, 10, 100, 25);
@@ -95,7 +95,7 @@ void SampleFinder::buttonClicked (juce::Button* button)
         search.cancel();
     else if (button == &skipButton)
     {
-        located.clear();
+        located->clear();
         if (onClose != nullptr)
             onClose (false);
     }

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace korvix
 {
@@ -21,7 +22,7 @@ public:
     static constexpr int headerHeight = 45;
 
     SampleFinder (const std::map<int, juce::String>& missing, DialogClient& dialogs);
-    // Stops the timer and waits for the search thread.
+    // Stops the timer and the search, without waiting for its thread.
     ~SampleFinder() override;
 
     // Called with true for "Remove Missing Files", false for "Skip All" (after emptying the
@@ -33,8 +34,8 @@ public:
     // Ends a running search; what it found stays.
     void stopSearch() { search.cancel(); }
 
-    const LocatedFiles& getLocated() const noexcept { return located; }
-    LocatedFiles& getLocated() noexcept { return located; }
+    const LocatedFiles& getLocated() const noexcept { return *located; }
+    LocatedFiles& getLocated() noexcept { return *located; }
     MissingFilesReport& getReport() noexcept { return report; }
     juce::Viewport& getViewport() noexcept { return viewport; }
     juce::ProgressBar& getProgressBar() noexcept { return progressBar; }
@@ -50,7 +51,8 @@ private:
 
     DialogClient& dialogs;
     const std::map<int, juce::String> missing;
-    LocatedFiles located;
+    // Shared with the search thread, which may end after the finder is gone.
+    const std::shared_ptr<LocatedFiles> located = std::make_shared<LocatedFiles>();
     MissingFilesReport report;
     juce::Viewport viewport { "Sample Finder" };
     juce::TextButton searchButton { "Search In Folder" }, cancelButton { "Cancel Search" },

@@ -3,6 +3,8 @@
 #include "core/FolderWalker.h"
 #include "tracks/AudioFormats.h"
 
+#include <thread>
+
 namespace korvix
 {
 
@@ -44,54 +46,42 @@ std::map<int, juce::String> LocatedFiles::copy() const
 }
 
 //==============================================================================
-SearchTask::SearchTask (std::map<int, juce::String> missingFiles, LocatedFiles& locatedFiles)
-    : juce::Thread ("Missing File Search"), missing (std::move (missingFiles)), located (locatedFiles)
+struct SearchTask::Shared
 {
-    startThread();
-}
+    Shared (std::map<int, juce::String> m, std::shared_ptr<LocatedFiles> l) : missing (std::move (m)), located (std::move (l)) {}
 
-SearchTask::~SearchTask()
-{
-    cancelled = true;
-    signalThreadShouldExit();
-    notify();
-    stopThread (-1);
-}
+    void setState (bool running, float progress, const juce::String& status)
+    {
+        const juce::ScopedLock scope (lock);
+        state = { running, progress, status };
+    }
 
-void SearchTask::setFolder (const juce::String& newFolder)
-{
-    const juce::ScopedLock scope (lock);
-    folder = newFolder;
-}
+    void run();
+    void search (const juce::String& folder, int pass);
 
-void SearchTask::start()
-{
-    ++generation;
-    cancelled = false;
-    notify();
-}
+    const std::map<int, juce::String> missing;
+    const std::shared_ptr<LocatedFiles> located;
+    std::atomic<bool> cancelled { false }, exiting { false };
+    std::atomic<int> generation { 0 };
+    std::atomic<int> filesExamined { 0 };
+    juce::WaitableEvent wake;
 
-SearchTask::State SearchTask::getState() const
-{
-    const juce::ScopedLock scope (lock);
-    return state;
-}
+    mutable juce::CriticalSection lock;
+    juce::String folder; // guarded by lock
+    State state;         // guarded by lock
 
-void SearchTask::setState (bool running, float progress, const juce::String& status)
-{
-    const juce::ScopedLock scope (lock);
-    state = { running, progress, status };
-}
+    static inline std::atomic<int> threads { 0 };
+};
 
-void SearchTask::run()
+void SearchTask::Shared::run()
 {
     int finished = -1;
-    while (! threadShouldExit())
+    while (! exiting)
     {
         const int pass = generation.load();
         if (pass == finished)
         {
-            wait (-1); // until start() or the end
+            wake.wait (-1); // until start() or the end
             continue;
         }
         finished = pass;
@@ -109,27 +99,79 @@ void SearchTask::run()
     }
 }
 
-void SearchTask::search (const juce::String& where, int pass)
+void SearchTask::Shared::search (const juce::String& where, int pass)
 {
     filesExamined = 0;
-    FolderWalker walker { juce::File (where) };
-    const auto stopped = [&] { return cancelled.load() || generation.load() != pass || threadShouldExit(); };
+    const auto stopped = [this, pass] { return cancelled.load() || generation.load() != pass || exiting.load(); };
+    FolderWalker walker { juce::File (where), stopped };
 
-    while (! stopped() && walker.next())
+    while (walker.next())
     {
         ++filesExamined;
         const auto name = getPathFileName (walker.getFile().getFullPathName());
         for (const auto& [track, path] : missing)
             if (name == getPathFileName (path))
-                located.addIfAbsent (track, walker.getFile().getFullPathName());
+                located->addIfAbsent (track, walker.getFile().getFullPathName());
 
-        if (located.size() >= missing.size())
+        if (located->size() >= missing.size())
         {
             cancelled = true; // everything found
             break;
         }
         setState (true, walker.getEstimatedProgress(), name);
     }
+}
+
+SearchTask::SearchTask (std::map<int, juce::String> missingFiles, std::shared_ptr<LocatedFiles> locatedFiles)
+    : shared (std::make_shared<Shared> (std::move (missingFiles), std::move (locatedFiles)))
+{
+    ++Shared::threads;
+    std::thread ([state = shared] {
+        juce::Thread::setCurrentThreadName ("Missing File Search");
+        state->run();
+        --Shared::threads;
+    }).detach();
+}
+
+SearchTask::~SearchTask()
+{
+    shared->cancelled = true;
+    shared->exiting = true;
+    shared->wake.signal();
+}
+
+void SearchTask::setFolder (const juce::String& newFolder)
+{
+    const juce::ScopedLock scope (shared->lock);
+    shared->folder = newFolder;
+}
+
+void SearchTask::start()
+{
+    ++shared->generation;
+    shared->cancelled = false;
+    shared->wake.signal();
+}
+
+void SearchTask::cancel() noexcept
+{
+    shared->cancelled = true;
+}
+
+SearchTask::State SearchTask::getState() const
+{
+    const juce::ScopedLock scope (shared->lock);
+    return shared->state;
+}
+
+int SearchTask::getFilesExamined() const noexcept
+{
+    return shared->filesExamined.load();
+}
+
+int SearchTask::getNumThreads() noexcept
+{
+    return Shared::threads.load();
 }
 
 } // namespace korvix

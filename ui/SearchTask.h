@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <optional>
 
 namespace korvix
@@ -21,6 +22,8 @@ public:
     std::optional<juce::String> find (int track) const;
     size_t size() const;
     std::map<int, juce::String> copy() const;
+    // Tests hold it to keep the search thread waiting inside the walk.
+    juce::CriticalSection& getLock() const noexcept { return lock; }
 
 private:
     mutable juce::CriticalSection lock;
@@ -30,8 +33,10 @@ private:
 // The folder search of the missing-files dialog, on its own thread ("Missing File Search"): walks
 // a folder for files named like the missing ones (the last path component, case-sensitive) and
 // adds the first one found for each track. It waits for a folder from its start on, and stops
-// as soon as every missing track has a file.
-class SearchTask : private juce::Thread
+// as soon as every missing track has a file. The thread shares only what it reads and fills
+// with the task, so the task can go at once while a search still ends on its thread (a slow
+// folder listing never holds up whoever closes the dialog).
+class SearchTask
 {
 public:
     struct State
@@ -41,33 +46,24 @@ public:
         juce::String status;
     };
 
-    SearchTask (std::map<int, juce::String> missing, LocatedFiles& located);
-    // Stops the search and waits for its thread.
-    ~SearchTask() override;
+    SearchTask (std::map<int, juce::String> missing, std::shared_ptr<LocatedFiles> located);
+    // Asks the search to end and returns without waiting for its thread.
+    ~SearchTask();
 
     void setFolder (const juce::String& folder);
     // Begins a search of the folder set (ending one that runs).
     void start();
-    void cancel() noexcept { cancelled = true; }
+    void cancel() noexcept;
 
     State getState() const;
     // Files looked at by the last search (tests).
-    int getFilesExamined() const noexcept { return filesExamined.load(); }
+    int getFilesExamined() const noexcept;
+    // Search threads of every task that have not ended yet (tests).
+    static int getNumThreads() noexcept;
 
 private:
-    void run() override;
-    void setState (bool running, float progress, const juce::String& status);
-    void search (const juce::String& folder, int generation);
-
-    const std::map<int, juce::String> missing;
-    LocatedFiles& located;
-    std::atomic<bool> cancelled { false };
-    std::atomic<int> generation { 0 };
-    std::atomic<int> filesExamined { 0 };
-
-    mutable juce::CriticalSection lock;
-    juce::String folder; // guarded by lock
-    State state;         // guarded by lock
+    struct Shared;
+    std::shared_ptr<Shared> shared;
 
     JUCE_DECLARE_NON_COPYABLE (SearchTask)
 };

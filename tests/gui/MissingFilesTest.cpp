@@ -1,9 +1,17 @@
 #include "PresetStripFixture.h"
 
+#include "common/LinkFarm.h"
 #include "core/FolderWalker.h"
 #include "ui/MissingFilesDialog.h"
 
 #include <unistd.h>
+
+#include <chrono>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
 
 namespace missing_files_test
 {
@@ -201,6 +209,45 @@ TEST_F (MissingFiles, ClosingTheEditorDuringASearchAppliesNothing)
     pump (100);
     EXPECT_EQ (pathOf (1), "/gone/a.wav");
     EXPECT_FALSE (model().getSampleManager().hasMissingFileDialog()) << "the hook goes with the editor";
+}
+
+// Forty levels of empty folders, each with two links to the next (2^40 link paths): a Cancel
+// ends the search at once, and the dialog closes at once, its thread ending on its own.
+TEST_F (MissingFiles, ACancelInFortyLevelsOfEmptyFoldersClosesTheDialogAtOnce)
+{
+    using Clock = std::chrono::steady_clock;
+    open();
+    const auto farm = temp.folder.getChildFile ("farm");
+    ASSERT_TRUE (farm.createDirectory());
+    const auto start = korvix::test::makeLinkFarm (farm, 40);
+    ASSERT_NE (start, juce::File());
+    loadMissing ({ { 1, "/gone/a.wav" } });
+    choose (PresetController::locateMissingItem);
+    ASSERT_NE (dialog(), nullptr);
+
+    finder().searchInFolder();
+    answerLastWithFile (start);
+    pump (20);
+
+    finder().getButton ("Cancel Search").triggerClick();
+
+    // The message thread's share of closing: the key, then the posted message that deletes the
+    // dialog (other messages, paints among them, are not the dialog's).
+    auto before = Clock::now();
+    static_cast<juce::Component&> (dialog()->getWindow()).keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    auto closing = Clock::now() - before;
+    for (const auto end = Clock::now() + std::chrono::seconds (5); dialog() != nullptr && Clock::now() < end;)
+    {
+        before = Clock::now();
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+        else if (dialog() == nullptr)
+            closing += Clock::now() - before;
+    }
+    ASSERT_EQ (dialog(), nullptr);
+    EXPECT_LT (closing, std::chrono::milliseconds (100));
+    EXPECT_TRUE (pumpUntil ([] { return korvix::SearchTask::getNumThreads() == 0; }, 5000));
+    EXPECT_EQ (pathOf (1), "/gone/a.wav");
 }
 
 TEST_F (MissingFiles, APresetNamingAMovedFileIsCorrectedOnDisk)

@@ -1,5 +1,6 @@
 #include "PresetStripFixture.h"
 
+#include "common/LinkFarm.h"
 #include "core/FolderWalker.h"
 
 #include <unistd.h>
@@ -202,6 +203,93 @@ TEST_F (PresetFolders, ArchiveHoldsThePresetAndDistinctCopiesAndOpensWhereverItI
     ASSERT_TRUE (pumpUntil ([&] { return model().getSampleManager().isSampleReady (0) && model().getSampleManager().isSampleReady (3); }));
     EXPECT_EQ (model().getSampleManager().getSampleInfo (0)->getPath(), moved.getChildFile ("mix.wav").getFullPathName());
     EXPECT_EQ (model().getSampleManager().getSampleInfo (3)->getPath(), moved.getChildFile ("mix (2).wav").getFullPathName());
+}
+
+// "Create Archive..." into a folder holding the user's own files of the tracks' names: one
+// question naming up to five of them, and Cancel writes nothing. The archive's own earlier copies
+// of the same tracks are replaced without a word; only its preset is asked about.
+TEST_F (PresetFolders, CreateArchiveAsksOnceBeforeReplacingTheUsersOwnFiles)
+{
+    open();
+    const auto d = temp.folder.getChildFile ("D"), live = d.getChildFile ("Live");
+    ASSERT_TRUE (live.createDirectory());
+    const auto own = [] (const juce::String& name) { return "the user's own " + name; };
+    const auto take = [&] (const juce::String& name) {
+        const auto file = temp.folder.getChildFile ("takes").getChildFile (name);
+        EXPECT_TRUE (file.getParentDirectory().createDirectory() && wavs.halfSecond.copyFileTo (file));
+        live.getChildFile (name).replaceWithText (own (name));
+        return file;
+    };
+    juce::StringArray names;
+    for (int t = 0; t < 7; ++t)
+    {
+        names.add ("take" + juce::String (t) + ".wav");
+        loadAndWait (t, take (names[t]));
+    }
+    live.getChildFile ("notes.txt").replaceWithText (own ("notes.txt"));
+
+    const auto createArchive = [&] (int answer) {
+        choose (PresetController::createArchiveItem);
+        answerLastWithFile (d.getChildFile ("Live.kvd"));
+        ASSERT_EQ (last().request.kind, DialogRequest::Kind::okCancel);
+        EXPECT_EQ (last().request.title, "ZARVO Korvidan");
+        answerLast (answer);
+    };
+
+    const auto questions = requestsOf (DialogRequest::Kind::okCancel);
+    createArchive (0);
+    EXPECT_EQ (requestsOf (DialogRequest::Kind::okCancel), questions + 1);
+    const auto text = last().request.text;
+    int listed = 0;
+    for (const auto& name : names)
+        listed += text.contains (name) ? 1 : 0;
+    EXPECT_EQ (listed, 5);
+    EXPECT_TRUE (text.contains ("and 2 more"));
+    EXPECT_FALSE (text.contains ("notes.txt"));
+    for (const auto& name : names)
+        EXPECT_EQ (live.getChildFile (name).loadFileAsString(), own (name)) << name;
+    EXPECT_FALSE (live.getChildFile ("Live.kvd").exists());
+    EXPECT_FALSE (model().getPresetPaths().hasCurrentPreset());
+
+    createArchive (1);
+    ASSERT_TRUE (live.getChildFile ("Live.kvd").existsAsFile());
+    for (const auto& name : names)
+        EXPECT_EQ (live.getChildFile (name).getSize(), wavs.halfSecond.getSize()) << name;
+    EXPECT_EQ (live.getChildFile ("notes.txt").loadFileAsString(), own ("notes.txt"));
+
+    // Again, with a new track whose name the user's file there has.
+    loadAndWait (7, take ("extra.wav"));
+    createArchive (0);
+    const auto again = last().request.text;
+    EXPECT_TRUE (again.contains ("Live.kvd"));
+    EXPECT_TRUE (again.contains ("extra.wav"));
+    EXPECT_FALSE (again.contains ("take0.wav"));
+    EXPECT_EQ (live.getChildFile ("extra.wav").loadFileAsString(), own ("extra.wav"));
+}
+
+// A folder reached through many links is listed and imported once: thirteen levels of two links
+// each reach the last level by 8,192 link paths.
+TEST_F (PresetFolders, LinkedFoldersAreListedAndImportedOnce)
+{
+    open();
+    const auto presetFarm = root().getChildFile ("farm");
+    ASSERT_TRUE (presetFarm.createDirectory());
+    ASSERT_NE (korvix::test::makeLinkFarm (presetFarm, 13), juce::File());
+    korvix::test::lastLevelOf (presetFarm, 13).getChildFile ("deep.kvd").replaceWithText ("<Korvidan/>");
+    pressBox();
+    answerLast (0);
+    EXPECT_EQ (controller().getListedPresetFiles().size(), 1);
+
+    const auto importFarm = temp.folder.getChildFile ("farm");
+    ASSERT_TRUE (importFarm.createDirectory());
+    const auto start = korvix::test::makeLinkFarm (importFarm, 13);
+    ASSERT_NE (start, juce::File());
+    ASSERT_TRUE (wavs.halfSecond.copyFileTo (korvix::test::lastLevelOf (importFarm, 13).getChildFile ("only.wav")));
+    choose (PresetController::importFolderItem);
+    answerLastWithFile (start);
+    ASSERT_TRUE (pumpUntil ([&] { return model().getSampleManager().isSampleReady (0); }));
+    pump (100);
+    EXPECT_EQ (model().getSampleManager().getNumSamples(), 1);
 }
 
 TEST_F (PresetFolders, ImportFillsTheTracksInPathOrderWithoutRegardToCase)

@@ -109,6 +109,120 @@ TEST_F (PresetMenu, SaveWritesTheKvdFileAndAsksBeforeReplacingAnother)
     EXPECT_EQ (model().getPresetPaths().getCurrentFolder(), temp.folder.getChildFile ("Song.txt").getFullPathName());
 }
 
+// Extensions match without regard to case, and a preset may have been opened under any name:
+// "Save Preset" writes that very file, never another one beside it.
+TEST_F (PresetMenu, SavePresetWritesTheFileThatIsTheCurrentPreset)
+{
+    using P = korvix::CallbackParameters;
+    open();
+    loadAndWait (1, wavs.stereo);
+    saveAs (temp.folder.getChildFile ("Base"));
+    const auto base = temp.folder.getChildFile ("Base.kvd");
+    ASSERT_TRUE (base.existsAsFile());
+
+    const std::pair<const char*, const char*> cases[] = { { "Mix.KVD", "Mix.kvd" }, { "Song.xml", "Song.kvd" } };
+    double gain = -7.0;
+    for (const auto& [currentName, otherName] : cases)
+    {
+        SCOPED_TRACE (currentName);
+        const auto current = temp.folder.getChildFile (currentName), other = temp.folder.getChildFile (otherName);
+        ASSERT_TRUE (base.copyFileTo (current));
+        other.replaceWithText ("another preset");
+        choose (PresetController::openPresetItem);
+        answerLastWithFile (current);
+        ASSERT_EQ (model().getPresetPaths().getCurrentPreset(), current.getFullPathName());
+        setParameter ("Track1", P::trackGain, gain--);
+
+        const auto asked = service.entries.size();
+        choose (PresetController::savePresetItem);
+        EXPECT_EQ (service.entries.size(), asked + 1) << "only the menu";
+        EXPECT_EQ (other.loadFileAsString(), "another preset");
+        EXPECT_NE (current.loadFileAsString(), base.loadFileAsString());
+        EXPECT_NE (juce::parseXML (current), nullptr);
+        EXPECT_EQ (model().getPresetPaths().getCurrentPreset(), current.getFullPathName());
+        EXPECT_EQ (shownName(), current.getFileNameWithoutExtension());
+    }
+}
+
+// The save chooser starts where the last confirmed one was left, whatever the save came to.
+TEST_F (PresetMenu, TheSaveChooserStartsAtTheLastChoiceAfterAFailedOrCancelledSave)
+{
+    open();
+    const auto taken = temp.folder.getChildFile ("taken/Song.kvd");
+    ASSERT_TRUE (taken.create());
+    taken.replaceWithText ("keep me");
+
+    struct Case
+    {
+        const char* what;
+        juce::File chosen;
+        DialogRequest::Kind asked;
+        int answer;
+    };
+    const Case cases[] = {
+        { "a failed write", temp.folder.getChildFile ("no/such/folder/Other"), DialogRequest::Kind::notice, 1 },
+        { "a cancelled replacement", taken, DialogRequest::Kind::okCancel, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        saveAs (c.chosen);
+        ASSERT_EQ (last().request.kind, c.asked);
+        answerLast (c.answer);
+        EXPECT_EQ (model().getPresetPaths().getCurrentFolder(), c.chosen.getFullPathName());
+
+        choose (PresetController::savePresetAsItem);
+        ASSERT_EQ (last().request.kind, DialogRequest::Kind::saveFile);
+        EXPECT_EQ (last().request.initialFile, c.chosen);
+        answerLast (0);
+    }
+    EXPECT_EQ (taken.loadFileAsString(), "keep me");
+}
+
+// The box keeps the keyboard focus after a click; its items are actions, so keys must not step
+// through them ("New Preset" would reset every parameter without a question).
+TEST_F (PresetMenu, KeysNeverSelectOrRunAnItem)
+{
+    open();
+    setParameter ("Global", 4, 1.0);
+    auto& box = controller().getPresetBox();
+
+    struct Changes : juce::ComboBox::Listener
+    {
+        void comboBoxChanged (juce::ComboBox*) override { ++count; }
+        int count = 0;
+    } changes;
+    box.addListener (&changes);
+
+    const auto asked = service.entries.size();
+    for (const auto key : { juce::KeyPress::downKey, juce::KeyPress::rightKey, juce::KeyPress::upKey, juce::KeyPress::leftKey })
+    {
+        SCOPED_TRACE (key);
+        box.keyPressed (juce::KeyPress (key));
+        pump (20);
+        EXPECT_EQ (changes.count, 0);
+        EXPECT_EQ (box.getSelectedId(), 0);
+        EXPECT_EQ (getParameter ("Global", 4), 1.0);
+        EXPECT_EQ (service.entries.size(), asked);
+    }
+
+    // Only a choice in the opened menu runs an item; a selection made any other way runs none.
+    box.setSelectedId (PresetController::newPresetItem, juce::sendNotificationSync);
+    pump (20);
+    EXPECT_EQ (box.getSelectedId(), 0);
+    EXPECT_EQ (getParameter ("Global", 4), 1.0);
+    EXPECT_EQ (service.entries.size(), asked);
+
+    // Return opens the menu.
+    box.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (pumpUntil ([&] { return service.entries.size() == asked + 1; }));
+    EXPECT_EQ (last().request.kind, DialogRequest::Kind::menu);
+    answerLast (PresetController::newPresetItem);
+    pump (60);
+    EXPECT_EQ (getParameter ("Global", 4), 0.0);
+    box.removeListener (&changes);
+}
+
 TEST_F (PresetMenu, AFailedWriteIsReportedAndChangesNoCurrentPreset)
 {
     open();
