@@ -55,7 +55,7 @@ using PaintClock = std::chrono::steady_clock;
 constexpr double paintRate = 48000.0;
 constexpr int paintBlock = 512;
 constexpr float paintScales[] = { 0.75f, 1.0f, 1.25f, 1.5f };
-const char* const tabNames[] = { "Playlist", "Spectrum", "Stereo Image", "Correlation", "Dynamics", "Loudness" };
+const char* const tabNames[] = { "Playback", "Spectrum", "Correlation", "Stereo Image", "Dynamics", "Loudness" };
 
 double threadCpuSeconds()
 {

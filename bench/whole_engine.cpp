@@ -383,7 +383,7 @@ void processBlockRun (const Variant& v)
 
 void workerCpuPerTab (const juce::File& reference, const Options& options)
 {
-    const char* const tabs[] = { "Playlist", "Spectrum", "Stereo Image", "Correlation", "Dynamics", "Loudness" };
+    const char* const tabs[] = { "Playback", "Spectrum", "Correlation", "Stereo Image", "Dynamics", "Loudness" };
     Instance instance;
     fillInput (instance.input);
     instance.configure();

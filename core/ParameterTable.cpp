@@ -31,7 +31,7 @@ namespace
             S (-18, 18, 0, 0, 9, "A Stream Fader", host),
             S (-18, 18, 0, 0, 9, "B Stream Fader", host),
             S (0, 5, 0, 1, 2, "Selected Tab", host,
-               { "Playlist", "Spectrum", "Stereo Image", "Correlation", "Dynamics", "Loudness" }),
+               { "Playback", "Spectrum", "Correlation", "Stereo Image", "Dynamics", "Loudness" }),
             S (0, 15, 0, 1, 2, "Selected Track", host, trackNumbers()),
             S (0, 3, 0, 1, 2, "Selected Cue", hostMeta, { "1", "2", "3", "4" }),
             S (-18, 18, 0, 0, 9, "Track Gain", hostMeta),

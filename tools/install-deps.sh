@@ -14,5 +14,5 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   ffmpeg libavformat-dev libavcodec-dev libswresample-dev libavutil-dev \
   libebur128-dev libsamplerate0-dev libfftw3-dev \
   fonts-lato fonts-firacode fonts-dejavu-core \
-  xvfb xauth x11-utils libgl1-mesa-dri \
+  xvfb xauth x11-utils libgl1-mesa-dri locales \
   libclang-rt-14-dev >/dev/null

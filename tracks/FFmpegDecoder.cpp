@@ -171,9 +171,10 @@ struct FFmpegDecoder::Impl
         const bool independentPackets = lossless && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY) != 0;
         seekPreRoll = independentPackets ? 0 : std::max<int64_t> (minimumSeekPreRoll, seekPreRollCodecFrames * (int64_t) std::max (codec->frame_size, 1152));
 
-        // A lossy decode of a loud master overshoots full scale; integers would clip it.
+        // A lossy decode of a loud master overshoots full scale; integers would clip it. It has no
+        // bit depth of its own: like any float source it reports 32 bits.
         floatingPoint = ! lossless;
-        bits = 16;
+        bits = 32;
         if (lossless)
         {
             const int raw = stream->codecpar->bits_per_raw_sample;

@@ -82,9 +82,9 @@ void FileFormatController::update()
         const float lufs = info->getLoudness();
         if (lufs > SampleInfo::notMeasured)
         {
-            char text[32];
-            std::snprintf (text, sizeof (text), "%g", (double) lufs);
-            loudnessText = juce::String (text) + " LUFS";
+            // The framework's own notation (six significant digits) and always a decimal point,
+            // whatever the host's locale.
+            loudnessText = juce::String (lufs) + " LUFS";
         }
         else if (measureRequested[(size_t) track] != info->getId())
         {

@@ -23,6 +23,39 @@ static juce::String describeLoadFailure (const juce::String& path, int result)
     }
 }
 
+// File names are bytes on this system, and the framework keeps a name that is not UTF-8 as it
+// is; its text functions cannot read it, so the file could not be matched to a format.
+static bool isReadableName (const juce::String& path)
+{
+    return juce::CharPointer_UTF8::isValidString (path.toRawUTF8(), (int) path.getNumBytesAsUTF8());
+}
+
+// The name with "?" for each byte that is not part of a UTF-8 character, for the box to show.
+static juce::String readableFileName (const juce::String& path)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*> (path.toRawUTF8());
+    const int size = (int) path.getNumBytesAsUTF8();
+    juce::String shown;
+    for (int i = 0; i < size;)
+    {
+        const int lead = bytes[i];
+        const int length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                                       : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+        const auto* start = reinterpret_cast<const char*> (bytes + i);
+        if (length > 0 && i + length <= size && juce::CharPointer_UTF8::isValidString (start, length))
+        {
+            shown << juce::String::fromUTF8 (start, length);
+            i += length;
+        }
+        else
+        {
+            shown << "?";
+            ++i;
+        }
+    }
+    return getPathFileName (shown);
+}
+
 // One box at a time: the next opens when the previous one is answered.
 static void showLoadFailures (DialogClient& dialogs, std::shared_ptr<const juce::StringArray> messages, int index)
 {
@@ -42,6 +75,11 @@ static void loadFilesFromTrack (DialogClient& dialogs, Korvidan& model, int firs
 
     for (const auto& name : files)
     {
+        if (! isReadableName (name))
+        {
+            failures->add (readableFileName (name) + "\n\nThe file's name is not valid UTF-8 text. Rename the file to load it.");
+            continue;
+        }
         if (! isSupportedAudioFile (name))
             continue;
 

@@ -274,6 +274,58 @@ void Korvidan_DefaultLookAndFeel::positionComboBoxText (juce::ComboBox& box, juc
     label.setFont (getComboBoxFont (box));
 }
 
+// The framework's box sets a large icon partly outside the window, so the warning triangle lost
+// its left edge. Here the icon sits whole in the 80 px the window keeps left of the text; the
+// colours, the frame and the text stay where the framework puts them.
+void Korvidan_DefaultLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>&,
+                                                juce::TextLayout& textLayout)
+{
+    constexpr int iconMargin = 80;
+    constexpr float cornerSize = 4.0f;
+    g.setColour (alert.findColour (juce::AlertWindow::outlineColourId));
+    g.drawRoundedRectangle (alert.getLocalBounds().toFloat(), cornerSize, 2.0f);
+    const auto bounds = alert.getLocalBounds().reduced (1);
+    g.reduceClipRegion (bounds);
+    g.setColour (alert.findColour (juce::AlertWindow::backgroundColourId));
+    g.fillRoundedRectangle (bounds.toFloat(), cornerSize);
+
+    int textLeft = bounds.getX();
+    const auto type = alert.getAlertType();
+    if (type != juce::MessageBoxIconType::NoIcon)
+    {
+        const float size = 52.0f;
+        const juce::Rectangle<float> area ((float) bounds.getX() + ((float) iconMargin - size) * 0.5f, 24.0f, size, size);
+        juce::Path icon;
+        juce::juce_wchar mark = '?';
+        juce::Colour colour = juce::Colour (0xff00b0b9).withAlpha (0.4f);
+        if (type == juce::MessageBoxIconType::WarningIcon)
+        {
+            icon.addTriangle (area.getCentreX(), area.getY(), area.getRight(), area.getBottom(), area.getX(), area.getBottom());
+            icon = icon.createPathWithRoundedCorners (4.0f);
+            mark = '!';
+            colour = juce::Colour (0x66ff2a00);
+        }
+        else
+        {
+            icon.addEllipse (area);
+            if (type == juce::MessageBoxIconType::InfoIcon)
+                mark = 'i';
+        }
+        // The mark is cut out of the shape.
+        juce::GlyphArrangement glyphs;
+        glyphs.addFittedText ({ size * 0.75f, juce::Font::bold }, juce::String::charToString (mark), area.getX(),
+                              area.getY() + size * 0.1f, size, size * 0.9f, juce::Justification::centred, 1);
+        glyphs.createPath (icon);
+        icon.setUsingNonZeroWinding (false);
+        g.setColour (colour);
+        g.fillPath (icon);
+        textLeft += iconMargin;
+    }
+
+    g.setColour (alert.findColour (juce::AlertWindow::textColourId));
+    textLayout.draw (g, juce::Rectangle<int> (textLeft, 30, bounds.getWidth(), bounds.getHeight() - getAlertWindowButtonHeight() - 20).toFloat());
+}
+
 void Korvidan_DefaultLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 {
     drawKorvidanLabel (*this, g, label);

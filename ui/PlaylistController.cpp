@@ -86,7 +86,10 @@ PlaylistController::PlaylistController (EditorDelegate* d, juce::Component* p, K
     }
 
     for (int i = 0; i < numTracks; ++i)
+    {
         updateRow (i);
+        rememberLoadedFolder (i);
+    }
 
     model->getSampleManager().addListener (0, this);
     delegate->addListener (playlistSelectedTrack, this);
@@ -133,6 +136,19 @@ void PlaylistController::updateRow (int track)
     row.setRegularStyle (available);
     row.setText (name);
     row.setTooltip (name.isNotEmpty() ? juce::String() : helpText);
+
+    // An empty row has no file to show or remove.
+    const bool holdsFile = model->getSampleManager().getSampleInfo (track) != nullptr;
+    menuButtons[(size_t) track]->setItemEnabled (revealItem, holdsFile);
+    menuButtons[(size_t) track]->setItemEnabled (removeItem, holdsFile);
+}
+
+void PlaylistController::rememberLoadedFolder (int track)
+{
+    const auto sample = model->getSampleManager().getSampleInfo (track);
+    const auto file = playlistFileOf (sample);
+    if (sample != nullptr && sample->isAvailable() && file != juce::File())
+        lastLoadedFolder = file.getParentDirectory();
 }
 
 void PlaylistController::handleEvent (const Event& event)
@@ -142,6 +158,8 @@ void PlaylistController::handleEvent (const Event& event)
     const auto& change = static_cast<const EventSampleManager&> (event);
     if (change.value == EventSampleManager::sampleChanged || change.value == EventSampleManager::sampleRemoved)
         updateRow (change.track);
+    if (change.value == EventSampleManager::sampleChanged)
+        rememberLoadedFolder (change.track);
 }
 
 void PlaylistController::parameterChanged (ParameterAddress address, double value)
@@ -237,7 +255,9 @@ void PlaylistController::comboBoxChanged (juce::ComboBox* box)
 
 void PlaylistController::loadTrackWithChooser (int track)
 {
-    const auto start = playlistFileOf (model->getSampleManager().getSampleInfo (track));
+    auto start = playlistFileOf (model->getSampleManager().getSampleInfo (track));
+    if (start == juce::File())
+        start = lastLoadedFolder.isDirectory() ? lastLoadedFolder : juce::File::getSpecialLocation (juce::File::userMusicDirectory);
     delegate->getDialogs().chooseFilesToOpen ("Load Audio File", start, ReferenceFileTypes(),
                                               [this, track] (juce::Array<juce::File> files) {
                                                   if (files.isEmpty())

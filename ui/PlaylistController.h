@@ -80,6 +80,7 @@ private:
     int trackOfMenuButton (const juce::Component* component) const noexcept;
 
     void loadTrackWithChooser (int track);
+    void rememberLoadedFolder (int track);
     void revealTrackFile (int track);
     void organiseTracks();
 
@@ -87,6 +88,8 @@ private:
     std::array<std::unique_ptr<FileDrop>, numTracks> rows;
     Korvidan_TrackMenuLookAndFeel trackMenuLook;
     std::array<std::unique_ptr<PlaylistTrackMenu>, numTracks> menuButtons;
+    // Where the chooser of an empty track starts: the folder of the last file loaded.
+    juce::File lastLoadedFolder;
 
     JUCE_DECLARE_NON_COPYABLE (PlaylistController)
 };

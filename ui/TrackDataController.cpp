@@ -41,6 +41,14 @@ TrackDataController::TrackDataController (EditorDelegate* delegate_, juce::Compo
         parent->addAndMakeVisible (row.label);
     }
 
+    // The labels reach past the right edge of the panel behind them (x 1190): a long title or
+    // artist ends with an ellipsis 6 px inside it, at its full width rather than squeezed.
+    for (auto* label : { &title, &artist })
+    {
+        label->setBorderSize ({ 1, 5, 1, 14 });
+        label->setMinimumHorizontalScale (1.0f);
+    }
+
     model->getSampleManager().addListener (0, this);
     delegate->addListener ({ "Global", trackDataSelectedTrack }, this);
 }

@@ -177,7 +177,12 @@ protected:
     // The graph area of the layer being drawn (before the rotation), for subclasses that record it.
     juce::Rectangle<int> currentLayerArea;
 
-    // Data drawers for the hooks. Each takes its extent (x, y, W, H) from the current clip and
+    // The whole area of the layer being drawn in the hook's own coordinates (rotation undone);
+    // outside a layer, the clip. Hooks lay their drawing out in it, never in the clip, which a
+    // repaint of part of the graph makes smaller.
+    juce::Rectangle<int> layerExtent (const juce::Graphics& g) const;
+
+    // Data drawers for the hooks. Each takes its extent (x, y, W, H) from the layer and
     // places a value v at H - (v - low) / (high - low) x H. Every computed y is clamped to
     // [-10, H + 10], a value that is not finite draws nothing for its point, and a range whose
     // ends are not finite or whose high <= low draws nothing at all. drawCurve, drawBipolarCurve,
@@ -257,6 +262,9 @@ protected:
 
 private:
     void placeIsolationOverlays();
+
+    juce::Rectangle<int> currentLayerExtent;
+    bool drawingLayer = false;
 
     template <typename Hook>
     void drawLayer (juce::Graphics& g, juce::Rectangle<int> area, bool rotated, Hook&& hook);

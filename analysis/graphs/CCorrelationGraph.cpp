@@ -160,7 +160,7 @@ void CCorrelationGraph::drawHoverReadout (juce::Graphics& g, int, juce::Point<in
 {
     if (historyMode)
         return;
-    const auto clip = g.getClipBounds();
+    const auto clip = layerExtent (g);
     int crosshairX = point.x;
     const auto text = describeHoverPoint (point, clip.getWidth(), clip.getHeight(), crosshairX);
     const juce::Point<int> at (crosshairX, point.y);

@@ -313,7 +313,7 @@ void CLoudnessHistoryGraph::drawDynamicsLegend (juce::Graphics& g, juce::Colour 
     }
     const auto& layoutOfLegend = *legendLayout;
     const auto& block = layoutOfLegend.block;
-    const int y0 = legendBlockTop (g.getClipBounds().getHeight(), drawMode);
+    const int y0 = legendBlockTop (layerExtent (g).getHeight(), drawMode);
 
     g.setColour (colour);
     g.drawRoundedRectangle (block.getX(), (float) y0 + block.getY(), block.getWidth(), block.getHeight(),

@@ -111,7 +111,7 @@ juce::String CSpectralPanGraph::describeHoverPoint (juce::Point<int> point, int 
 void CSpectralPanGraph::drawHoverReadout (juce::Graphics& g, int, juce::Point<int> point, bool pointerInThisPlot,
                                           bool isSecondPlot)
 {
-    const auto clip = g.getClipBounds();
+    const auto clip = layerExtent (g);
     int crosshairY = point.y;
     const auto text = describeHoverPoint (point, clip.getWidth(), clip.getHeight(), crosshairY);
     const juce::Point<int> at (point.x, crosshairY);

@@ -159,7 +159,7 @@ juce::String CSpectrumAnalyserGraph::describeHoverPoint (juce::Point<int> point,
 void CSpectrumAnalyserGraph::drawHoverReadout (juce::Graphics& g, int, juce::Point<int> point, bool pointerInThisPlot,
                                                bool isSecondPlot)
 {
-    const auto clip = g.getClipBounds();
+    const auto clip = layerExtent (g);
     int crosshairX = point.x;
     const auto text = describeHoverPoint (point, clip.getWidth(), clip.getHeight(), crosshairX);
     const juce::Point<int> at (crosshairX, point.y);

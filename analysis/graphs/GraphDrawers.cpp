@@ -17,10 +17,9 @@ struct DrawerExtent
     float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
 };
 
-DrawerExtent drawerExtentOf (const juce::Graphics& g)
+DrawerExtent drawerExtentOf (juce::Rectangle<int> area)
 {
-    const auto clip = g.getClipBounds();
-    return { (float) clip.getX(), (float) clip.getY(), (float) clip.getWidth(), (float) clip.getHeight() };
+    return { (float) area.getX(), (float) area.getY(), (float) area.getWidth(), (float) area.getHeight() };
 }
 
 bool isDrawableRange (SValueRange range)
@@ -161,7 +160,7 @@ void CAnalysisGraph::drawCurve (juce::Graphics& g, const CArrayGeneric<SValueRan
                                 juce::Colour fillColour, juce::Colour lineColour, float lineThickness)
 {
     const DrawTimer timer;
-    const auto extent = drawerExtentOf (g);
+    const auto extent = drawerExtentOf (layerExtent (g));
     const float W = extent.width, H = extent.height;
     const int n = points.getNumRows() > 0 ? points.getNumColumns() : 0;
 
@@ -249,7 +248,7 @@ void CAnalysisGraph::drawBars (juce::Graphics& g, const CArrayGeneric<SGraphHist
     if (bars.getNumRows() < 1 || ! isDrawableRange (range))
         return;
 
-    const auto extent = drawerExtentOf (g);
+    const auto extent = drawerExtentOf (layerExtent (g));
     const float W = extent.width, H = extent.height;
     g.setColour (colour);
 
@@ -292,7 +291,7 @@ void CAnalysisGraph::drawRangeBand (juce::Graphics& g, const CArrayGeneric<SValu
     if (m <= 0)
         return;
 
-    const auto extent = drawerExtentOf (g);
+    const auto extent = drawerExtentOf (layerExtent (g));
     const float W = extent.width, H = extent.height;
     const float pointWidth = W / (float) n;
 
@@ -341,7 +340,7 @@ void CAnalysisGraph::drawRangeBandWithColumns (juce::Graphics& g, const CArrayGe
     if (pairs.getNumRows() < 1 || ! isDrawableRange (range))
         return;
 
-    const auto extent = drawerExtentOf (g);
+    const auto extent = drawerExtentOf (layerExtent (g));
     const float W = extent.width, H = extent.height;
     if (H <= 0.0f)
         return;
@@ -378,7 +377,7 @@ void CAnalysisGraph::drawLegendMeter (juce::Graphics& g, double value, double mi
     if (! isDrawableRange (range) || ! std::isfinite (value) || ! std::isfinite (minimum) || ! std::isfinite (maximum))
         return;
 
-    const auto extent = drawerExtentOf (g);
+    const auto extent = drawerExtentOf (layerExtent (g));
     const float H = extent.height;
     const float left = extent.x + 1.0f;
     const float width = extent.width - 2.0f;
@@ -431,7 +430,7 @@ void CAnalysisGraph::drawBandMeters (juce::Graphics& g, const CArrayGeneric<SGra
     if (values.getNumRows() < 1 || minima.getNumRows() < 1 || maxima.getNumRows() < 1 || ! isDrawableRange (range))
         return;
 
-    const auto extent = drawerExtentOf (g);
+    const auto extent = drawerExtentOf (layerExtent (g));
     const float W = extent.width, H = extent.height;
     const int n = std::min ({ values.getNumColumns(), minima.getNumColumns(), maxima.getNumColumns() });
     const float gradientAlpha = graphStyle.bipolarGradientAlpha;
@@ -481,7 +480,7 @@ void CAnalysisGraph::drawBipolarCurve (juce::Graphics& g, const CArrayGeneric<SV
                                        float fillAlpha)
 {
     const DrawTimer timer;
-    const auto extent = drawerExtentOf (g);
+    const auto extent = drawerExtentOf (layerExtent (g));
     const float W = extent.width, H = extent.height;
     const int n = values.getNumRows() > 0 ? values.getNumColumns() : 0;
     const int ranged = minima.getNumRows() > 0 && maxima.getNumRows() > 0
@@ -597,7 +596,7 @@ void CAnalysisGraph::drawHistoryColumns (juce::Graphics& g, const CArrayGeneric<
                                          juce::Colour columnColour, double target)
 {
     const DrawTimer timer;
-    const auto extent = drawerExtentOf (g);
+    const auto extent = drawerExtentOf (layerExtent (g));
     const float W = extent.width, H = extent.height;
     const bool drawable = isDrawableRange (range) && pairs.getNumRows() > 0;
 
@@ -672,7 +671,7 @@ void CAnalysisGraph::drawTargetLine (juce::Graphics& g, SValueRange range, doubl
 {
     if (! isDrawableRange (range) || ! std::isfinite (target))
         return;
-    const auto extent = drawerExtentOf (g);
+    const auto extent = drawerExtentOf (layerExtent (g));
     const double t = unclampedValueY (target, range, extent.height);
     if (t >= 0.0 && t < extent.height)
         fillTargetGlow (g, graphStyle, extent.width, (float) t);
@@ -683,7 +682,7 @@ void CAnalysisGraph::drawHistoryAboveTarget (juce::Graphics& g, const CArrayGene
                                              float alpha, double target)
 {
     const DrawTimer timer;
-    const auto extent = drawerExtentOf (g);
+    const auto extent = drawerExtentOf (layerExtent (g));
     const float W = extent.width, H = extent.height;
 
     if (alpha > 0.0f && isDrawableRange (range) && std::isfinite (target) && pairs.getNumRows() > 0
@@ -726,7 +725,7 @@ void CAnalysisGraph::drawSilenceShading (juce::Graphics& g, const CArrayGeneric<
     if (pairs.getNumRows() < 1 || pairs.getNumColumns() < 1)
         return;
 
-    const auto extent = drawerExtentOf (g);
+    const auto extent = drawerExtentOf (layerExtent (g));
     const float W = extent.width, H = extent.height;
     const int n = pairs.getNumColumns();
     const int m = std::min (n, maxPoints);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace zanalysis
 {
@@ -25,6 +26,19 @@ float bottomLabelLeft (float x, float width)
 {
     return std::max (0.0f, x - width / 2.0f);
 }
+
+// The list's indices along the axis. A grid list comes in its own order (20, 50, 30, ...); thinned
+// in that order, every s-th label missed the decades. Message thread only, like the label lists.
+const std::vector<int>& labelsAlongTheAxis (const SGraphLabelList& list)
+{
+    static std::vector<int> order;
+    order.resize ((size_t) list.labels.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = (int) i;
+    std::stable_sort (order.begin(), order.end(),
+                      [&list] (int a, int b) { return list.labels[a].position < list.labels[b].position; });
+    return order;
+}
 } // namespace
 
 juce::String graphLabelText (const SGraphLabelList& list, const SGraphLabel& label, bool asDuration)
@@ -45,10 +59,13 @@ juce::String graphLabelText (const SGraphLabelList& list, const SGraphLabel& lab
 void placeRightStripLabels (const SGraphLabelList& list, int h, int margin, float fh, std::vector<SPlacedGraphLabel>& placed)
 {
     placed.clear();
+    const auto& order = labelsAlongTheAxis (list);
+    const int count = (int) order.size();
     int previousTop = h + (int) fh;
-    const int count = list.labels.size();
-    for (int i = 0; i < count; ++i)
+    int nextDecade = -1;
+    for (int k = 0; k < count; ++k)
     {
+        const int i = order[(size_t) k];
         const auto& label = list.labels[i];
         const int top = rightLabelTop (label, h, margin, fh);
         const int bottom = rightLabelBottom (top, fh);
@@ -56,11 +73,16 @@ void placeRightStripLabels (const SGraphLabelList& list, int h, int margin, floa
         if (text.isEmpty() || bottom > previousTop)
             continue;
 
-        if (i + 1 < count)
+        // Room is made for a priority label listed next and for the next decade up the axis.
+        auto overlaps = [&] (const SGraphLabel& above)
+        { return (above.showValue || above.appendText) && rightLabelBottom (rightLabelTop (above, h, margin, fh), fh) > top; };
+        if (k + 1 < count && list.labels[order[(size_t) k + 1]].priority && overlaps (list.labels[order[(size_t) k + 1]]))
+            continue;
+        if (! label.decade)
         {
-            const auto& next = list.labels[i + 1];
-            if (next.priority && (next.showValue || next.appendText)
-                && rightLabelBottom (rightLabelTop (next, h, margin, fh), fh) > top)
+            if (nextDecade <= k)
+                for (nextDecade = k + 1; nextDecade < count && ! list.labels[order[(size_t) nextDecade]].decade; ++nextDecade) {}
+            if (nextDecade < count && overlaps (list.labels[order[(size_t) nextDecade]]))
                 continue;
         }
 
@@ -73,9 +95,10 @@ void placeBottomStripLabelsInOneRow (const SGraphLabelList& list, int stripWidth
                                      std::vector<SPlacedGraphLabel>& placed)
 {
     placed.clear();
-    const int count = list.labels.size();
+    const auto& order = labelsAlongTheAxis (list);
+    const int count = (int) order.size();
     const float w = (float) stripWidth;
-    for (int i = 0; i < count; ++i)
+    for (const int i : order)
     {
         const auto& label = list.labels[i];
         auto text = graphLabelText (list, label, list.timeFormat);
@@ -83,13 +106,40 @@ void placeBottomStripLabelsInOneRow (const SGraphLabelList& list, int stripWidth
         placed.push_back ({ i, std::move (text), 0.0f, width, label.position * w, 0, 0, label.priority });
     }
 
-    auto stepFits = [&placed, count] (int step)
+    // Every decade, and every s-th label along the axis counted afresh from each decade unless it
+    // would crowd the next decade. Message thread only, like the label lists.
+    static std::vector<float> nextDecadeLeft;
+    nextDecadeLeft.resize ((size_t) count);
+    float decadeLeft = std::numeric_limits<float>::infinity();
+    for (int k = count - 1; k >= 0; --k)
     {
-        float previousRight = -8.08f;
-        for (int i = 0; i < count; i += step)
+        nextDecadeLeft[(size_t) k] = decadeLeft;
+        const auto& p = placed[(size_t) k];
+        if (list.labels[p.index].decade && p.width > 0.0f)
+            decadeLeft = bottomLabelLeft (p.axisX, p.width);
+    }
+    auto kept = [&placed, &list] (int step)
+    {
+        return [&placed, &list, step, sinceDecade = 0] (int k) mutable
         {
-            const auto& p = placed[(size_t) i];
-            if (p.width <= 0.0f)
+            const auto& p = placed[(size_t) k];
+            if (list.labels[p.index].decade)
+            {
+                sinceDecade = 1;
+                return true;
+            }
+            return sinceDecade++ % step == 0
+                   && bottomLabelLeft (p.axisX, p.width) + p.width + bottomLabelGap <= nextDecadeLeft[(size_t) k];
+        };
+    };
+    auto stepFits = [&placed, &kept, count] (int step)
+    {
+        auto keeps = kept (step);
+        float previousRight = -8.08f;
+        for (int k = 0; k < count; ++k)
+        {
+            const auto& p = placed[(size_t) k];
+            if (! keeps (k) || p.width <= 0.0f)
                 continue;
             const float left = bottomLabelLeft (p.axisX, p.width);
             if (left < previousRight + bottomLabelGap)
@@ -103,18 +153,19 @@ void placeBottomStripLabelsInOneRow (const SGraphLabelList& list, int stripWidth
     while (step < count && ! stepFits (step))
         ++step;
 
-    size_t kept = 0;
-    for (int i = 0; i < count; ++i)
+    auto keeps = kept (step);
+    size_t remaining = 0;
+    for (int k = 0; k < count; ++k)
     {
-        auto& p = placed[(size_t) i];
-        if (i % step != 0 || p.text.isEmpty())
+        auto& p = placed[(size_t) k];
+        if (! keeps (k) || p.text.isEmpty())
             continue;
         p.left = bottomLabelLeft (p.axisX, p.width);
         if (p.left + p.width > w)
             p.left = w - p.width;
-        placed[kept++] = std::move (p);
+        placed[remaining++] = std::move (p);
     }
-    placed.resize (kept);
+    placed.resize (remaining);
 }
 
 void placeBottomStripLabelsInTwoRows (const SGraphLabelList& list, int stripWidth, const juce::Font& font,

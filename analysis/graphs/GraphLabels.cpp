@@ -118,6 +118,8 @@ void buildGridListLabels (SGraphLabelList& list, const CValueList<SGraphGridLine
         {
             label.decimals = 1;
             label.showValue = label.isMajor = true;
+            const double exponent = line.frequency > 0.0 ? std::log10 (line.frequency) : 0.5;
+            label.decade = std::abs (exponent - std::round (exponent)) < 1.0e-9;
         }
         else if (line.kind == 2)
         {

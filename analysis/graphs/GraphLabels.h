@@ -29,6 +29,7 @@ struct SGraphLabel
     bool appendText = false;
     bool spanBar = false;
     bool priority = false;
+    bool decade = false; // a power of ten on a frequency axis: label thinning always keeps it
     float span = 0.0f; // width of the span bar as a fraction of the strip's length
     juce::String text;
 };
@@ -70,7 +71,8 @@ void buildBandCentreLabels (SGraphLabelList& list, const CArrayGeneric<Bar>& bar
 template <typename Bar>
 void buildBandLabels (SGraphLabelList& list, const CArrayGeneric<Bar>& bars);
 
-// Labels from an engine's grid-line list, in list order: kind 1 major with its value, kind 2 minor.
+// Labels from an engine's grid-line list, in list order: kind 1 major with its value, kind 2 minor;
+// a major label at a power of ten is a decade.
 void buildGridListLabels (SGraphLabelList& list, const CValueList<SGraphGridLine>& gridLines);
 
 // The value rounded to precision 0, 1 or 2 (others unrounded), trailing zeros dropped, and values

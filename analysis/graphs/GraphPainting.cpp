@@ -58,9 +58,23 @@ void CAnalysisGraph::drawLayer (juce::Graphics& g, juce::Rectangle<int> area, bo
     g.setOrigin (area.getPosition());
     // The hook's (x, y) lands on the area's (w - y, h + 1 - x): its frequency axis runs up the
     // screen and the top of its value axis is at the right.
+    const auto rotation = rotated ? juce::AffineTransform (0.0f, -1.0f, (float) area.getWidth(), -1.0f, 0.0f, (float) area.getHeight() + 1.0f)
+                                  : juce::AffineTransform();
     if (rotated)
-        g.addTransform (juce::AffineTransform (0.0f, -1.0f, (float) area.getWidth(), -1.0f, 0.0f, (float) area.getHeight() + 1.0f));
+        g.addTransform (rotation);
+
+    const auto outerExtent = currentLayerExtent;
+    const bool outerDrawing = drawingLayer;
+    currentLayerExtent = area.withZeroOrigin().toFloat().transformedBy (rotation.inverted()).getSmallestIntegerContainer();
+    drawingLayer = true;
     hook (g);
+    currentLayerExtent = outerExtent;
+    drawingLayer = outerDrawing;
+}
+
+juce::Rectangle<int> CAnalysisGraph::layerExtent (const juce::Graphics& g) const
+{
+    return drawingLayer ? currentLayerExtent : g.getClipBounds();
 }
 
 void CAnalysisGraph::drawStreamLayer (juce::Graphics& g, juce::Rectangle<int> area, StreamLayer layer, int drawMode)
@@ -456,7 +470,7 @@ void CAnalysisGraph::drawReadoutBox (juce::Graphics& g, juce::Point<int> point, 
 {
     const juce::Font font (graphStyle.readoutFontHeight);
     const float tw = font.getStringWidthFloat (text), fh = font.getHeight();
-    const auto box = readoutBoxBounds (point, g.getClipBounds(), tw, fh);
+    const auto box = readoutBoxBounds (point, layerExtent (g), tw, fh);
 
     g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x80));
     g.fillRoundedRectangle (box, 3.5f);
@@ -467,7 +481,7 @@ void CAnalysisGraph::drawReadoutBox (juce::Graphics& g, juce::Point<int> point, 
 
 void CAnalysisGraph::drawCrosshair (juce::Graphics& g, juce::Point<int> point, bool isSecondPlot, bool arrangement)
 {
-    const auto clip = g.getClipBounds().toFloat();
+    const auto clip = layerExtent (g).toFloat();
     const float px = (float) point.x, py = (float) point.y;
     const float gap = 1.5f, arm = (float) graphStyle.crosshairArm;
     const auto near = graphStyle.crosshairNear, far = graphStyle.crosshairFar;
@@ -519,7 +533,7 @@ void CAnalysisGraph::drawReadout (juce::Graphics& g, juce::Point<int> point, con
 
 void CAnalysisGraph::fillPlotBackground (juce::Graphics& g)
 {
-    const auto clip = g.getClipBounds().toFloat();
+    const auto clip = layerExtent (g).toFloat();
     juce::ColourGradient gradient (graphStyle.plotShadeTop, 0.0f, clip.getY(), graphStyle.plotShadeOuter, 0.0f, clip.getBottom(), false);
     gradient.addColour (0.5, graphStyle.plotShadeInner);
     g.setGradientFill (gradient);
@@ -528,7 +542,7 @@ void CAnalysisGraph::fillPlotBackground (juce::Graphics& g)
 
 void CAnalysisGraph::fillBipolarPlotBackground (juce::Graphics& g)
 {
-    const auto clip = g.getClipBounds().toFloat();
+    const auto clip = layerExtent (g).toFloat();
     juce::ColourGradient gradient (graphStyle.plotShadeOuter, 0.0f, clip.getY(), graphStyle.plotShadeOuter, 0.0f, clip.getBottom(), false);
     gradient.addColour (0.25, graphStyle.plotShadeInner);
     gradient.addColour (0.75, graphStyle.plotShadeInner);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "analysis/GraphTestSupport.h"
+#include "analysis/CSpectralBandSets.h"
 #include "analysis/graphs/GraphLabelLayout.h"
+#include "analysis/graphs/LogFrequencyGrid.h"
 
 #include <functional>
 #include <string>
@@ -375,6 +377,54 @@ TEST (GraphLabelLayout, RightStripSkipsOverlapsAndMakesRoomForAPriorityLabel)
     placeRightStripLabels (list, 100, 5, fh, placed);
     EXPECT_EQ (placedIndices (placed), (std::vector<int> { 0, 2, 3 }));
     EXPECT_TRUE (placed[1].priority);
+}
+
+// The grid list comes as 20, 50, 30, 40, ..., 100, 200, 500, ...: thinned along the axis, the
+// decades stay on the spectrum's bottom strip and the stereo image's right strip, without overlaps.
+TEST (GraphLabelLayout, FrequencyAxesKeepTheirDecades)
+{
+    const auto grid = createLogFrequencyGrid();
+    const CValueList<double> none;
+    const juce::Font font (11.0f);
+    const float fh = font.getHeight() * 0.9f;
+    const struct
+    {
+        double low, high;
+        bool bottom;
+        int length;
+    } cases[] = {
+        { 20, 20000, true, 850 }, { 10, 22050, true, 850 }, { 10, 22050, true, 600 }, { 20, 20000, true, 420 },
+        { 10, 22050, false, 340 }, { 20, 20000, false, 340 }, { 20, 20000, false, 160 },
+    };
+    std::vector<SPlacedGraphLabel> placed;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ((c.bottom ? "bottom " : "right ") + std::to_string (c.length) + " px, " + std::to_string ((int) c.low)
+                      + " .. " + std::to_string ((int) c.high) + " Hz");
+        CValueList<SGraphGridLine> lines;
+        CSpectralBandSets::fillGridLines (lines, grid, none, c.low, c.high);
+        SGraphLabelList list;
+        buildGridListLabels (list, lines);
+        if (c.bottom)
+            placeBottomStripLabelsInOneRow (list, c.length, font, placed);
+        else
+            placeRightStripLabels (list, c.length, 5, fh, placed);
+
+        juce::StringArray texts;
+        for (const auto& p : placed)
+            texts.add (p.text);
+        for (const auto* decade : { "100", "1k", "10k" })
+            EXPECT_TRUE (texts.contains (decade)) << decade << " missing from " << texts.joinIntoString (" ");
+        EXPECT_GE (texts.size(), 6) << texts.joinIntoString (" ");
+
+        for (size_t k = 1; k < placed.size(); ++k)
+        {
+            if (c.bottom)
+                EXPECT_GE (placed[k].left, placed[k - 1].left + placed[k - 1].width + 8.0f) << placed[k].text;
+            else
+                EXPECT_LE (placed[k].top + fh, (float) placed[k - 1].top + 0.5f) << placed[k].text;
+        }
+    }
 }
 
 TEST (GraphPainting, PriorityLabelsTakeTheirColour)

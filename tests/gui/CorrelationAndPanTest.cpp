@@ -115,6 +115,39 @@ bool bipolarAreaHas (const juce::Image& image, juce::Rectangle<int> area, const 
 bool bluish (juce::Colour c) { return c.getBlue() > c.getRed() + 20; }
 bool orangish (juce::Colour c) { return c.getRed() > c.getBlue() + 20; }
 
+// A repaint of part of a plot draws there what a whole paint draws: the curves, ranges, legends
+// and backgrounds are laid out in their layer's own area, not in the repainted part.
+template <typename Fixture>
+void expectPartialRepaintsDrawTheWhole (Fixture& f)
+{
+    for (const int layout : { 0, 1, 2 })
+    {
+        SCOPED_TRACE ("layout " + std::to_string (layout));
+        f.display.setStreamLayout (layout);
+        const auto a = bipolarSnapshot ({ false, 0.5, 0.2, 0.8 });
+        const auto b = bipolarSnapshot ({ false, -0.3, -0.6, 0.1 });
+        f.deliver (*a, *b);
+        f.paint();
+        const auto plot = f.plot();
+        for (const auto area : { juce::Rectangle<int> (plot.getCentreX() - 80, plot.getCentreY() - 60, 160, 120),
+                                 plot.withTrimmedLeft (plot.getWidth() - 100), plot.withTrimmedTop (plot.getHeight() - 40),
+                                 f.display.getLocalBounds().withTrimmedLeft (plot.getRight() - 20) })
+            EXPECT_EQ (korvix::gui::pixelsDifferingInPartialPaint (f.display, area), 0) << area.toString();
+    }
+}
+
+TEST (CorrelationGraph, APartialRepaintDrawsWhatAWholeOneDraws)
+{
+    CorrelationFixture f;
+    expectPartialRepaintsDrawTheWhole (f);
+}
+
+TEST (SpectralPanGraph, APartialRepaintDrawsWhatAWholeOneDraws)
+{
+    PanFixture f;
+    expectPartialRepaintsDrawTheWhole (f);
+}
+
 TEST (CorrelationGraph, HistoryViewHidesOverlaysShowsSecondsAndNoReadout)
 {
     CorrelationFixture f;

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+
 using namespace korvix::gui;
 
 namespace file_format_test
@@ -104,6 +108,69 @@ TEST_F (FileFormatLine, ShowsTheFileAndMarksARateOtherThanTheHosts)
     processor().prepareToPlay (44100.0, 512);
     ASSERT_TRUE (pumpUntil ([&] { return rateColour() == korvix::FileFormatController::rateEqualColour; }));
     processor().prepareToPlay (48000.0, 512);
+}
+
+// A comma for the decimal point, as a German or French host sets it: built from the system's
+// locale sources into a folder of the test's own.
+struct CommaLocale
+{
+    CommaLocale (const juce::File& folder)
+    {
+        juce::ChildProcess localedef;
+        const auto target = folder.getChildFile ("de_DE.UTF-8").getFullPathName();
+        if (! localedef.start (juce::StringArray { "localedef", "-i", "de_DE", "-f", "UTF-8", target }))
+            return;
+        localedef.readAllProcessOutput();
+        if (localedef.getExitCode() != 0)
+            return;
+        setenv ("LOCPATH", folder.getFullPathName().toRawUTF8(), 1);
+        previous = std::setlocale (LC_NUMERIC, nullptr);
+        active = std::setlocale (LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    }
+    ~CommaLocale()
+    {
+        std::setlocale (LC_NUMERIC, previous.c_str());
+        unsetenv ("LOCPATH");
+    }
+    std::string previous = "C";
+    bool active = false;
+};
+
+TEST_F (FileFormatLine, LoudnessKeepsItsDecimalPointUnderAnyLocale)
+{
+    loadAndSelect (3, wavs.stereo);
+    CommaLocale comma (temp.folder);
+    if (! comma.active)
+        GTEST_SKIP() << "no de_DE locale could be built (the locales package)";
+    char probe[16];
+    std::snprintf (probe, sizeof (probe), "%g", 1.5);
+    ASSERT_STREQ (probe, "1,5");
+
+    setShownLoudness (3, -14.23468f);
+    EXPECT_EQ (line().getLoudnessLabel().getText(), "-14.2347 LUFS");
+}
+
+// Lossy files decode to floating point: no bit depth of their own, 32 bits like a float WAV.
+TEST_F (FileFormatLine, LossyFilesShowTheBitsOfAFloatSource)
+{
+    const struct { const char* name; const char* codec; const char* format; } cases[] = {
+        { "song.mp3", "libmp3lame", "MP3" }, { "song.m4a", "aac", "M4A" },
+    };
+    int track = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = temp.folder.getChildFile (c.name);
+        juce::ChildProcess ffmpeg;
+        ASSERT_TRUE (ffmpeg.start (juce::StringArray { "ffmpeg", "-y", "-loglevel", "error", "-i", wavs.stereo.getFullPathName(),
+                                                       "-c:a", c.codec, file.getFullPathName() }));
+        ffmpeg.readAllProcessOutput();
+        ASSERT_TRUE (file.existsAsFile());
+        loadAndSelect (track, file);
+        EXPECT_EQ (line().getFormatLabel().getText(), c.format);
+        EXPECT_EQ (line().getBitsLabel().getText(), "32");
+        ++track;
+    }
 }
 
 TEST_F (FileFormatLine, FollowsTheSelectedTrackAndItsFile)

@@ -4,6 +4,8 @@
 #include "tracks/SampleManager.h"
 #include "ui/FileLoading.h"
 
+#include <fstream>
+
 using namespace korvix::gui;
 
 namespace file_loading_test
@@ -123,6 +125,31 @@ TEST_F (LoadFilesIntoTracks, EachFailedFileGetsItsBoxAndTheNextFileTakesItsTrack
         service.answer (0, 1);
         track += 2;
     }
+}
+
+// A name with a byte that is not UTF-8, as a drop hands it over (its URI decoded byte for byte):
+// the box names the file and says why, and the next file takes the track.
+TEST_F (LoadFilesIntoTracks, AFileWhoseNameIsNotUtf8GetsItsBox)
+{
+    juce::MemoryBlock audio;
+    ASSERT_TRUE (wavs.stereo.loadFileAsData (audio));
+    const auto rawPath = temp.folder.getFullPathName().toStdString() + "/caf\xe9.wav";
+    {
+        std::ofstream out (rawPath, std::ios::binary);
+        out.write (static_cast<const char*> (audio.getData()), (std::streamsize) audio.getSize());
+        ASSERT_TRUE (out.good());
+    }
+    const auto dropped = juce::URL::removeEscapeChars (temp.folder.getFullPathName() + "/caf%E9.wav");
+    const auto good = copyOf (wavs.stereo, "good.wav");
+
+    load (4, { dropped, good });
+    ASSERT_EQ (service.entries.size(), 1u);
+    EXPECT_EQ (service.entries[0].request.kind, korvix::DialogRequest::Kind::notice);
+    EXPECT_EQ (service.entries[0].request.title, "Korvidan cannot load this file.");
+    EXPECT_EQ (service.entries[0].request.text, "caf?.wav\n\nThe file's name is not valid UTF-8 text. Rename the file to load it.");
+    EXPECT_TRUE (pumpUntil ([&] { return loadedPath (4) == good; }));
+    EXPECT_EQ (loadedPath (5), juce::String());
+    service.answer (0, 1);
 }
 
 TEST_F (LoadFilesIntoTracks, BoxesComeOneAtATimeAndUnsupportedNamesAreSkippedSilently)

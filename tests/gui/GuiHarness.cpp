@@ -1,5 +1,8 @@
 #include "gui/GuiHarness.h"
 
+#include <cstdlib>
+#include <optional>
+
 namespace juce
 {
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
@@ -335,6 +338,33 @@ WavFixtures::WavFixtures (const juce::File& folder)
 juce::Image snapshot (juce::Component& component, float scale)
 {
     return component.createComponentSnapshot (component.getLocalBounds(), true, scale);
+}
+
+int pixelsDifferingInPartialPaint (juce::Component& component, juce::Rectangle<int> area)
+{
+    auto paint = [&component] (std::optional<juce::Rectangle<int>> clip)
+    {
+        juce::Image image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true, juce::SoftwareImageType());
+        juce::Graphics g (image);
+        if (clip)
+            g.reduceClipRegion (*clip);
+        component.paintEntireComponent (g, false);
+        return image;
+    };
+    const auto whole = paint (std::nullopt);
+    const auto part = paint (area);
+    int differing = 0;
+    const auto inside = area.getIntersection (component.getLocalBounds());
+    for (int y = inside.getY(); y < inside.getBottom(); ++y)
+        for (int x = inside.getX(); x < inside.getRight(); ++x)
+        {
+            const auto a = whole.getPixelAt (x, y), b = part.getPixelAt (x, y);
+            const auto apart = [] (juce::uint8 p, juce::uint8 q) { return std::abs ((int) p - (int) q) > 2; };
+            differing += apart (a.getRed(), b.getRed()) || apart (a.getGreen(), b.getGreen()) || apart (a.getBlue(), b.getBlue())
+                                 || apart (a.getAlpha(), b.getAlpha())
+                             ? 1 : 0;
+        }
+    return differing;
 }
 
 juce::File writeSnapshot (const juce::Image& image, const juce::String& name)

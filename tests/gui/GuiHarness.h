@@ -303,5 +303,10 @@ juce::Colour probe (const juce::Image& image, juce::Point<float> logical, float 
 // Whether some pixel of the logical area is within tolerance of the colour (per channel).
 bool areaContains (const juce::Image& image, juce::Rectangle<float> logical, juce::Colour colour, float scale = 1.0f,
                    int tolerance = 12);
+// The pixels of the area that differ between a whole paint of the component and a paint of the
+// area alone, as a repaint of part of it makes (a tooltip window closing over it). Channels 2
+// levels apart count as equal: a transparency layer the size of the clip rounds its blend a little
+// differently.
+int pixelsDifferingInPartialPaint (juce::Component& component, juce::Rectangle<int> area);
 
 } // namespace korvix::gui

@@ -421,6 +421,25 @@ TEST_F (LoudnessPages, TheDynamicsHistoryFillsItsPlotToTheRightEdge)
     EXPECT_FALSE (isColumn (probe (image, { (float) plot.getCentreX(), yProbe })));
 }
 
+// A repaint of part of the dynamics page draws there what a whole paint draws: the columns, the
+// target and the summary legend keep their places.
+TEST_F (LoudnessPages, APartialRepaintOfTheDynamicsHistoryDrawsWhatAWholeOneDraws)
+{
+    showTab (4);
+    feed.run (4.0, -23.0);
+    feed.run (0.1, -8.0);
+    feed.run (0.9, -23.0);
+    deliverThroughTimer();
+    for (int paint = 0; paint < 40; ++paint) // past the fade-in and the ranges' glide
+        snapshot (graph());
+
+    const auto& areas = graph().getAreas();
+    const auto plot = areas.plotA;
+    for (const auto area : { plot.withTrimmedLeft (plot.getWidth() - 120), plot.withTrimmedTop (plot.getHeight() - 50),
+                             areas.legendStripA, areas.legendStripA.withTrimmedTop (areas.legendStripA.getHeight() / 2) })
+        EXPECT_EQ (pixelsDifferingInPartialPaint (graph(), area), 0) << area.toString();
+}
+
 // The resolution changes with the page; the engines keep every value, so the histories collected
 // on another page stay whole and in place.
 TEST_F (LoudnessPages, AnotherHistoryResolutionKeepsWhatWasCollected)

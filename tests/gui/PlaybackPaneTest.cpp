@@ -11,7 +11,10 @@
 #include "tracks/SampleManager.h"
 #include "tracks/SampleSlot.h"
 #include "tracks/SampleSlotTable.h"
+#include "ui/PlaylistController.h"
 #include "ui/WorkspaceController.h"
+
+#include <cmath>
 
 namespace korvix::gui
 {
@@ -287,20 +290,51 @@ TEST_F (PlaybackPane, TheViewsFollowOnlyTheSelectedTracksEvents)
     EXPECT_EQ (p.getOverview().getWaveformInfo(), nullptr);
     EXPECT_EQ (p.getDetailView().getWaveformInfo(), nullptr);
 
-    // A loaded file alone shows nothing; the overview-ready notice brings it in.
+    // Empty views take a loaded file's waveform from its load notice on (calculating until the
+    // overview is ready).
     samples().addSample (2, wavs.halfSecond.getFullPathName());
     ASSERT_TRUE (pumpUntil ([&] { return samples().getWaveformInfo (2) != nullptr; }));
     const auto info = samples().getWaveformInfo (2);
     p.handleEvent (korvix::EventSampleManager (korvix::EventSampleManager::sampleChanged, 2));
-    if (info->getState() != korvix::WaveformInfo::stateReady)
-        EXPECT_EQ (p.getDetailView().getWaveformInfo(), nullptr);
-    ASSERT_TRUE (pumpUntil ([&] { return p.getDetailView().getWaveformInfo() != nullptr; }));
+    EXPECT_EQ (p.getDetailView().getWaveformInfo(), info);
+    ASSERT_TRUE (pumpUntil ([&] { return info->getState() == korvix::WaveformInfo::stateReady; }));
     EXPECT_EQ (p.getOverview().getWaveformInfo(), info);
     EXPECT_EQ (p.getCueEditor().getWaveformInfo(), info);
 
     // A removal empties them again.
     samples().removeSample (2);
     ASSERT_TRUE (pumpUntil ([&] { return p.getDetailView().getWaveformInfo() == nullptr; }));
+}
+
+TEST_F (PlaybackPane, AFileMovedIntoTheSelectedEmptyTrackIsShown)
+{
+    for (const bool organise : { false, true })
+    {
+        SCOPED_TRACE (organise ? "Organise Tracks" : "a row dropped on it");
+        loadAndWait (3, wavs.stereo);
+        open();
+        selectTrack (0);
+        auto& p = pane();
+        ASSERT_EQ (p.getOverview().getWaveformInfo(), nullptr);
+
+        auto& playlist = root().getPlaylistController();
+        if (organise)
+            playlist.getMenuButton (5).handleMenuResult (korvix::PlaylistController::organiseItem);
+        else
+            playlist.rowDropped (playlist.getRow (0), &playlist.getRow (3));
+        const auto info = samples().getWaveformInfo (0);
+        ASSERT_NE (info, nullptr);
+        pump (50);
+
+        EXPECT_EQ (p.getOverview().getWaveformInfo(), info);
+        EXPECT_EQ (p.getDetailView().getWaveformInfo(), info);
+        EXPECT_EQ (p.getCueEditor().getWaveformInfo(), info);
+        EXPECT_EQ (p.getCueStrip().getWaveformInfo(), info);
+
+        samples().removeSample (0);
+        pump (20);
+        editor.reset();
+    }
 }
 
 TEST_F (PlaybackPane, AFileLoadedIntoTheSelectedSyncTrackSetsItsFifthCue)
@@ -331,7 +365,8 @@ TEST_F (PlaybackPane, OpeningOnALatchTrackMovesToItsSelectedCueWhenAUserCueIsSet
     }
 }
 
-TEST_F (PlaybackPane, LoopButtonsResizeAndMoveTheLoopWithoutClamping)
+// Without a file there is no end to keep them in.
+TEST_F (PlaybackPane, LoopButtonsResizeAndMoveTheLoopOfAnEmptyTrack)
 {
     open();
     auto& p = pane();
@@ -360,6 +395,63 @@ TEST_F (PlaybackPane, LoopButtonsResizeAndMoveTheLoopWithoutClamping)
         click (*c.button);
         EXPECT_EQ (trackValue (0, CP::cue1Frame), c.frame);
         EXPECT_EQ (trackValue (0, CP::cue1LoopFrame), c.loopEnd);
+    }
+}
+
+TEST_F (PlaybackPane, LoopButtonsKeepTheLoopWithinTheFile)
+{
+    constexpr double rate = 48000.0, last = 3.0 * rate - 1.0;
+    loadAndWait (0, longFile ("three-seconds.wav", (int) last + 1));
+    open();
+    auto& p = pane();
+    const struct
+    {
+        juce::Button* button;
+        double start, end, frame, loopEnd;
+    } cases[] = {
+        // A 2.1 - 2.6 s loop doubled would end at 3.1 s.
+        { &p.getDoubleButton(), 2.1 * rate, 2.6 * rate, 2.1 * rate, last },
+        { &p.getForwardButton(), 2.1 * rate, 2.6 * rate, 2.6 * rate, last },
+        { &p.getForwardButton(), 1.5 * rate, 2.9 * rate, 2.9 * rate, last },
+        { &p.getBackwardButton(), 0.2 * rate, 0.7 * rate, 0.0, 0.2 * rate },
+        { &p.getBackwardButton(), 0.2 * rate, 1.7 * rate, 0.0, 0.2 * rate },
+        // Inside the file nothing changes.
+        { &p.getDoubleButton(), 1.0 * rate, 2.0 * rate, 1.0 * rate, last },
+        { &p.getDoubleButton(), 0.5 * rate, 1.0 * rate, 0.5 * rate, 1.5 * rate },
+        { &p.getHalveButton(), 2.0 * rate, 3.0 * rate - 1.0, 2.0 * rate, 2.5 * rate - 1.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.button->getButtonText() + " " + juce::String (c.start / rate) + " - " + juce::String (c.end / rate) + " s");
+        setCue (0, 0, std::round (c.start), std::round (c.end));
+        write ("Track0", CP::selectedCue, 0.0);
+        click (*c.button);
+        EXPECT_EQ (trackValue (0, CP::cue1Frame), std::round (c.frame));
+        EXPECT_EQ (trackValue (0, CP::cue1LoopFrame), std::round (c.loopEnd));
+    }
+}
+
+TEST_F (PlaybackPane, TheLoopEndsTimeKeepsClearOfTheFileFormatLine)
+{
+    loadAndWait (0, longFile ("four-seconds.wav", 4 * 48000));
+    open();
+    auto& editorLayer = pane().getCueEditor();
+    auto& line = root().getWorkspaceController().getFileFormat();
+    setCue (0, 0, 48000.0, 96000.0);
+    writeTrack (0, cueLoopSetIndex, 1.0);
+    writeTrack (0, CP::cue1Loop, 1.0);
+    write ("Track0", CP::selectedCue, 0.0);
+    for (const double seconds : { 2.0, 2.9, 3.4, 3.99 })
+    {
+        SCOPED_TRACE (seconds);
+        writeTrack (0, CP::cue1LoopFrame, seconds * 48000.0);
+        pump (20);
+        const auto time = root().getLocalArea (&editorLayer, editorLayer.getTimeBoxArea (editorLayer.getLoopEndMarker()));
+        EXPECT_EQ (time.getHeight(), 14.0f);
+        for (auto* label : { &line.getFormatLabel(), &line.getSampleRateLabel(), &line.getBitsLabel(), &line.getChannelsLabel(),
+                             &line.getLoudnessLabel() })
+            EXPECT_FALSE (time.intersects (root().getLocalArea (label->getParentComponent(), label->getBounds()).toFloat()))
+                << time.toString() << " over " << label->getText();
     }
 }
 
@@ -580,6 +672,10 @@ TEST_F (PlaybackPane, SnapshotsOfEveryModeAtEveryScale)
     loadAndWait (0, longFile ("picture.wav", 4 * 48000));
     setParameter ("Track0", CP::cue1Active, 1.0);
     setParameter ("Track0", CP::cue1Frame, 48000.0);
+    // A loop ending above the file-format line.
+    setParameter ("Track0", CP::cue1LoopFrame, 3.4 * 48000.0);
+    setParameter ("Track0", cueLoopSetIndex, 1.0);
+    setParameter ("Track0", CP::cue1Loop, 1.0);
     open();
     for (const auto& s : uiScaleCases)
     {

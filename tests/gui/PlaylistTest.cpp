@@ -334,6 +334,39 @@ TEST_F (Playlist, MenuButtonsSitAtTheRowsEndsWithTheirCommands)
                juce::Colour (0xFFAEB7CA).withMultipliedBrightness (1.1f).getARGB());
 }
 
+// "Show In Explorer..." and "Remove Audio File" need a file; the other commands do not.
+TEST_F (Playlist, AnEmptyRowsMenuOffersOnlyWhatItCanDo)
+{
+    const auto file = copyOf (wavs.stereo, "shown.wav");
+    auto enabledItems = [&] (int track)
+    {
+        std::vector<int> ids;
+        for (juce::PopupMenu::MenuItemIterator it (*playlist().getMenuButton (track).getRootMenu()); it.next();)
+            if (! it.getItem().isSeparator && it.getItem().isEnabled)
+                ids.push_back (it.getItem().itemID);
+        return ids;
+    };
+    const std::vector<int> all { 1, 2, 3, 4, 5 }, empty { 1, 4, 5 };
+
+    EXPECT_EQ (enabledItems (2), empty);
+    loadAndWait (2, file);
+    EXPECT_EQ (enabledItems (2), all);
+    EXPECT_EQ (enabledItems (3), empty);
+
+    // The menu the dialog service shows carries the same states.
+    playlist().getMenuButton (3).showPopup();
+    ASSERT_FALSE (dialogService.entries.empty());
+    std::vector<int> shown;
+    for (juce::PopupMenu::MenuItemIterator it (dialogService.entries.back().request.menu); it.next();)
+        if (! it.getItem().isSeparator && it.getItem().isEnabled)
+            shown.push_back (it.getItem().itemID);
+    EXPECT_EQ (shown, empty);
+    dialogService.answer (dialogService.entries.size() - 1, 0);
+
+    playlist().getMenuButton (2).handleMenuResult (korvix::PlaylistController::removeItem);
+    ASSERT_TRUE (pumpUntil ([&] { return enabledItems (2) == empty; }));
+}
+
 TEST_F (Playlist, TheMenuOpensThroughTheDialogServiceAndItsCommandRuns)
 {
     auto& button = playlist().getMenuButton (4);
@@ -361,15 +394,20 @@ TEST_F (Playlist, TheMenuOpensThroughTheDialogServiceAndItsCommandRuns)
 
 TEST_F (Playlist, LoadOpensAChooserOfSeveralFilesStartingAtTheTracksFile)
 {
-    const auto loaded = copyOf (wavs.mono, "loaded.wav");
-    loadAndWait (3, loaded);
     auto choose = [&] (int track) {
         playlist().getMenuButton (track).handleMenuResult (korvix::PlaylistController::loadItem);
         EXPECT_EQ (playlist().getMenuButton (track).getSelectedId(), 0);
         return dialogService.entries.size() - 1;
     };
+    // Before any file was loaded an empty track starts in the user's music folder.
+    auto index = choose (6);
+    EXPECT_EQ (dialogService.entries[index].request.initialFile, juce::File::getSpecialLocation (juce::File::userMusicDirectory));
+    dialogService.answer (index, 0);
 
-    auto index = choose (3);
+    const auto loaded = copyOf (wavs.mono, "loaded.wav");
+    loadAndWait (3, loaded);
+
+    index = choose (3);
     {
         const auto& request = dialogService.entries[index].request;
         EXPECT_EQ (request.kind, korvix::DialogRequest::Kind::openFile);
@@ -383,7 +421,7 @@ TEST_F (Playlist, LoadOpensAChooserOfSeveralFilesStartingAtTheTracksFile)
     EXPECT_EQ (loadedPath (3), loaded);
 
     index = choose (6);
-    EXPECT_EQ (dialogService.entries[index].request.initialFile, juce::File()) << "an empty track starts nowhere";
+    EXPECT_EQ (dialogService.entries[index].request.initialFile, temp.folder) << "an empty track starts at the last file's folder";
     const auto a = copyOf (wavs.stereo, "a.wav"), b = copyOf (wavs.stereo, "b.wav");
     korvix::DialogAnswer answer;
     answer.result = 1;

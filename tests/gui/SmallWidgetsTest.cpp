@@ -19,6 +19,35 @@ std::unique_ptr<juce::XmlElement> whiteSquareSvg()
                            R"(<rect x="0" y="0" width="10" height="10" fill="#FFFFFF"/></svg>)");
 }
 
+// The confirmation box's warning triangle lies whole inside the box, left of the text.
+TEST (MessageBox, TheWarningIconIsWholeInsideTheBox)
+{
+    korvix::Korvidan_DefaultLookAndFeel look;
+    juce::AlertWindow box ("ZARVO Korvidan:",
+                           "Warning: this operation may remove some audio files from the current Korvidan session. Do you "
+                           "want to continue?",
+                           juce::MessageBoxIconType::WarningIcon);
+    box.setLookAndFeel (&look);
+    box.addButton ("OK", 1);
+    box.addButton ("Cancel", 0);
+    const auto image = snapshot (box);
+    korvix::gui::writeSnapshot (image, "confirmation-box");
+
+    // The triangle's tint: red well above blue, in the margin left of the text.
+    juce::Rectangle<int> icon;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < 80; ++x)
+            if (const auto c = image.getPixelAt (x, y); c.getRed() > c.getBlue() + 30)
+                icon = icon.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : icon.getUnion ({ x, y, 1, 1 });
+    ASSERT_FALSE (icon.isEmpty());
+    EXPECT_GE (icon.getX(), 8) << icon.toString();
+    EXPECT_GE (icon.getY(), 8) << icon.toString();
+    EXPECT_LE (icon.getRight(), 76) << icon.toString();
+    EXPECT_GE (icon.getWidth(), 40) << icon.toString();
+    EXPECT_GE (icon.getHeight(), 35) << icon.toString();
+    box.setLookAndFeel (nullptr);
+}
+
 TEST (KorvidanTabButton, DrawsItsIconIntoTheOffsetCentredAreaFadedWhileOff)
 {
     korvix::TabButton tab (nullptr);

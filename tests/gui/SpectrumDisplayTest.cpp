@@ -223,6 +223,41 @@ TEST (SpectrumGraph, ValueLabelsFitTwentyTwoOrTenWhenStacked)
     EXPECT_EQ (labels.labels.size(), 3); // the grid list
 }
 
+// A repaint of part of the plot draws there what a whole paint draws: the curves, the background
+// and the hover read-out are laid out in their layer's own area, not in the repainted part.
+TEST (SpectrumGraph, APartialRepaintDrawsWhatAWholeOneDraws)
+{
+    SpectrumDisplayFixture f;
+    const auto slope = [] (double top) {
+        return [top] (SSpectrumResults& r) { fillSpectrumCurve (r, 880, [top] (double x) { return top - 70.0 * x; }); };
+    };
+    const auto a = spectrumSnapshot (slope (-10), slope (-30));
+    const auto b = spectrumSnapshot (slope (-20), slope (-45));
+    for (const int layout : { 0, 1, 2 })
+    {
+        SCOPED_TRACE ("layout " + std::to_string (layout));
+        f.display.setStreamLayout (layout);
+        f.deliver (*a, *b);
+        f.paint();
+        const auto plot = f.plot();
+        for (const auto area : { juce::Rectangle<int> (plot.getCentreX() - 80, plot.getCentreY() - 60, 160, 120),
+                                 plot.withTrimmedTop (plot.getHeight() - 40), plot.withTrimmedRight (plot.getWidth() - 120) })
+            EXPECT_EQ (korvix::gui::pixelsDifferingInPartialPaint (f.display, area), 0) << area.toString();
+    }
+
+    // The read-out box and the crosshair around a pointer, repainted alone.
+    struct PointedGraph : CSpectrumAnalyserGraph
+    {
+        juce::Point<int> getPointerPosition() override { return { 300, 200 }; }
+    } graph;
+    graph.setSize (912, 400);
+    graph.setStreamAData (*a, *b);
+    for (int i = 0; i < 7; ++i)
+        korvix::gui::snapshot (graph); // past the fade-in
+    for (const auto area : { juce::Rectangle<int> (250, 150, 120, 80), juce::Rectangle<int> (200, 100, 300, 40) })
+        EXPECT_EQ (korvix::gui::pixelsDifferingInPartialPaint (graph, area), 0) << area.toString();
+}
+
 TEST (SpectrumGraph, HoverTexts)
 {
     CSpectrumAnalyserGraph graph;

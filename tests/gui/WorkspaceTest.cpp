@@ -68,6 +68,39 @@ TEST_F (Workspace, ATabClickWritesTheParameterAtOnceAndTurnsThePageAtTheNextFlus
     processor().removeListener (&host);
 }
 
+// A host's automation lane names the pages by "Selected Tab"'s texts: each text opens the page of
+// that name, and the stored values stay the page indices.
+TEST_F (Workspace, TheHostsTabTextsNameThePagesTheEditorShows)
+{
+    juce::AudioProcessorParameter* selectedTab = nullptr;
+    for (auto* p : processor().getParameters())
+        if (p->getName (100) == "Selected Tab")
+            selectedTab = p;
+    ASSERT_NE (selectedTab, nullptr);
+
+    const juce::StringArray pages { "Playback", "Spectrum", "Correlation", "Stereo Image", "Dynamics", "Loudness" };
+    for (int page = 0; page < pages.size(); ++page)
+    {
+        SCOPED_TRACE (pages[page]);
+        // As a host's lane finds the value it names: the step whose text it is.
+        float normalised = -1.0f;
+        for (int step = 0; step < selectedTab->getNumSteps(); ++step)
+            if (selectedTab->getText ((float) step / (float) (selectedTab->getNumSteps() - 1), 100) == pages[page])
+                normalised = (float) step / (float) (selectedTab->getNumSteps() - 1);
+        ASSERT_GE (normalised, 0.0f);
+        selectedTab->setValueNotifyingHost (normalised);
+        root().timerCallback (0);
+        EXPECT_EQ (getParameter ("Global", 3), (double) page);
+        EXPECT_EQ (workspace().getCurrentPage(), page);
+
+        const auto& title = page == 0 ? juce::String ("PLAYBACK")
+                            : page <= 3 ? workspace().getAnalyzer().getTitle().getText()
+                                        : workspace().getLoudness().getTitle().getText();
+        EXPECT_EQ (title, pages[page].toUpperCase());
+        EXPECT_EQ (workspace().getWaveformPane().isVisible(), page == 0);
+    }
+}
+
 TEST_F (Workspace, TabsButtonsAndOrnamentsStandWhereTheyBelong)
 {
     for (int i = 0; i < 6; ++i)
@@ -374,6 +407,38 @@ TEST_F (TrackData, LabelsStandAsLaidOut)
     // No file: every label empty.
     for (const auto& r : rows)
         EXPECT_TRUE (r.label.getText().isEmpty()) << r.label.getText();
+}
+
+// The panel behind the title and the artist ends at x 1190: a long name ends inside it.
+TEST_F (TrackData, LongNamesStayInsideTheirPanel)
+{
+    auto& titleLabel = trackData().getTitleLabel();
+    auto& artistLabel = trackData().getArtistLabel();
+    const juce::Rectangle<float> beyond (1185.0f, 8.0f, 15.0f, 56.0f); // the panel's last pixels and past it
+    for (const float scale : { 1.0f, 1.25f, 1.5f })
+        for (const auto* name : { "Ref Three Pulse.flac", "Ref One Music.wav", "A Much Longer Reference Title Than Fits.wav" })
+        {
+            SCOPED_TRACE (juce::String (name) + " at " + juce::String (scale));
+            titleLabel.setText ({}, juce::dontSendNotification);
+            artistLabel.setText ({}, juce::dontSendNotification);
+            const auto empty = snapshot (root(), scale);
+            titleLabel.setText (name, juce::dontSendNotification);
+            artistLabel.setText (name, juce::dontSendNotification);
+            const auto named = snapshot (root(), scale);
+
+            int changed = 0, shown = 0;
+            for (int y = (int) (beyond.getY() * scale); y < (int) (beyond.getBottom() * scale); ++y)
+            {
+                for (int x = (int) (beyond.getX() * scale); x < named.getWidth(); ++x)
+                    changed += named.getPixelAt (x, y) != empty.getPixelAt (x, y) ? 1 : 0;
+                for (int x = (int) (940 * scale); x < (int) (beyond.getX() * scale); ++x)
+                    shown += named.getPixelAt (x, y) != empty.getPixelAt (x, y) ? 1 : 0;
+            }
+            EXPECT_EQ (changed, 0);
+            EXPECT_GT (shown, 0);
+            if (scale == 1.0f && juce::String (name).startsWith ("A Much"))
+                writeSnapshot (named.getClippedImage ({ 900, 0, 300, 90 }), "track-title-long");
+        }
 }
 
 TEST_F (TrackData, TitleArtistAndLengthComeFromTheFile)

@@ -130,7 +130,7 @@ TEST_P (PluginEditor, HostToolPlaysAudioIntoTheEditorAndPicturesEveryTab)
     ASSERT_TRUE (stateFile.replaceWithData (state.getData(), state.getSize()));
 
     // Tab t from 0.8 t s on, its picture 0.6 s later; the last picture when the input has played.
-    const juce::StringArray tabs { "Playlist", "Spectrum", "Stereo Image", "Correlation", "Dynamics", "Loudness" };
+    const juce::StringArray tabs { "Playback", "Spectrum", "Correlation", "Stereo Image", "Dynamics", "Loudness" };
     juce::StringArray arguments { "editor", pluginFile (GetParam()).getFullPathName(), folder.getChildFile ("end.png").getFullPathName(),
                                   "--state-in", stateFile.getFullPathName(), "--input", input.getFullPathName(), "--playing" };
     for (int t = 0; t < tabs.size(); ++t)

@@ -59,7 +59,7 @@ namespace
         double rate;
         int channels;
         int bits;          // the source depth (grid of the signal)
-        int reportedBits;  // what the reader reports
+        int reportedBits;  // what the reader reports (32 for a lossy decode, float like a float WAV)
         bool lossless;
         double minimumSnrDb; // lossy only: a sanity bound; one frame of misalignment costs far more
     };
@@ -85,12 +85,12 @@ namespace
             { "vorbis.ogg", [] (auto& s) { juce::OggVorbisAudioFormat f; return fx::write (f, s, 16, "vorbis.ogg", 8); }, 48000, 2, 16, 16, false, 30 },
             { "alac16.m4a", [] (auto& s) { return viaFfmpeg (s, 16, "alac16.m4a", { "-c:a", "alac" }); }, 44100, 2, 16, 16, true, 0 },
             { "alac24.m4a", [] (auto& s) { return viaFfmpeg (s, 24, "alac24.m4a", { "-c:a", "alac", "-sample_fmt", "s32p" }); }, 96000, 2, 24, 24, true, 0 },
-            { "aac.m4a", [] (auto& s) { return viaFfmpeg (s, 16, "aac.m4a", { "-c:a", "aac", "-b:a", "256k" }); }, 44100, 2, 16, 16, false, 18 },
-            { "aac-mono.m4a", [] (auto& s) { return viaFfmpeg (s, 16, "aac-mono.m4a", { "-c:a", "aac", "-b:a", "128k" }); }, 48000, 1, 16, 16, false, 18 },
-            { "aac-5.1.m4a", [] (auto& s) { return viaFfmpeg (s, 16, "aac-5.1.m4a", { "-c:a", "aac", "-b:a", "512k" }); }, 48000, 6, 16, 16, false, 18 },
-            { "lame.mp3", [] (auto& s) { return viaFfmpeg (s, 16, "lame.mp3", { "-c:a", "libmp3lame", "-b:a", "256k" }); }, 44100, 2, 16, 16, false, 18 },
-            { "lame-vbr-mono.mp3", [] (auto& s) { return viaFfmpeg (s, 16, "lame-vbr-mono.mp3", { "-c:a", "libmp3lame", "-q:a", "2" }); }, 48000, 1, 16, 16, false, 25 },
-            { "lame-mpeg2.mp3", [] (auto& s) { return viaFfmpeg (s, 16, "lame-mpeg2.mp3", { "-c:a", "libmp3lame", "-b:a", "128k" }); }, 22050, 2, 16, 16, false, 15 },
+            { "aac.m4a", [] (auto& s) { return viaFfmpeg (s, 16, "aac.m4a", { "-c:a", "aac", "-b:a", "256k" }); }, 44100, 2, 16, 32, false, 18 },
+            { "aac-mono.m4a", [] (auto& s) { return viaFfmpeg (s, 16, "aac-mono.m4a", { "-c:a", "aac", "-b:a", "128k" }); }, 48000, 1, 16, 32, false, 18 },
+            { "aac-5.1.m4a", [] (auto& s) { return viaFfmpeg (s, 16, "aac-5.1.m4a", { "-c:a", "aac", "-b:a", "512k" }); }, 48000, 6, 16, 32, false, 18 },
+            { "lame.mp3", [] (auto& s) { return viaFfmpeg (s, 16, "lame.mp3", { "-c:a", "libmp3lame", "-b:a", "256k" }); }, 44100, 2, 16, 32, false, 18 },
+            { "lame-vbr-mono.mp3", [] (auto& s) { return viaFfmpeg (s, 16, "lame-vbr-mono.mp3", { "-c:a", "libmp3lame", "-q:a", "2" }); }, 48000, 1, 16, 32, false, 25 },
+            { "lame-mpeg2.mp3", [] (auto& s) { return viaFfmpeg (s, 16, "lame-mpeg2.mp3", { "-c:a", "libmp3lame", "-b:a", "128k" }); }, 22050, 2, 16, 32, false, 15 },
         };
     }
 } // namespace

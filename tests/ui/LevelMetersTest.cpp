@@ -71,6 +71,24 @@ TEST (LevelMeter, FallsByAFixedStepUntilBelowTheFloorAndRisesAtOnce)
     EXPECT_EQ (meter.getRms (0), -200.0f);
 }
 
+TEST (LevelMeter, TheSameLevelEveryUpdateStaysSteady)
+{
+    korvix::Meter meter;
+    // Rising levels, each fed ten times: every update shows it, none falls a step first.
+    for (const double db : { -40.0, -12.0, -6.0 })
+    {
+        const float shown = 20.0f * std::log10 (std::abs ((float) amplitudeOf (db)));
+        for (int i = 0; i < 10; ++i)
+        {
+            SCOPED_TRACE (juce::String (db) + " update " + juce::String (i));
+            meter.setPeak (0, amplitudeOf (db));
+            meter.setRms (0, amplitudeOf (db));
+            EXPECT_EQ (meter.getPeak (0), shown);
+            EXPECT_EQ (meter.getRms (0), shown);
+        }
+    }
+}
+
 TEST (LevelMeter, WithoutFallEachUpdateShowsTheLastValue)
 {
     korvix::Meter meter;

@@ -26,8 +26,9 @@ Meter::Meter()
 
 void Meter::store (float& level, float decibels) const noexcept
 {
-    // NaN compares lower than anything, so no value makes the level fall.
-    if (! fallEnabled || decibels > level)
+    // An equal level holds: falling by one step and rising back on the next update would make
+    // a steady signal flicker. NaN compares false, so it lets the level fall.
+    if (! fallEnabled || decibels >= level)
         level = decibels;
     else if (level > fallFloor)
         level -= fallPerUpdate;

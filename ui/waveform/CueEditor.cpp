@@ -404,13 +404,23 @@ void CueEditor::mouseUp (const juce::MouseEvent& e)
 }
 
 //==============================================================================
-void CueEditor::drawTimeBox (juce::Graphics& g, const Marker& marker) const
+juce::Rectangle<float> CueEditor::getTimeBoxArea (const Marker& marker) const
 {
     const auto w = std::ceil (Fonts::getRegular13().getStringWidthFloat (marker.timeText)) + 20.0f;
     const auto h = marker.box.getHeight();
     const auto x = (float) getWidth() - (float) marker.column >= w ? marker.box.getRight() + cueTimeBoxGap
                                                                     : marker.box.getX() - w - cueTimeBoxGap;
-    const juce::Rectangle<float> area ((float) (int) x, (float) (int) marker.box.getY(), w, h);
+    // The playback pane lays its file-format line over the last 5 px of the view: the loop end's
+    // time stays above it (one pixel clear) instead of sitting on the line's text.
+    constexpr float formatLineOverlap = 6.0f;
+    const auto y = &marker == &loopEndMarker ? juce::jmin (marker.box.getY(), (float) getHeight() - formatLineOverlap - h)
+                                             : marker.box.getY();
+    return { (float) (int) x, (float) (int) y, w, h };
+}
+
+void CueEditor::drawTimeBox (juce::Graphics& g, const Marker& marker) const
+{
+    const auto area = getTimeBoxArea (marker);
     g.setColour (juce::Colour (0xC0222222));
     g.fillRoundedRectangle (area, 3.0f);
     g.setColour (juce::Colour (cueColour));

@@ -112,6 +112,8 @@ public:
     const ParameterBinding& getActiveBinding() const noexcept { return activeBinding; }
     const ParameterBinding& getSelectedCueBinding() const noexcept { return selectedCueBinding; }
     int getNumLoopRegionCallbacks() const noexcept { return (int) loopRegionCallbacks.size(); }
+    // Where a marker's time text is drawn, in this editor's coordinates.
+    juce::Rectangle<float> getTimeBoxArea (const Marker& marker) const;
 
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;

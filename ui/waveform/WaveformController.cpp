@@ -459,17 +459,28 @@ void WaveformController::changeLoop (int operation)
     const auto frame = trackAddress (CP::cue1Frame + cue);
     const auto loopFrame = trackAddress (CP::cue1LoopFrame + cue);
 
+    // With a file loaded the buttons keep the cue and the loop end on it, as the marker drags
+    // do: past either end the position stops at the file's first or last sample.
+    const auto info = model->getSampleManager().getSampleInfo (track);
+    const auto last = info != nullptr ? (juce::int64) info->getLength() - 1 : (juce::int64) -1;
+    auto write = [this, last] (const ParameterAddress& address, juce::int64 position)
+    {
+        if (last >= 0)
+            position = juce::jlimit ((juce::int64) 0, last, position);
+        delegate->setValue (address, (double) position, nullptr);
+    };
+
     switch (operation)
     {
-        case 0: delegate->setValue (loopFrame, (double) (start + 2 * length), nullptr); break;
-        case 1: delegate->setValue (loopFrame, (double) (start + length / 2), nullptr); break;
+        case 0: write (loopFrame, start + 2 * length); break;
+        case 1: write (loopFrame, start + length / 2); break;
         case 2:
-            delegate->setValue (frame, (double) (start + length), nullptr);
-            delegate->setValue (loopFrame, (double) (end + length), nullptr);
+            write (frame, start + length);
+            write (loopFrame, end + length);
             break;
         case 3:
-            delegate->setValue (frame, (double) (start - length), nullptr);
-            delegate->setValue (loopFrame, (double) (end - length), nullptr);
+            write (frame, start - length);
+            write (loopFrame, end - length);
             break;
         default: break;
     }
@@ -497,6 +508,10 @@ void WaveformController::handleEvent (const Event& event)
 
     if (e->value == EventSampleManager::sampleChanged)
     {
+        // A file moved in from another track brings its finished overview along and no
+        // overview notice follows.
+        if (overview.getWaveformInfo() == nullptr)
+            loadTrackWaveform (track);
         if (syncMode)
             cueButtonClicked (cueButtons[4]);
     }
