@@ -153,8 +153,10 @@ TEST_P (HiddenEditor, RestsWhileHiddenAndShowsCurrentDataAtTheFirstPaintAfter)
     EXPECT_GT (meterA().getPeak (0), -10.0f);
 
     setShown (false);
-    ASSERT_TRUE (pumpUntil ([&] { return ! root().isWindowShowing(); }, 1000));
+    // The host's window is looked at every 40 ms.
+    pumpUntil ([&] { return ! root().isWindowShowing(); }, 1000);
     pump (50);
+    EXPECT_FALSE (root().isWindowShowing());
     const int requests = a.requests, deliveries = a.deliveries;
     graphProbe.repaints = meterProbe.repaints = 0;
 
