@@ -88,7 +88,6 @@ measureEditor() { # page; prints "shown hidden"
     sleep "$seconds"
     t3="$(now)"; c3="$(cpuTicks $pid)"
     wait $pid
-    [ -z "${KORVIDAN_BENCH_DEBUG:-}" ] || echo "$t0 $c0 $t1 $c1 $t2 $c2 $t3 $c3" >&2
     echo "$(percent "$t0" "$c0" "$t1" "$c1") $(percent "$t2" "$c2" "$t3" "$c3")"
 }
 

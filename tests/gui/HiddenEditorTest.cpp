@@ -208,6 +208,8 @@ TEST_P (HiddenEditor, RestsWhileHiddenAndShowsCurrentDataAtTheFirstPaintAfter)
     EXPECT_GT (a.requests, requests);
     EXPECT_EQ (root().getWorkspaceController().getAnalyzer().getSpectrumDisplay().getGraph().getFrequencyRange().highest, 3333.0);
     EXPECT_TRUE (banner.isTimerRunning()) << "the prompt pulses again";
+    EXPECT_FALSE (root().getWorkspaceController().getWaveform().getRestartBanner().isTimerRunning())
+        << "a prompt never shown began to pulse";
     meterProbe.onPaint = nullptr;
     root().removeListener ({ "Global", 2 }, &listener);
 }
