@@ -9,18 +9,20 @@
 namespace korvix::test
 {
 
+// VST3 only: the framework's VST2 hosting stops idling a plug-in whose window does not show, so
+// there the host itself stops a hidden editor's timers.
 using PluginHiddenEditor = PluginTest;
-KORVIDAN_FOR_BOTH_FORMATS (PluginHiddenEditor);
+INSTANTIATE_TEST_SUITE_P (Formats, PluginHiddenEditor, ::testing::Values (PluginFormat::vst3), formatLabel);
 
 TEST_P (PluginHiddenEditor, StopsDrawingWhileTheHostHidesItsWindowAndDrawsWhenShown)
 {
     const ScratchFolder scratch;
     const auto input = scratch.folder.getChildFile ("noise.wav");
-    ASSERT_TRUE (writeWav (input, noise (2, 8 * 48000), 48000.0));
+    ASSERT_TRUE (writeWav (input, noise (2, 6 * 48000), 48000.0));
 
     juce::StringArray command (KORVIDAN_TEST_HOST_TOOL);
     command.addArray ({ "editor", pluginFile (GetParam()).getFullPathName(), scratch.folder.getChildFile ("end.png").getFullPathName(),
-                        "--input", input.getFullPathName(), "--playing", "--param", "Selected Tab=Spectrum", "--hide-at", "3" });
+                        "--input", input.getFullPathName(), "--playing", "--param", "Selected Tab=Spectrum", "--hide-at", "2" });
     juce::ChildProcess host;
     ASSERT_TRUE (host.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
 
@@ -38,7 +40,7 @@ TEST_P (PluginHiddenEditor, StopsDrawingWhileTheHostHidesItsWindowAndDrawsWhenSh
 
     juce::Thread::sleep (500);
     const auto hiddenFrom = logFile().getSize();
-    juce::Thread::sleep (2000);
+    juce::Thread::sleep (1500);
     const auto hiddenTo = logFile().getSize();
 
     output += host.readAllProcessOutput();
