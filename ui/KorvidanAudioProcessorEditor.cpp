@@ -6,6 +6,7 @@
 #include "ui/MiniController.h"
 #include "ui/PlaylistController.h"
 #include "ui/PresetController.h"
+#include "ui/WindowVisibility.h"
 #include "ui/WorkspaceController.h"
 
 namespace korvix
@@ -50,6 +51,21 @@ double steadySeconds()
     return juce::Time::getMillisecondCounterHiRes() / 1000.0;
 }
 } // namespace korvix::editor_frame
+
+// Tells the root when it, or a component it lies in, is shown, hidden or minimised, or when it
+// gets another window.
+class KorvidanAudioProcessorEditorComponent::ShowingWatcher : public juce::ComponentMovementWatcher
+{
+public:
+    explicit ShowingWatcher (KorvidanAudioProcessorEditorComponent& r) : juce::ComponentMovementWatcher (&r), root (r) {}
+
+    void componentMovedOrResized (bool, bool) override {}
+    void componentPeerChanged() override { root.updateWindowShowing(); }
+    void componentVisibilityChanged() override { root.updateWindowShowing(); }
+
+private:
+    KorvidanAudioProcessorEditorComponent& root;
+};
 
 KorvidanAudioProcessorEditorComponent::KorvidanAudioProcessorEditorComponent (KorvidanAudioProcessor& p)
     : processor (&p),
@@ -117,10 +133,12 @@ KorvidanAudioProcessorEditorComponent::KorvidanAudioProcessorEditorComponent (Ko
     startTimer (1, 1);
     startTimer (0, 40);
     startTimer (3, 2000);
+    showingWatcher = std::make_unique<ShowingWatcher> (*this);
 }
 
 KorvidanAudioProcessorEditorComponent::~KorvidanAudioProcessorEditorComponent()
 {
+    showingWatcher.reset();
     stopTimer (1);
     stopTimer (0);
     stopTimer (3);
@@ -221,6 +239,12 @@ const juce::Image& KorvidanAudioProcessorEditorComponent::getImage (int id)
 //==============================================================================
 void KorvidanAudioProcessorEditorComponent::paint (juce::Graphics& g)
 {
+    // A host showing the window that ours lies in makes it paint before the 40 ms cycle can see
+    // it shows: catch up first, as the children paint after the root. (The OpenGL thread leaves
+    // it to the cycle.)
+    if (! windowShowing && juce::MessageManager::getInstance()->isThisTheMessageThread())
+        updateWindowShowing();
+
     g.fillAll (juce::Colours::black);
 
     if (glVersionPending)
@@ -288,12 +312,24 @@ void KorvidanAudioProcessorEditorComponent::timerCallback (int timerId)
     switch (timerId)
     {
         case 0:
+        {
             checkGLVersion();
+            // Notices flow while hidden too: panes keep their state, and only repaint on a change.
             model->getParameterManager().flushPendingNotifications();
-            workspaceController->updatePlayPosition();
-            transferMeters();
+            const bool wasShowing = windowShowing;
+            updateWindowShowing();
+            if (! windowShowing)
+                drainMeters();
+            else if (wasShowing) // a window shown again has just caught up
+            {
+                workspaceController->updatePlayPosition();
+                transferMeters();
+            }
             break;
+        }
         case 1:
+            if (! windowShowing)
+                break;
             paceGraphs();
             startTimer (1, 1);
             break;
@@ -354,6 +390,69 @@ void KorvidanAudioProcessorEditorComponent::paceGraphs()
         for (auto* engine : graphEngines)
             engine->requestGraphUpdate();
         graphRequestState = 2;
+    }
+}
+
+void KorvidanAudioProcessorEditorComponent::updateWindowShowing()
+{
+    auto* peer = getPeer();
+    if (peer != nullptr)
+        placed = true;
+    const bool showing = peer != nullptr ? isShowing() && korvix::isWindowViewable (*peer) : ! placed;
+    if (showing == windowShowing)
+        return;
+
+    windowShowing = showing;
+    if (showing)
+        resumeCycles();
+    else
+        pauseCycles();
+}
+
+void KorvidanAudioProcessorEditorComponent::pauseCycles()
+{
+    stopTimer (1);
+    peaksWhileHidden = {};
+    meterController->setAnimationsPaused (true);
+    workspaceController->setAnimationsPaused (true);
+}
+
+void KorvidanAudioProcessorEditorComponent::resumeCycles()
+{
+    // What the first paint shows is brought up to date before it can happen.
+    model->getParameterManager().flushPendingNotifications();
+    workspaceController->updatePlayPosition();
+    for (int stream = 0; stream < 2; ++stream)
+    {
+        model->getMeterData (stream).copyTo (meterSnapshot);
+        meterController->restartMeters (stream, meterSnapshot, peaksWhileHidden[(size_t) stream]);
+        workspaceController->updateLoudnessMeterData (stream, meterSnapshot);
+    }
+    peaksWhileHidden = {};
+    meterController->setAnimationsPaused (false);
+    workspaceController->setAnimationsPaused (false);
+
+    // Results asked for before the window was hidden are old: as in a new editor, the next
+    // request goes out now and only its results are shown.
+    graphRequestState = 0;
+    lastGraphRequestTime = 0.0;
+    paceGraphs();
+    startTimer (1, 1);
+}
+
+void KorvidanAudioProcessorEditorComponent::drainMeters()
+{
+    // The values since the last transfer are taken as a transfer takes them, so the first one
+    // after showing again holds the last 40 ms only; the peaks are kept for the clip lamps.
+    for (size_t stream = 0; stream < 2; ++stream)
+    {
+        model->getMeterData ((int) stream).copyTo (meterSnapshot);
+        const int channels = std::min (2, meterSnapshot.getChannelCount());
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            auto& peak = peaksWhileHidden[stream][(size_t) ch];
+            peak = std::max (peak, std::abs (meterSnapshot.getPeak (ch)));
+        }
     }
 }
 

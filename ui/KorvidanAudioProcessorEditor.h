@@ -13,6 +13,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_opengl/juce_opengl.h>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -98,6 +99,16 @@ public:
     void setMiniMode (bool mini);
     void applyUIScale();
 
+    // False while the editor's window does not show (hidden or minimised, or held in a window the
+    // host hid): graph requests, the meters, the play line and the panes' animations rest then,
+    // and catch up at once when it shows again. A root without a window (not placed yet; tests
+    // that drive the cycles themselves) counts as showing.
+    bool isWindowShowing() const noexcept { return windowShowing; }
+    // Looks whether the window shows and pauses or resumes on a change: called on the framework's
+    // visibility and window changes and by every 40 ms cycle, which alone sees a host hide the
+    // window ours lies in.
+    void updateWindowShowing();
+
     // The stream engines as timer 1 sees them (the analyzer's, A then B); tests put fakes in place.
     void setGraphEngines (std::vector<zanalysis::IAnalysisStreamGraphInterface*> engines);
     // Seconds on a steady clock for graph pacing; tests drive their own.
@@ -121,10 +132,15 @@ public:
 private:
     static constexpr double minimumGraphInterval = 1.0 / 60.5;
 
+    class ShowingWatcher;
+
     void checkGLVersion();
     void transferMeters();
     void paceGraphs();
     void searchMissingFiles();
+    void pauseCycles();
+    void resumeCycles();
+    void drainMeters();
 
     KorvidanAudioProcessor* processor;
     korvix::Korvidan* model;
@@ -155,6 +171,12 @@ private:
     // Paint may run on the GL thread.
     std::atomic<bool> glVersionPending { false };
     std::atomic<bool> glVersionRead { false };
+    bool windowShowing = true;
+    bool placed = false; // has had a window
+    // The highest peak of each stream's channels while the window was hidden, for the clip lamps.
+    std::array<std::array<float, 2>, 2> peaksWhileHidden {};
+    // Last, so that it goes first.
+    std::unique_ptr<ShowingWatcher> showingWatcher;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvidanAudioProcessorEditorComponent)
 };

@@ -164,7 +164,8 @@ void LoudnessMatchController::timerCallback()
 {
     if (model->getLoudnessManager().isMeasuring())
     {
-        matchButton.setToggleState (! matchButton.getToggleState(), juce::dontSendNotification);
+        if (! animationsPaused)
+            matchButton.setToggleState (! matchButton.getToggleState(), juce::dontSendNotification);
         return;
     }
     stopTimer();

@@ -33,6 +33,8 @@ public:
     // Nothing happens unless the selected track is ready to play.
     void startMatch (int mode);
     void resetGains();
+    // While paused (the editor's window hidden) the button does not blink.
+    void setAnimationsPaused (bool paused) noexcept { animationsPaused = paused; }
 
     static constexpr int blinkMilliseconds = 250;
     enum MenuItem
@@ -63,6 +65,7 @@ private:
     ToggleButton matchButton;
     juce::TextButton matchClickArea;
     Label gainLabel, loudnessLabel;
+    bool animationsPaused = false;
 
     JUCE_DECLARE_NON_COPYABLE (LoudnessMatchController)
 };

@@ -1,6 +1,7 @@
 #include "ui/UserInputPromptBanner.h"
 
 #include <cmath>
+#include <utility>
 
 namespace korvix
 {
@@ -18,9 +19,11 @@ UserInputPromptBanner::~UserInputPromptBanner()
 void UserInputPromptBanner::setPromptActive (bool active)
 {
     promptActive = active;
+    pulseHeld = active && pulsePaused;
     if (active)
     {
-        startTimer (pulseIntervalMs);
+        if (! pulsePaused)
+            startTimer (pulseIntervalMs);
     }
     else
     {
@@ -28,6 +31,20 @@ void UserInputPromptBanner::setPromptActive (bool active)
         pulseStep = 0;
     }
     repaint();
+}
+
+void UserInputPromptBanner::setPulsePaused (bool paused)
+{
+    if (paused == pulsePaused)
+        return;
+    pulsePaused = paused;
+    if (paused)
+    {
+        pulseHeld = isTimerRunning();
+        stopTimer();
+    }
+    else if (std::exchange (pulseHeld, false))
+        startTimer (pulseIntervalMs);
 }
 
 void UserInputPromptBanner::timerCallback()

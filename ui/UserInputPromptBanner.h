@@ -21,6 +21,8 @@ public:
 
     void setPromptActive (bool active);
     bool isPromptActive() const noexcept { return promptActive; }
+    // While paused (the editor's window hidden) the prompt does not pulse.
+    void setPulsePaused (bool paused);
     float getGlowLevel() const noexcept { return glowLevel; }
 
     // The plate: 6 px in from every edge, empty in a direction where the banner is under 13 px.
@@ -32,6 +34,8 @@ public:
 private:
     juce::String promptText, noticeText;
     bool promptActive = true;
+    bool pulsePaused = false;
+    bool pulseHeld = false; // it pulsed, or was set to, when paused
     float glowLevel = 0.0f;
     juce::int64 pulseStep = 0;
 

@@ -268,6 +268,12 @@ void WorkspaceController::updateLoudnessMeterData (int stream, MeterSnapshot& sn
         loudness.setMeterData (stream, snapshot);
 }
 
+void WorkspaceController::setAnimationsPaused (bool paused)
+{
+    waveform.setAnimationsPaused (paused);
+    loudnessMatch.setAnimationsPaused (paused);
+}
+
 void WorkspaceController::updatePlayPosition()
 {
     waveform.updatePlayPosition();

@@ -26,7 +26,8 @@ Usage:
   korvidan-host info   PLUGIN [--rate HZ] [--block N]
   korvidan-host render PLUGIN IN.wav OUT.wav [options]
   korvidan-host editor PLUGIN OUT.png [--wait SECONDS] [--state-in FILE] [--param NAME=VALUE]...
-                       [--input IN.wav [--param-at SECONDS:NAME=VALUE]... [--picture-at SECONDS:FILE.png]...]
+                       [--input IN.wav [--param-at SECONDS:NAME=VALUE]... [--picture-at SECONDS:FILE.png]...
+                        [--hide-at SECONDS]]
   korvidan-host --help
 
 PLUGIN is a VST3 bundle (a folder ending in .vst3) or a VST2 shared object (.so).
@@ -66,6 +67,9 @@ Options:
                          time from the editor's opening, the output discarded
   --picture-at SECONDS:FILE.png
                          editor: also write a picture when that much of the input has played
+  --hide-at SECONDS      editor: hide the editor's window when that much of the input has played,
+                         as a DAW hides a closed plug-in window without deleting the editor; it is
+                         shown again for the last picture
   --timeout SECONDS      give up with exit code 124 when a step hangs (default 60, plus the
                          length of the render with --paced; 0 turns it off)
 
@@ -106,7 +110,7 @@ struct Arguments
 
 const std::set<juce::String> valueOptions { "--rate",  "--block",     "--param",    "--param-at",     "--state-in",
                                             "--state-out", "--position", "--tempo", "--out-channels", "--extra",
-                                            "--wait",  "--timeout", "--input", "--picture-at" };
+                                            "--wait",  "--timeout", "--input", "--picture-at", "--hide-at" };
 const std::set<juce::String> flagOptions { "--offline", "--realtime", "--paced", "--playing" };
 
 const std::map<juce::String, std::set<juce::String>> allowedOptions {
@@ -116,7 +120,7 @@ const std::map<juce::String, std::set<juce::String>> allowedOptions {
         "--out-channels", "--extra", "--timeout", "--offline", "--realtime", "--paced", "--playing" } },
     { "editor",
       { "--rate", "--block", "--param", "--state-in", "--wait", "--timeout", "--input", "--param-at", "--picture-at", "--position",
-        "--playing", "--tempo" } },
+        "--playing", "--tempo", "--hide-at" } },
 };
 
 const std::map<juce::String, int> positionalCounts { { "info", 1 }, { "render", 3 }, { "editor", 2 } };
@@ -363,7 +367,7 @@ int runEditor (const Arguments& args)
     if (wait < 0.0)
         throw UsageError { "--wait cannot be negative" };
     const auto inputPath = args.last ("--input");
-    for (const auto* option : { "--param-at", "--picture-at", "--position", "--tempo" })
+    for (const auto* option : { "--param-at", "--picture-at", "--position", "--tempo", "--hide-at" })
         if (inputPath.isEmpty() && ! args.all (option).isEmpty())
             throw UsageError { juce::String (option) + " needs --input" };
     if (inputPath.isEmpty() && args.has ("--playing"))
@@ -378,6 +382,11 @@ int runEditor (const Arguments& args)
         pictures.push_back ({ seconds, fileArgument (path) });
     }
     std::stable_sort (pictures.begin(), pictures.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+    const double hideAt = numberOr (args, "--hide-at", -1.0);
+    if (args.last ("--hide-at").isNotEmpty() && hideAt < 0.0)
+        throw UsageError { "--hide-at needs a time of 0 or later" };
+    if (hideAt >= 0.0 && ! pictures.empty() && pictures.back().first >= hideAt)
+        throw UsageError { "--picture-at needs a time before --hide-at: a hidden editor shows nothing" };
 
     double fileRate = 0.0, inputSeconds = 0.0;
     if (inputPath.isNotEmpty())
@@ -419,23 +428,42 @@ int runEditor (const Arguments& args)
             throw Failure { error };
         if (! EditorSnapshot::writePng (image, file, error))
             throw Failure { error };
-        std::cout << "Editor " << image.getWidth() << "x" << image.getHeight() << " written to " << file.getFullPathName() << "\n";
+        std::cout << "Editor " << image.getWidth() << "x" << image.getHeight() << " written to " << file.getFullPathName() << std::endl;
     };
 
     const double openedMs = juce::Time::getMillisecondCounterHiRes();
     // Pictures are timed by the input, as its parameter changes are: a loaded machine may play it
     // late.
-    for (const auto& [seconds, file] : pictures)
-    {
+    const auto waitForInput = [&] (double seconds) {
         while (playback->getPlayedSeconds() < seconds && ! playback->isFinished())
             EditorSnapshot::pump (0.01);
+    };
+    for (const auto& [seconds, file] : pictures)
+    {
+        waitForInput (seconds);
         write (file);
+    }
+    if (hideAt >= 0.0)
+    {
+        waitForInput (hideAt);
+        snapshot->getEditor().setVisible (false);
+        // The framework leaves the unmapping in its X output buffer until something else goes to
+        // the server, where a DAW's toolkit sends it at once: a round trip (the pointer's
+        // position) sends it now.
+        juce::Desktop::getInstance().getMousePosition();
+        std::cout << "Editor hidden at " << playback->getPlayedSeconds() << " s of the input" << std::endl;
     }
     const double waited = (juce::Time::getMillisecondCounterHiRes() - openedMs) / 1000.0;
     if (wait > waited)
         EditorSnapshot::pump (wait - waited);
     while (playback != nullptr && ! playback->isFinished())
         EditorSnapshot::pump (0.05);
+    if (hideAt >= 0.0)
+    {
+        snapshot->getEditor().setVisible (true);
+        juce::Desktop::getInstance().getMousePosition();
+        EditorSnapshot::pump (0.5);
+    }
     write (output);
 
     snapshot.reset();

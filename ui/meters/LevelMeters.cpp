@@ -51,6 +51,13 @@ void Meter::setRms (int channel, double value)
     repaint();
 }
 
+void Meter::clearLevels()
+{
+    peak.fill (fallFloor);
+    rms.fill (fallFloor);
+    repaint();
+}
+
 void Meter::setRange (float low, float high)
 {
     rangeLow = low > high ? high : low;

@@ -52,6 +52,8 @@ public:
     void setThreshold (float level);
     void setOverHighlight();
     void disableFall() { fallEnabled = false; }
+    // Forgets the levels the bars were falling from: the next values show as they are.
+    void clearLevels();
     void addListener (Listener* listener) { listeners.add (listener); }
 
     float getPeak (int channel) const noexcept { return peak[(size_t) channel]; }

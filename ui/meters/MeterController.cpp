@@ -262,6 +262,21 @@ void MeterController::updateMeters (int stream, const MeterSnapshot& snapshot)
     }
 }
 
+void MeterController::restartMeters (int stream, const MeterSnapshot& snapshot, const std::array<float, 2>& peaksWhileHidden)
+{
+    if (stream < 0 || stream > 1)
+        return;
+
+    auto& meter = *meters[stream];
+    meter.clearLevels();
+    for (int ch = 0; ch < 2; ++ch)
+        clipLamps[stream]->setPeak (ch, peaksWhileHidden[(size_t) ch]);
+    updateMeters (stream, snapshot);
+    const int channels = std::min (2, snapshot.getChannelCount());
+    for (int ch = 0; ch < channels; ++ch)
+        meter.setRms (ch, snapshot.getLastRms (ch));
+}
+
 void MeterController::resetMeter (int stream)
 {
     if (stream < 0 || stream > 1)
@@ -502,7 +517,8 @@ void MeterController::timerCallback()
 
     if (model->getLoudnessManager().isMeasuring())
     {
-        button.setToggleState (! button.getToggleState(), juce::dontSendNotification);
+        if (! animationsPaused)
+            button.setToggleState (! button.getToggleState(), juce::dontSendNotification);
         return;
     }
 

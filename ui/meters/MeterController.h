@@ -10,6 +10,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <string>
 
 namespace korvix
@@ -37,6 +38,12 @@ public:
 
     // Stream 0 (A) or 1 (B).
     void updateMeters (int stream, const MeterSnapshot& snapshot);
+    // The first update after the editor's window was hidden: the bars start from the snapshot
+    // (RMS from the last finished window) instead of falling from old levels, and the clip
+    // lamps take the peaks of the hidden time.
+    void restartMeters (int stream, const MeterSnapshot& snapshot, const std::array<float, 2>& peaksWhileHidden);
+    // While paused (the window hidden) the match buttons do not blink; a match still ends.
+    void setAnimationsPaused (bool paused) noexcept { animationsPaused = paused; }
     // Resets the model's meter data of the stream and its clip lamp.
     void resetMeter (int stream);
 
@@ -105,6 +112,7 @@ private:
     Label peakLabel, rmsLabel;
     std::string selectedTrackScope;
     const ParameterAddress selectedTrackAddress { "Global", 4 };
+    bool animationsPaused = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MeterController)
 };

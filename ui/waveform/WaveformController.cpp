@@ -634,6 +634,12 @@ void WaveformController::timerCallback()
     restartBanner.setVisible (false);
 }
 
+void WaveformController::setAnimationsPaused (bool paused)
+{
+    restartBanner.setPulsePaused (paused);
+    syncPane.getBanner().setPulsePaused (paused);
+}
+
 void WaveformController::togglePdcPanel()
 {
     pdcPanel.setOpen (! pdcPanel.isVisible());

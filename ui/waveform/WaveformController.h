@@ -50,6 +50,8 @@ public:
 
     // The editor's 40 ms tick: the play line of both views.
     void updatePlayPosition();
+    // While paused (the editor's window hidden) the restart and sync prompts do not pulse.
+    void setAnimationsPaused (bool paused);
     void loadTrackWaveform (int trackIndex);
 
     void activateCue (int cue, bool trigger);
