@@ -10,7 +10,7 @@
 
 #include "tools/host/EditorSnapshot.h"
 #include "tools/host/WavRenderer.h"
-#include "tools/host/X11Support.h"
+#include "tools/host/X11Input.h"
 
 #include <cmath>
 #include <functional>

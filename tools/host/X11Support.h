@@ -25,8 +25,4 @@ struct WindowPixels
 };
 
 bool grabWindow (unsigned long windowId, WindowPixels& result, std::string& error);
-
-/** Clicks the left mouse button at a point of the screen through the X server's test extension,
-    as a user's mouse does: whichever window lies under the point gets the press and release. */
-bool clickAt (int screenX, int screenY, std::string& error);
 } // namespace korvix::host
