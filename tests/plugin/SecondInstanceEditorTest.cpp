@@ -29,7 +29,6 @@ enum class SecondInstance
 
 namespace
 {
-
 // The tab buttons along the top of the editor (its own pixels; B's editor opens below them).
 juce::Rectangle<int> tabButton (int index)
 {
@@ -58,7 +57,7 @@ bool pumpUntil (const std::function<bool()>& condition, double seconds = 10.0)
     return true;
 }
 
-// One instance playing a file in real time on an audio thread of its own.
+// One instance set up to play a file in real time on an audio thread of its own.
 struct PlayingInstance
 {
     PlayingInstance (PluginFormat format, const juce::File& input)
@@ -78,8 +77,9 @@ struct PlayingInstance
             return;
         }
         plugin->getTransport().setPlaying (true);
-        playback->start();
     }
+
+    void play() { playback->start(); }
 
     ~PlayingInstance() { remove(); }
 
@@ -127,7 +127,7 @@ TEST_P (SecondInstanceEditor, LeavesTheFirstInstancesEditorWorking)
 
     // Long enough to play through the whole test on a loaded machine.
     constexpr double rate = 48000.0;
-    juce::AudioBuffer<float> tone (2, (int) (40 * rate));
+    juce::AudioBuffer<float> tone (2, (int) (60 * rate));
     for (int i = 0; i < tone.getNumSamples(); ++i)
         for (int c = 0; c < 2; ++c)
             tone.setSample (c, i, 0.1f * std::sin (juce::MathConstants<float>::twoPi * 440.0f * (float) i / (float) rate));
@@ -145,6 +145,7 @@ TEST_P (SecondInstanceEditor, LeavesTheFirstInstancesEditorWorking)
 
     auto editorA = host::EditorSnapshot::open (*a.plugin, error);
     ASSERT_NE (editorA, nullptr) << error;
+    a.play();
     juce::Image shown;
     ASSERT_TRUE (pumpUntil ([&] {
         shown = editorA->grab (error);
@@ -161,6 +162,7 @@ TEST_P (SecondInstanceEditor, LeavesTheFirstInstancesEditorWorking)
     {
         PlayingInstance b (format, input);
         ASSERT_NE (b.plugin, nullptr);
+        b.play();
         std::unique_ptr<juce::AudioProcessorEditor> editorB;
         if (second != SecondInstance::neverGivenAnEditor)
         {
@@ -203,7 +205,8 @@ TEST_P (SecondInstanceEditor, LeavesTheFirstInstancesEditorWorking)
             const auto now = editorA->grab (error);
             return now.isValid() && differingPixels (now, before, tabButton (1)) > 100;
         })) << "A's editor did not repaint the page change";
-        EXPECT_TRUE (pumpUntil ([&] { return logFile().getSize() > logged; })) << "A's editor logged nothing";
+        // (Any change of size: a log that has just been moved aside starts again smaller.)
+        EXPECT_TRUE (pumpUntil ([&] { return logFile().getSize() != logged; })) << "A's editor logged nothing";
 
         // A click on another tab reaches A's editor, which tells the host.
         const auto clicked = tabButton (4).getCentre();
