@@ -6,7 +6,7 @@ SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends \
-  g++ clang cmake ninja-build pkg-config ccache git \
+  g++ clang cmake ninja-build pkg-config ccache git patch \
   juce-modules-source fst-dev libtag1-dev \
   libflac-dev libvorbis-dev libogg-dev libasound2-dev libfreetype-dev libpng-dev libjpeg-dev zlib1g-dev \
   libx11-dev libxext-dev libxtst-dev libxrandr-dev libxinerama-dev libxcursor-dev libgl-dev \
