@@ -496,11 +496,21 @@ void Korvidan::onMatchResult (float offsetA, float offsetB) noexcept
     if (scope == nullptr)
         return;
 
+    // A gain the match moves stays within its fader's range. Scopes store values unclamped and
+    // the gain stages play them, while the host's normalised value (what the fader and the host
+    // show) stops at the range's end: two streams far apart in loudness would otherwise play
+    // tens of dB above the fader's top without anything showing it.
+    const auto setGain = [this] (ParameterScope& target, int index, double decibels)
+    {
+        const auto& spec = target.getSpec (index);
+        setModelValue (target, index, std::clamp (decibels, spec.min, spec.max));
+    };
+
     const int mode = loudnessManager.getMatchMode();
     if (mode == LoudnessManager::matchBToA || mode == LoudnessManager::matchToLowest || mode == LoudnessManager::matchToTarget)
-        setModelValue (*scope, T::trackGain, scope->getValue (T::trackGain) + offsetB);
+        setGain (*scope, T::trackGain, scope->getValue (T::trackGain) + offsetB);
     if (mode == LoudnessManager::matchAToB || mode == LoudnessManager::matchToLowest || mode == LoudnessManager::matchToTarget)
-        setModelValue (*scopes.global, G::aStreamFader, scopes.global->getValue (G::aStreamFader) + offsetA);
+        setGain (*scopes.global, G::aStreamFader, scopes.global->getValue (G::aStreamFader) + offsetA);
 
     if (scopes.global->getValue (G::loudnessMatchAll) == 0.0)
         return;
@@ -521,7 +531,7 @@ void Korvidan::onMatchResult (float offsetA, float offsetB) noexcept
         if (j == track || other == nullptr || ! other->isAvailable() || other->getLoudness() <= SampleInfo::notMeasured)
             continue;
 
-        setModelValue (*scopes.tracks[(size_t) j], T::trackGain, (lt - other->getLoudness()) + g);
+        setGain (*scopes.tracks[(size_t) j], T::trackGain, (lt - other->getLoudness()) + g);
     }
 }
 

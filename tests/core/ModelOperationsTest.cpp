@@ -400,6 +400,63 @@ TEST_F (ModelOperations, MatchResultsMoveTheGainsOfThePlayingTrackAndStreamA)
     EXPECT_EQ (track (1, trackGain), 0.0);
 }
 
+// A match between streams far apart in loudness moves a gain no further than its fader's end.
+// Stored beyond it, the gain played what the fader and the host could not show: with "A Stream
+// Fader" reading +18.0 dB, A came out at +30.4 dB, an input at 0.5 as 16.6.
+TEST_F (ModelOperations, MatchResultsStopAtTheEndsOfTheFaders)
+{
+    for (int t : { 0, 1 })
+        ASSERT_NE (load (t), nullptr);
+    set (globalSection, 4, 0.0); // "Selected Track"
+    process (0, true);
+    ASSERT_EQ (model().getSlotTable().firstActiveSlot(), 0);
+    set (globalSection, 13, 1.0); // "Loudness Match All"
+
+    struct Case { float offsetA, offsetB, loudness0, loudness1; double fader, gain0, gain1; };
+    const Case cases[] = {
+        { 12.4f, -9.0f, -40.0f, -5.0f, 18.0, -18.0, -18.0 }, // track 1: (-40 - -5) - 18
+        { -40.0f, 30.0f, -5.0f, -40.0f, -18.0, 18.0, 18.0 }, // track 1: (-5 - -40) + 18
+    };
+    for (const auto& c : cases)
+    {
+        // Each gain at the end it is pushed past, where the host's value cannot move on.
+        set (globalSection, 1, c.fader); // "A Stream Fader"
+        setTrack (0, trackGain, c.gain0);
+        setTrack (1, trackGain, 0.0);
+        model().getSampleManager().getSampleInfo (0)->setLoudness (c.loudness0);
+        model().getSampleManager().getSampleInfo (1)->setLoudness (c.loudness1);
+        model().getLoudnessManager().start (2); // to the lowest: both gains move
+
+        model().onMatchResult (c.offsetA, c.offsetB);
+        EXPECT_NEAR (get (globalSection, 1), c.fader, 1.0e-5) << c.offsetA;
+        EXPECT_NEAR (track (0, trackGain), c.gain0, 1.0e-5) << c.offsetB;
+        EXPECT_NEAR (track (1, trackGain), c.gain1, 1.0e-5) << c.loudness0;
+    }
+
+    // What stream A then plays at the fader's top: a 0.5 input at most +18 dB up, once the
+    // gain's ramp has run.
+    set (globalSection, 0, 0.0); // "AB Switch": A
+    set (globalSection, 1, 18.0);
+    model().getLoudnessManager().start (1); // A to B
+    model().onMatchResult (12.4f, 0.0f);
+    std::vector<float> left ((size_t) block), right ((size_t) block);
+    float* io[] { left.data(), right.data() };
+    float peak = 0.0f;
+    juce::AudioPlayHead::PositionInfo info;
+    info.setIsPlaying (true);
+    for (int b = 0; b < 40; ++b)
+    {
+        std::fill (left.begin(), left.end(), 0.5f);
+        std::fill (right.begin(), right.end(), 0.5f);
+        info.setTimeInSamples ((juce::int64) b * block);
+        model().processBlock (io, 2, io, 2, info, block);
+        if (b >= 20)
+            for (float y : left)
+                peak = std::max (peak, std::abs (y));
+    }
+    EXPECT_NEAR (peak, 0.5f * std::pow (10.0f, 18.0f / 20.0f), 1.0e-3f);
+}
+
 TEST_F (ModelListener, ANewSelectedTrackSwitchesToBTheSameOneDoesNot)
 {
     set (globalSection, 4, 3.0);

@@ -98,6 +98,33 @@ struct RealDataSession
              });
     }
 
+    // Plays with one graph request to each engine per tenth of a second of audio, each on a
+    // spectrum of A transformed since the last one and at least a tenth of a second after it: the
+    // engines clamp the time between requests to 0.1 s, so every computation weighs the same
+    // however busy the machine is. Returns the number of requests.
+    int runInTenths (double seconds)
+    {
+        constexpr int framesPerRequest = (int) (realDataRate / 10);
+        auto& fftA = engines()[0]->getFFTAnalyser();
+        int fed = 0, requests = 0, transforms = fftA.getTransformCount();
+        double lastRequest = juce::Time::getMillisecondCounterHiRes();
+        run (seconds, [&]
+             {
+                 if ((fed += realDataBlock) < framesPerRequest)
+                     return;
+                 fed = 0;
+                 waitFor ([&] { return fftA.getTransformCount() > transforms; });
+                 transforms = fftA.getTransformCount();
+                 while (juce::Time::getMillisecondCounterHiRes() - lastRequest < 105.0)
+                     juce::Thread::sleep (1);
+                 for (auto* engine : engines())
+                     enginetest::runGraphCycle (*engine);
+                 lastRequest = juce::Time::getMillisecondCounterHiRes();
+                 ++requests;
+             });
+        return requests;
+    }
+
     void startHost()
     {
         run (0.25);
@@ -426,15 +453,27 @@ TEST (AnalysisRealData, CorrelationOfIdenticalInvertedAndIndependentNoise)
     SGraphStreamStyle styleA;
     createStreamAStyle (styleA);
 
-    for (const auto& [pair, value, name] : { std::tuple { NoisePair::identical, 1.0, "identical" },
-                                             { NoisePair::inverted, -1.0, "inverted" },
-                                             { NoisePair::independent, 0.0, "independent" } })
+    // Independent channels are shown with the longest "Correlation Average Time", which averages
+    // without end: the estimate then settles, where the default second follows each spectrum's
+    // chance phases (about +-0.3 a band).
+    // Less than the history's ten seconds in all, which its time labels assume.
+    for (const auto& [pair, value, name, seconds] : { std::tuple { NoisePair::identical, 1.0, "identical", 1.5 },
+                                                      { NoisePair::inverted, -1.0, "inverted", 1.5 },
+                                                      { NoisePair::independent, 0.0, "independent", 5.0 } })
     {
+        for (auto* engine : session.engines())
+            engine->setSpectralCorrelationInfiniteAveraging (pair == NoisePair::independent);
         session.signal = noiseSignal (pair);
-        session.runPaced (3.0);
+        // The average starts once the previous signal has left the per-bin smoothing.
+        session.runInTenths (0.5);
+        for (auto* engine : session.engines())
+            engine->resetSpectralCorrelationAverage();
+        const int spectra = session.runInTenths (seconds);
         const SAnalysisGraphSnapshot *a = nullptr, *b = nullptr;
         ASSERT_TRUE (session.takeSnapshots (a, b));
-        const auto span = a->meterTimeRange;
+        // The time axis follows the snapshot delivered last, B's: each engine's span ends at the
+        // moment it was asked, so A's may lie some milliseconds (a history column) apart.
+        const auto span = b->meterTimeRange;
         correlation.deliver (*a, *b);
 
         correlation.display.setHistoryMode (false);
@@ -446,13 +485,17 @@ TEST (AnalysisRealData, CorrelationOfIdenticalInvertedAndIndependentNoise)
         const double legendValue = 1.0 - 2.0 * (busiestRowNear (image, legend, styleA.correlationAverageBar) + 0.5) / legend.getHeight();
         if (pair == NoisePair::independent)
         {
-            // Near the middle: each band's estimate wanders around 0. Where the line is steep its
-            // pixels are blended and not found.
+            // Near the middle. Each spectrum gives a bin the cosine-like value of a uniformly
+            // random phase difference (mean 0, variance 1/3), so a bin's mean over the spectra
+            // spreads by at most sigma below (a point that covers several bins, less). Where the
+            // line is steep its pixels are blended and not found.
+            ASSERT_GE (spectra, 40) << name;
+            const double sigma = std::sqrt (1.0 / (3.0 * (spectra - 1))); // the running mean drops the first
             std::vector<float> found;
             std::copy_if (average.begin(), average.end(), std::back_inserter (found), [] (float v) { return ! std::isnan (v); });
             EXPECT_GT (found.size(), average.size() * 3 / 4) << name;
-            EXPECT_EQ (valuesOff (found, 0.0, 0.6), 0) << name;
-            EXPECT_LT (medianMagnitude (found), 0.15f) << name;
+            EXPECT_EQ (valuesOff (found, 0.0, 6.0 * sigma), 0) << name;
+            EXPECT_LT (medianMagnitude (found), (float) sigma) << name;
             EXPECT_NEAR (legendValue, 0.0, 0.1) << name;
         }
         else
@@ -482,6 +525,7 @@ TEST (AnalysisRealData, CorrelationOfIdenticalInvertedAndIndependentNoise)
         graph.getFrequencyAxisLabelsA (times);
         ASSERT_GE (times.labels.size(), 2) << name;
         EXPECT_NEAR (span.end - span.start, 10.0, 1e-6); // "Correlation Time Window"
+        EXPECT_NEAR (a->meterTimeRange.end - a->meterTimeRange.start, 10.0, 1e-6);
         for (const auto& label : times.labels)
         {
             EXPECT_GE (label.value, 0.0) << name;

@@ -172,11 +172,14 @@ TEST_F (VolumeBlock, TheButtonBlinksWhileTheMeasurementRunsAndEndsOff)
     ASSERT_TRUE (block().isTimerRunning());
     play (0.05, -20.0);
     ASSERT_TRUE (model().getLoudnessManager().isMeasuring());
+    // Each tick turns the light over, from wherever the running timer's own ticks during the
+    // playing left it (how many came depends on the machine's load).
     auto& button = block().getMatchButton();
-    for (bool expected : { true, false, true })
+    for (int tick = 0; tick < 3; ++tick)
     {
+        const bool lit = button.getToggleState();
         block().timerCallback();
-        EXPECT_EQ (button.getToggleState(), expected);
+        EXPECT_NE (button.getToggleState(), lit) << tick;
     }
     play (4.1, -20.0);
     ASSERT_FALSE (model().getLoudnessManager().isMeasuring());

@@ -37,6 +37,35 @@ void pumpFor (int milliseconds)
     }
 }
 
+// The notice timer polls every 100 ms, but on a loaded machine its callback may come much
+// later: what it should show is waited for (ten seconds at most), then a further 250 ms of the
+// message loop shows whether anything comes twice.
+template <typename Condition>
+void pumpUntilThenSettle (Condition condition)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + 10000.0;
+    while (! condition() && juce::Time::getMillisecondCounterHiRes() < end)
+        pumpFor (5);
+    pumpFor (250);
+}
+
+// What the message loop writes to standard error, waited for and settled as above.
+std::string pumpForStandardError()
+{
+    std::string text;
+    const auto captured = [&] (int milliseconds)
+    {
+        testing::internal::CaptureStderr();
+        pumpFor (milliseconds);
+        text += testing::internal::GetCapturedStderr();
+    };
+    const auto end = juce::Time::getMillisecondCounterHiRes() + 10000.0;
+    while (text.empty() && juce::Time::getMillisecondCounterHiRes() < end)
+        captured (5);
+    captured (250);
+    return text;
+}
+
 // A manager on the two engines of an analyzer, with a recording handler and notice display.
 struct Fixture
 {
@@ -174,7 +203,7 @@ TEST (LoudnessManager, FailedOrCancelledMatchesApplyNothingAndTellTheUser)
         EXPECT_FALSE (f.manager.isMeasuring());
         EXPECT_TRUE (f.notices.isEmpty()) << "shown by the message thread, never by the answering thread";
 
-        pumpFor (250);
+        pumpUntilThenSettle ([&] { return ! f.notices.isEmpty(); });
         EXPECT_EQ (f.notices, juce::StringArray (c.notice));
 
         // A new start arms the manager again.
@@ -211,7 +240,7 @@ TEST (LoudnessManager, WithoutAScreenTheNoticeGoesToTheLog)
         manager.tick (512);
         manager.measurementFailed (engines[0]);
         manager.measurementFailed (engines[1]);
-        pumpFor (250);
+        pumpUntilThenSettle ([&] { return ! capture.lines.isEmpty(); });
     }
 
     juce::Logger::setCurrentLogger (previous);
@@ -231,9 +260,7 @@ TEST (LoudnessManager, AHandlersErrorIsWrittenToStandardErrorLater)
     const auto atOnce = testing::internal::GetCapturedStderr();
     EXPECT_EQ (atOnce, "");
 
-    testing::internal::CaptureStderr();
-    pumpFor (250);
-    EXPECT_EQ (testing::internal::GetCapturedStderr(), "gain refused\n");
+    EXPECT_EQ (pumpForStandardError(), "gain refused\n");
     EXPECT_TRUE (f.notices.isEmpty());
 
     f.manager.setHandler (nullptr);
@@ -241,9 +268,7 @@ TEST (LoudnessManager, AHandlersErrorIsWrittenToStandardErrorLater)
     f.manager.tick (512);
     f.manager.measurementFinished (f.engine (0), -20.0);
     f.manager.measurementFinished (f.engine (1), -20.0);
-    testing::internal::CaptureStderr();
-    pumpFor (250);
-    EXPECT_EQ (testing::internal::GetCapturedStderr(), "bad_function_call\n");
+    EXPECT_EQ (pumpForStandardError(), "bad_function_call\n");
 }
 
 TEST (LoudnessManager, TwoTonesSixDecibelsApartAreMatchedThroughTheEngines)
