@@ -430,8 +430,10 @@ TEST_F (LoudnessPages, APartialRepaintOfTheDynamicsHistoryDrawsWhatAWholeOneDraw
     feed.run (0.1, -8.0);
     feed.run (0.9, -23.0);
     deliverThroughTimer();
-    for (int paint = 0; paint < 40; ++paint) // past the fade-in and the ranges' glide
-        snapshot (graph());
+    // Past the fade-in and the ranges' glide: two whole paints in a row draw the same.
+    int settling = 0;
+    while (pixelsDifferingInPartialPaint (graph(), graph().getLocalBounds()) != 0 && ++settling < 400) {}
+    ASSERT_LT (settling, 400) << "the page kept moving";
 
     const auto& areas = graph().getAreas();
     const auto plot = areas.plotA;

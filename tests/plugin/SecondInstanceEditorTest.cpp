@@ -141,7 +141,7 @@ TEST_P (SecondInstanceEditor, LeavesTheFirstInstancesEditorWorking)
     const auto spectrum = a.plugin->parseValue (*tab, "Spectrum");
     ASSERT_TRUE (spectrum);
     juce::String error;
-    ASSERT_TRUE (a.plugin->setParameter ("Selected Tab", "Playlist", error)) << error;
+    ASSERT_TRUE (a.plugin->setParameter ("Selected Tab", "Playback", error)) << error;
 
     auto editorA = host::EditorSnapshot::open (*a.plugin, error);
     ASSERT_NE (editorA, nullptr) << error;
