@@ -84,7 +84,7 @@ grep -q 'Second Reference' "$work/two-tracks.xml" || { echo "could not add the t
 # spectrum page 4.5 s after it is turned up.
 bash "$root/tools/xvfb-shard.sh" 1280x1024x24 "$host" editor "$vst3" "$work/end.png" \
   --state-in "$work/two-tracks.state" --input "$work/mix.wav" --playing \
-  --param "UI Scale=Normal" --param "AB Switch=B" --param "Selected Tab=Playlist" \
+  --param "UI Scale=Normal" --param "AB Switch=B" --param "Selected Tab=Playback" \
   --picture-at "5:$work/playback.png" --param-at "5.5:Selected Tab=Spectrum" --picture-at "10:$work/spectrum.png" \
   --timeout 120
 
