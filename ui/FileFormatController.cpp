@@ -30,10 +30,11 @@ FileFormatController::FileFormatController (EditorDelegate* delegate_, juce::Com
         row.label.setBounds (row.bounds);
         pane->addAndMakeVisible (row.label);
     }
-    // Six significant digits and the unit ("-14.2347 LUFS") are wider than the label: it uses its
-    // whole width and condenses the text rather than cut the unit off.
-    loudness.setBorderSize ({ 1, 0, 1, 0 });
-    loudness.setMinimumHorizontalScale (0.6f);
+    // Six significant digits and the unit ("-14.2347 LUFS") are wider than the label: it condenses
+    // the text rather than cut the unit off. The label reaches 8 px past the waveform view's
+    // frame (at 902): the text stops one pixel inside it.
+    loudness.setBorderSize ({ 1, 0, 1, 9 });
+    loudness.setMinimumHorizontalScale (0.5f);
 
     model->getSampleManager().addListener (0, this);
     delegate->addListener (fileFormatSelectedTrack, this);

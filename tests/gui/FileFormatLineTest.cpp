@@ -96,11 +96,32 @@ TEST_F (FileFormatLine, ShowsTheFileAndMarksARateOtherThanTheHosts)
     EXPECT_EQ (shown, (std::vector<juce::String> { "WAV", "44100", "16", "STEREO" }));
     EXPECT_EQ (rateColour(), korvix::FileFormatController::rateDiffersColour);
 
-    for (const auto& [lufs, shown] : { std::pair { -14.23468f, "-14.2347 LUFS" }, std::pair { -14.0f, "-14 LUFS" } })
+    // The loudness label reaches past the waveform view's frame (its right edge at x 902 of the
+    // pane): the text stays inside, so nothing it draws shows right of the frame at any scale.
+    auto& pane = root().getWorkspaceController().getWaveformPane();
+    const auto rightOfFrame = [&] (float scale)
+    {
+        const juce::Rectangle<int> strip (904, 471, 7, 25);
+        return snapshot (pane, scale).getClippedImage ((strip.toFloat() * scale).getSmallestIntegerContainer());
+    };
+    const auto sameImage = [] (const juce::Image& a, const juce::Image& b)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+        return true;
+    };
+    line().getLoudnessLabel().setText ({}, juce::dontSendNotification);
+    const juce::Image bare[] = { rightOfFrame (1.0f), rightOfFrame (1.5f) };
+
+    for (const auto& [lufs, shown] : { std::pair { -14.23468f, "-14.2347 LUFS" }, std::pair { -14.0f, "-14 LUFS" },
+                                       std::pair { -6.7f, "-6.7 LUFS" } })
     {
         setShownLoudness (3, lufs);
         EXPECT_EQ (line().getLoudnessLabel().getText(), shown);
-        auto& pane = root().getWorkspaceController().getWaveformPane();
+        EXPECT_TRUE (sameImage (rightOfFrame (1.0f), bare[0])) << shown;
+        EXPECT_TRUE (sameImage (rightOfFrame (1.5f), bare[1])) << shown;
         writeSnapshot (snapshot (pane, 2.0f).getClippedImage ({ 1280, 930, 542, 60 }), juce::String ("file-format-line") + juce::String (-lufs));
     }
 
