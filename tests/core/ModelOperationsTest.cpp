@@ -358,7 +358,10 @@ TEST_F (ModelOperations, MatchResultsMoveTheGainsOfThePlayingTrackAndStreamA)
     auto& samples = model().getSampleManager();
     samples.getSampleInfo (0)->setLoudness (-20.0f);
     samples.getSampleInfo (1)->setLoudness (-14.0f);
-    // Track 2 is not measured.
+    // Track 2 is not measured, and stays so: a match of all tracks would measure it on the disk
+    // worker, racing the checks below, but its file is gone once it plays from memory.
+    ASSERT_TRUE (pumpUntil ([&] { return samples.getSampleInfo (2)->isAvailable(); }));
+    ASSERT_TRUE (juce::File (samples.getSampleInfo (2)->getPath()).deleteFile());
 
     model().onMatchResult (3.0f, 5.0f);
     EXPECT_EQ (track (0, trackGain), 0.0) << "no slot plays yet";
@@ -410,6 +413,10 @@ TEST_F (ModelOperations, MatchResultsStopAtTheEndsOfTheFaders)
     set (globalSection, 4, 0.0); // "Selected Track"
     process (0, true);
     ASSERT_EQ (model().getSlotTable().firstActiveSlot(), 0);
+    // Measured before "Loudness Match All" turns on, which would otherwise measure them on the
+    // disk worker, racing the values each case sets.
+    for (int t : { 0, 1 })
+        model().getSampleManager().getSampleInfo (t)->setLoudness (-20.0f);
     set (globalSection, 13, 1.0); // "Loudness Match All"
 
     struct Case { float offsetA, offsetB, loudness0, loudness1; double fader, gain0, gain1; };
