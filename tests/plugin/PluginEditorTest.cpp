@@ -50,6 +50,11 @@ TEST_P (PluginEditor, OpensAtFullSizeAndPaints)
         EXPECT_EQ (image.getWidth(), 1200);
         EXPECT_EQ (image.getHeight(), 746);
         EXPECT_GE (countColours (image), 2) << "the plug-in's own pixels are missing";
+
+        // The host builds the editor on its own thread (the VST3 wrapper, under the message
+        // manager's lock): the settings page's "FFT Size" box must not write its first item, 512,
+        // into the state.
+        EXPECT_EQ (stateValue (*plugin, "Analysis", "FFT Window Size"), 4.0) << round; // 8192
     }
 }
 
@@ -166,42 +171,6 @@ TEST_P (PluginEditor, HostToolPlaysAudioIntoTheEditorAndPicturesEveryTab)
             EXPECT_GT (differing, 100) << tabs[t];
         }
         previous = image;
-    }
-}
-} // namespace korvix::test
-
-namespace korvix::test
-{
-namespace
-{
-double analysisValue (const juce::XmlElement& document, const juce::String& name)
-{
-    for (auto* manager : document.getChildWithTagNameIterator ("ParameterManager"))
-        for (auto* scope : manager->getChildWithTagNameIterator ("Analysis"))
-            for (auto* parameter : scope->getChildIterator())
-                if (parameter->getStringAttribute ("name") == name)
-                    return parameter->getDoubleAttribute ("mapped", -1.0);
-    return -1.0;
-}
-} // namespace
-
-// The host builds the editor on its own thread (the VST3 wrapper under the message manager's
-// lock): the settings page's "FFT Size" box must not write its first item, 512, into the state.
-TEST_P (PluginEditor, OpeningTheEditorKeepsTheChoicesOfTheState)
-{
-    auto plugin = loadPrepared();
-    ASSERT_NE (plugin, nullptr);
-
-    for (int round = 0; round < 3; ++round)
-    {
-        juce::String error;
-        auto editor = host::EditorSnapshot::open (*plugin, error);
-        ASSERT_NE (editor, nullptr) << error;
-        host::EditorSnapshot::pump (0.5);
-
-        const auto document = stateDocument (plugin->getState());
-        ASSERT_NE (document, nullptr);
-        EXPECT_EQ (analysisValue (*document, "FFT Window Size"), 4.0) << round; // 8192
     }
 }
 } // namespace korvix::test

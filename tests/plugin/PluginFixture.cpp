@@ -2,6 +2,7 @@
 
 #include "tools/host/X11Support.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace korvix::test
@@ -74,6 +75,19 @@ std::unique_ptr<juce::XmlElement> stateDocument (const juce::MemoryBlock& block)
     if (count < 0 || at + 8 + count > (int) block.getSize())
         return {};
     return juce::parseXML (juce::String::fromUTF8 (data + at + 8, count));
+}
+
+double stateValue (host::HostedPlugin& plugin, const juce::String& scope, const juce::String& name)
+{
+    const auto document = stateDocument (plugin.getState());
+    if (document != nullptr)
+        if (auto* manager = document->getChildByName ("ParameterManager"))
+            if (auto* element = manager->getChildByName (scope))
+                for (auto* p : element->getChildWithTagNameIterator ("Parameter"))
+                    if (p->getStringAttribute ("name") == name)
+                        return p->getDoubleAttribute ("mapped");
+    ADD_FAILURE() << "no " << scope << " \"" << name << "\" in the state";
+    return std::nan ("");
 }
 
 int findBytes (const juce::MemoryBlock& block, const char* bytes, int length, int from)

@@ -44,6 +44,10 @@ int findBytes (const juce::MemoryBlock& block, const char* bytes, int length, in
 /** The plug-in's document inside a state block of either format, or null. */
 std::unique_ptr<juce::XmlElement> stateDocument (const juce::MemoryBlock& block);
 
+/** A parameter's value in the plug-in's state, by scope element and parameter name; NaN, and a
+    failure of the test, when the state has no such parameter. */
+double stateValue (host::HostedPlugin& plugin, const juce::String& scope, const juce::String& name);
+
 /** A test signal: deterministic white noise at -12 dBFS. */
 juce::AudioBuffer<float> noise (int channels, int frames, juce::int64 seed = 1);
 

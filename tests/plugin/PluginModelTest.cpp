@@ -22,20 +22,6 @@ namespace
 constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
 
-// A parameter's value in the plug-in's state, by scope element and parameter name.
-double stateValue (host::HostedPlugin& plugin, const juce::String& scope, const juce::String& name)
-{
-    const auto document = stateDocument (plugin.getState());
-    if (document != nullptr)
-        if (auto* manager = document->getChildByName ("ParameterManager"))
-            if (auto* element = manager->getChildByName (scope))
-                for (auto* p : element->getChildWithTagNameIterator ("Parameter"))
-                    if (p->getStringAttribute ("name") == name)
-                        return p->getDoubleAttribute ("mapped");
-    ADD_FAILURE() << "no " << scope << " \"" << name << "\" in the state";
-    return std::nan ("");
-}
-
 void setParameter (host::HostedPlugin& plugin, const juce::String& name, const juce::String& text)
 {
     juce::String error;
