@@ -67,6 +67,13 @@ protected:
         pump (40);
     }
 
+    // A playing host: a block at the position before every look. One block alone would not do: on
+    // a loaded machine its position can outlive its 100 ms before the pane's capture or poll runs.
+    bool hostPlaysUntil (int64_t position, const std::function<bool()>& done)
+    {
+        return pumpUntil ([&] { syncPaneHostBlock (model(), position); return done(); }, 2000);
+    }
+
     // A stopped block, then no more for longer than the 100 ms a host position lives.
     void letTheHostStop()
     {
@@ -149,8 +156,7 @@ TEST_F (SyncPane, WithoutAHostPositionSetWaitsThenShowsTheNoticeAndFadesIt)
     EXPECT_EQ (offsetOf (0), 0.0);
 
     // The host starts: the next poll overwrites the 0 and the notice replaces the prompt.
-    syncPaneHostBlock (model(), 96000);
-    ASSERT_TRUE (pumpUntil ([&] { return ! pane().isTimerRunning(); }, 500));
+    ASSERT_TRUE (hostPlaysUntil (96000, [&] { return ! pane().isTimerRunning(); }));
     EXPECT_EQ (offsetOf (0), 96000.0);
     EXPECT_FALSE (banner.isPromptActive());
     EXPECT_TRUE (banner.isVisible());
@@ -165,8 +171,7 @@ TEST_F (SyncPane, WithoutAHostPositionSetWaitsThenShowsTheNoticeAndFadesIt)
     EXPECT_EQ (banner.getAlpha(), 1.0f);
 
     // This time the notice fades out after 3 s.
-    syncPaneHostBlock (model(), 144000);
-    ASSERT_TRUE (pumpUntil ([&] { return ! pane().isTimerRunning(); }, 500));
+    ASSERT_TRUE (hostPlaysUntil (144000, [&] { return ! pane().isTimerRunning(); }));
     EXPECT_EQ (offsetOf (0), 144000.0);
     pump (2800);
     EXPECT_TRUE (banner.isVisible());
@@ -186,8 +191,7 @@ TEST_F (SyncPane, FollowsTheSelectedTrackAndACaptureLandsInTheTrackSelectedThen)
     pane().buttonClicked (&pane().getSetButton());
     setParameter ("Global", 4, 0.0);
     flush();
-    pump (40);
-    EXPECT_EQ (offsetOf (0), 72000.0);
+    EXPECT_TRUE (hostPlaysUntil (72000, [&] { return offsetOf (0) == 72000.0; }));
     EXPECT_EQ (offsetOf (1), 48000.0 * 61);
     EXPECT_EQ (shownOffset (pane()), (std::vector<float> { 0, 0, 1, 500 }));
 }
@@ -204,8 +208,7 @@ TEST_F (SyncPane, ClosingTheEditorBeforeTheCaptureOrTheFadeIsHarmless)
     editor = std::make_unique<KorvidanAudioProcessorEditor> (processor());
     letTheHostStop();
     pressSet();
-    syncPaneHostBlock (model(), 48000);
-    ASSERT_TRUE (pumpUntil ([&] { return ! pane().isTimerRunning(); }, 500));
+    ASSERT_TRUE (hostPlaysUntil (48000, [&] { return ! pane().isTimerRunning(); }));
     EXPECT_EQ (offsetOf (0), 48000.0);
     editor.reset();
     pump (3300); // the fade would have come due
