@@ -41,7 +41,13 @@ TEST_P (OfflineLoudnessAtRate, Ebu3341CasesAgreeWithLibebur128AtAnyChunkSize)
         const double reference = testsignals::referenceIntegrated (s, rate);
 
         // One frame at a time, an odd size, the loudness task's 30 s, and the whole file at once.
-        const int chunks[] = { 1, 4099, 30 * rate, s.frames() };
+        // Under a sanitizer a few frames at a time take the same paths in a fraction of the time.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        const int fewest = 7;
+#else
+        const int fewest = 1;
+#endif
+        const int chunks[] = { fewest, 4099, 30 * rate, s.frames() };
         const auto first = integrate (s, rate, chunks[0]);
         for (const int chunk : chunks)
         {

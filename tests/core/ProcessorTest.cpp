@@ -115,11 +115,12 @@ TEST (Logger, SharedInstanceWritesOneBannerAndHostLines)
 TEST (Logger, LongFileIsTrimmedAtALineBreak)
 {
     const auto file = KorvixLogger::getLogFile();
-    juce::String big;
+    // A stream, not a string: appending to a juce::String copies it whole each time (seconds here).
+    juce::MemoryOutputStream big;
     for (int i = 0; i < 6000; ++i)
         big << "line number " << i << " of an old log file\r\n";
-    ASSERT_GT (big.length(), 150 * 1024);
-    file.replaceWithText (big);
+    ASSERT_GT (big.getDataSize(), 150 * 1024);
+    file.replaceWithText (big.toString());
     { KorvidanAudioProcessor p; }
     const auto text = file.loadFileAsString();
     EXPECT_LE (file.getSize(), 128 * 1024 + 4096);
