@@ -1,4 +1,4 @@
-#include "ui/MissingFilesDialog.h"
+#include "tracks/MissingFilesDialog.h"
 
 namespace korvix
 {

@@ -1,7 +1,7 @@
-#include "ui/MissingFilesReport.h"
+#include "tracks/MissingFilesReport.h"
 
 #include "tracks/AudioFormats.h"
-#include "ui/DialogService.h"
+#include "ui/services/DialogService.h"
 
 namespace korvix
 {

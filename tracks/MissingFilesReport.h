@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/SearchTask.h"
+#include "tracks/SearchTask.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

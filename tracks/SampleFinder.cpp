@@ -1,6 +1,6 @@
-#include "ui/SampleFinder.h"
+#include "tracks/SampleFinder.h"
 
-#include "ui/DialogService.h"
+#include "ui/services/DialogService.h"
 
 namespace korvix
 {

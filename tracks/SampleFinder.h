@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/MissingFilesReport.h"
-#include "ui/SearchTask.h"
+#include "tracks/MissingFilesReport.h"
+#include "tracks/SearchTask.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,4 +1,4 @@
-#include "ui/SearchTask.h"
+#include "tracks/SearchTask.h"
 
 #include "core/FolderWalker.h"
 #include "tracks/AudioFormats.h"

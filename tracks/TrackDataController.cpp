@@ -1,12 +1,12 @@
-#include "ui/TrackDataController.h"
+#include "tracks/TrackDataController.h"
 
 #include "core/CallbackParameters.h"
 #include "core/Korvidan.h"
 #include "tracks/SampleSlot.h"
 #include "tracks/AudioFormats.h"
 #include "ui/EditorDelegate.h"
-#include "ui/FileLoading.h"
-#include "ui/Fonts.h"
+#include "ui/services/FileLoading.h"
+#include "ui/services/Fonts.h"
 
 namespace korvix
 {

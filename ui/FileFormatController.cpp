@@ -3,7 +3,7 @@
 #include "core/CallbackParameters.h"
 #include "core/Korvidan.h"
 #include "ui/EditorDelegate.h"
-#include "ui/Fonts.h"
+#include "ui/services/Fonts.h"
 
 namespace korvix
 {

@@ -3,8 +3,8 @@
 #include "core/CallbackParameters.h"
 #include "core/Korvidan.h"
 #include "ui/EditorDelegate.h"
-#include "ui/Fonts.h"
-#include "ui/Icons.h"
+#include "ui/services/Fonts.h"
+#include "ui/services/Icons.h"
 
 namespace korvix
 {

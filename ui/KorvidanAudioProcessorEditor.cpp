@@ -1,12 +1,12 @@
 #include "ui/KorvidanAudioProcessorEditor.h"
 
 #include "core/KorvidanAudioProcessor.h"
-#include "ui/Icons.h"
+#include "ui/services/Icons.h"
 #include "ui/meters/MeterController.h"
 #include "ui/MiniController.h"
-#include "ui/PlaylistController.h"
+#include "ui/waveform/PlaylistController.h"
 #include "ui/PresetController.h"
-#include "ui/WindowVisibility.h"
+#include "ui/services/WindowVisibility.h"
 #include "ui/WorkspaceController.h"
 
 namespace korvix

@@ -2,9 +2,9 @@
 
 #include "core/CallbackParameters.h"
 #include "core/Korvidan.h"
-#include "ui/DialogService.h"
+#include "ui/services/DialogService.h"
 #include "ui/EditorDelegate.h"
-#include "ui/Fonts.h"
+#include "ui/services/Fonts.h"
 
 namespace korvix
 {

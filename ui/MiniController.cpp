@@ -4,8 +4,8 @@
 #include "core/Korvidan.h"
 #include "tracks/AudioFormats.h"
 #include "ui/EditorDelegate.h"
-#include "ui/Fonts.h"
-#include "ui/Icons.h"
+#include "ui/services/Fonts.h"
+#include "ui/services/Icons.h"
 
 namespace korvix
 {

@@ -6,11 +6,11 @@
 #include "core/Platform.h"
 #include "core/XmlTags.h"
 #include "tracks/AudioFormats.h"
-#include "ui/DialogService.h"
+#include "ui/services/DialogService.h"
 #include "ui/EditorDelegate.h"
-#include "ui/FileLoading.h"
-#include "ui/Icons.h"
-#include "ui/MissingFilesDialog.h"
+#include "ui/services/FileLoading.h"
+#include "ui/services/Icons.h"
+#include "tracks/MissingFilesDialog.h"
 
 #include <algorithm>
 

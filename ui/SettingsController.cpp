@@ -2,7 +2,8 @@
 
 #include "core/Korvidan.h"
 #include "ui/EditorDelegate.h"
-#include "ui/Fonts.h"
+#include "ui/services/Fonts.h"
+#include "ui/services/ParameterAddresses.h"
 
 namespace korvix
 {
@@ -16,8 +17,8 @@ const juce::Colour settingsText { 0xFFAEB7CA };
 const juce::Colour settingsFill { 0xFF25252B };
 constexpr int settingsBoxImage = 9, settingsWideBoxImage = 10;
 
-ParameterAddress preference (int index) { return { "Preferences", index }; }
-ParameterAddress analysis (int index) { return { "Analysis", index }; }
+using addresses::preference;
+using addresses::analysis;
 
 const char* const ballisticsRows[] = { "Spectrum", "Correlation", "Stereo Image" };
 const char* const filterBands[] = { "Sub", "Bass", "Low Mid", "Mid", "High" };

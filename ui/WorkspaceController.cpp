@@ -4,7 +4,7 @@
 #include "core/Korvidan.h"
 #include "tracks/SampleSlot.h"
 #include "ui/EditorDelegate.h"
-#include "ui/Icons.h"
+#include "ui/services/Icons.h"
 
 namespace korvix
 {

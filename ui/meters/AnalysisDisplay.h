@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/IsolationBandSettings.h"
-#include "ui/IsolationFilterBindings.h"
+#include "ui/meters/IsolationBandSettings.h"
+#include "ui/meters/IsolationFilterBindings.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

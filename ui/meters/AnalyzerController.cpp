@@ -3,17 +3,18 @@
 #include "analysis/SAnalysisGraphSnapshot.h"
 #include "core/CallbackParameters.h"
 #include "core/Korvidan.h"
-#include "ui/DialogService.h"
+#include "ui/services/DialogService.h"
 #include "ui/EditorDelegate.h"
-#include "ui/Fonts.h"
+#include "ui/services/Fonts.h"
+#include "ui/services/ParameterAddresses.h"
 
 namespace korvix
 {
 
 namespace analyzer_page
 {
-    ParameterAddress analysis (int index) { return { "Analysis", index }; }
-    ParameterAddress preference (int index) { return { "Preferences", index }; }
+    using addresses::analysis;
+    using addresses::preference;
 
     const ParameterAddress abSwitchAddress { "Global", 0 };
     const ParameterAddress plotTypeAddress = analysis (9);

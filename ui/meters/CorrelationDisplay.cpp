@@ -1,4 +1,4 @@
-#include "ui/CorrelationDisplay.h"
+#include "ui/meters/CorrelationDisplay.h"
 
 namespace korvix
 {

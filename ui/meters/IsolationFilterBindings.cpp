@@ -1,4 +1,4 @@
-#include "ui/IsolationFilterBindings.h"
+#include "ui/meters/IsolationFilterBindings.h"
 
 namespace korvix
 {

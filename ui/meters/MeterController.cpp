@@ -3,9 +3,9 @@
 #include "core/CallbackParameters.h"
 #include "core/Korvidan.h"
 #include "core/ParameterManager.h"
-#include "ui/DialogService.h"
+#include "ui/services/DialogService.h"
 #include "ui/EditorDelegate.h"
-#include "ui/Icons.h"
+#include "ui/services/Icons.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "ui/Controller.h"
-#include "ui/Label.h"
-#include "ui/MeterSnapshot.h"
-#include "ui/NumberBox.h"
-#include "ui/ToggleButton.h"
+#include "ui/widgets/Label.h"
+#include "ui/services/MeterSnapshot.h"
+#include "ui/widgets/NumberBox.h"
+#include "ui/widgets/ToggleButton.h"
 #include "ui/meters/LevelMeters.h"
 #include "ui/waveform/StreamFader.h"
 

@@ -1,4 +1,4 @@
-#include "ui/SpectralPan.h"
+#include "ui/meters/SpectralPan.h"
 
 namespace korvix
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "analysis/graphs/CSpectralPanGraph.h"
-#include "ui/AnalysisDisplay.h"
+#include "ui/meters/AnalysisDisplay.h"
 
 namespace korvix
 {

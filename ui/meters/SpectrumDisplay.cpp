@@ -1,4 +1,4 @@
-#include "ui/SpectrumDisplay.h"
+#include "ui/meters/SpectrumDisplay.h"
 
 namespace korvix
 {

@@ -1,4 +1,4 @@
-#include "ui/DialogService.h"
+#include "ui/services/DialogService.h"
 
 namespace korvix
 {

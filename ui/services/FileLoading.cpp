@@ -1,8 +1,8 @@
-#include "ui/FileLoading.h"
+#include "ui/services/FileLoading.h"
 
 #include "core/Korvidan.h"
 #include "tracks/AudioFormats.h"
-#include "ui/DialogService.h"
+#include "ui/services/DialogService.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "ui/Fonts.h"
+#include "ui/services/Fonts.h"
 
 #include "core/BaseFonts.h"
 

@@ -1,6 +1,6 @@
-#include "ui/Icons.h"
+#include "ui/services/Icons.h"
 
-#include "ui/EmbeddedFile.h"
+#include "ui/services/EmbeddedFile.h"
 
 #include <KorvidanIcons.h>
 

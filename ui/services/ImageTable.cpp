@@ -1,6 +1,6 @@
-#include "ui/ImageTable.h"
+#include "ui/services/ImageTable.h"
 
-#include "ui/EmbeddedFile.h"
+#include "ui/services/EmbeddedFile.h"
 
 #include <KorvidanImages.h>
 

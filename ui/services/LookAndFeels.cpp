@@ -1,8 +1,8 @@
-#include "ui/LookAndFeels.h"
+#include "ui/services/LookAndFeels.h"
 
 #include "core/BaseFonts.h"
-#include "ui/Fonts.h"
-#include "ui/TextButton.h"
+#include "ui/services/Fonts.h"
+#include "ui/widgets/TextButton.h"
 
 namespace korvix
 {

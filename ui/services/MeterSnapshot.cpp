@@ -1,4 +1,4 @@
-#include "ui/MeterSnapshot.h"
+#include "ui/services/MeterSnapshot.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // file stays out of the unity batches, whose other files must not see Xlib's macros.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 
-#include "ui/WindowVisibility.h"
+#include "ui/services/WindowVisibility.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

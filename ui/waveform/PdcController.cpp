@@ -1,4 +1,4 @@
-#include "ui/PdcController.h"
+#include "ui/waveform/PdcController.h"
 
 #include "core/CallbackParameters.h"
 

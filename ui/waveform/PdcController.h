@@ -1,9 +1,9 @@
 #pragma once
 
 #include "ui/EditorDelegate.h"
-#include "ui/NumberBox.h"
-#include "ui/TextButton.h"
-#include "ui/ToggleButton.h"
+#include "ui/widgets/NumberBox.h"
+#include "ui/widgets/TextButton.h"
+#include "ui/widgets/ToggleButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/ToggleButton.h"
+#include "ui/widgets/ToggleButton.h"
 
 namespace korvix
 {

@@ -1,12 +1,12 @@
-#include "ui/PlaylistController.h"
+#include "ui/waveform/PlaylistController.h"
 
 #include "core/Constants.h"
 #include "core/Korvidan.h"
 #include "core/Platform.h"
 #include "tracks/AudioFormats.h"
-#include "ui/DialogService.h"
+#include "ui/services/DialogService.h"
 #include "ui/EditorDelegate.h"
-#include "ui/FileLoading.h"
+#include "ui/services/FileLoading.h"
 
 #include <optional>
 

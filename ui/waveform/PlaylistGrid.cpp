@@ -1,4 +1,4 @@
-#include "ui/PlaylistGrid.h"
+#include "ui/waveform/PlaylistGrid.h"
 
 namespace korvix
 {

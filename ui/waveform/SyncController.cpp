@@ -1,4 +1,4 @@
-#include "ui/SyncController.h"
+#include "ui/waveform/SyncController.h"
 
 #include "core/CallbackParameters.h"
 #include "core/Korvidan.h"

@@ -2,9 +2,9 @@
 
 #include "core/ParameterBinding.h"
 #include "ui/Controller.h"
-#include "ui/NumberBox.h"
-#include "ui/TextButton.h"
-#include "ui/UserInputPromptBanner.h"
+#include "ui/widgets/NumberBox.h"
+#include "ui/widgets/TextButton.h"
+#include "ui/widgets/UserInputPromptBanner.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -5,8 +5,8 @@
 #include "tracks/SampleManager.h"
 #include "tracks/SampleSlot.h"
 #include "ui/EditorDelegate.h"
-#include "ui/FileLoading.h"
-#include "ui/Fonts.h"
+#include "ui/services/FileLoading.h"
+#include "ui/services/Fonts.h"
 
 namespace korvix
 {

@@ -1,4 +1,4 @@
-#include "ui/ButtonGroup.h"
+#include "ui/widgets/ButtonGroup.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "ui/ComboBox.h"
+#include "ui/widgets/ComboBox.h"
 
-#include "ui/ImageTable.h"
+#include "ui/services/ImageTable.h"
 
 namespace korvix
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/ParameterBinding.h"
-#include "ui/LookAndFeels.h"
+#include "ui/services/LookAndFeels.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

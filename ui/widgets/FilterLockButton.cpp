@@ -1,6 +1,6 @@
-#include "ui/FilterLockButton.h"
+#include "ui/widgets/FilterLockButton.h"
 
-#include "ui/Icons.h"
+#include "ui/services/Icons.h"
 
 namespace korvix
 {

@@ -1,6 +1,6 @@
-#include "ui/Label.h"
+#include "ui/widgets/Label.h"
 
-#include "ui/Fonts.h"
+#include "ui/services/Fonts.h"
 
 namespace korvix
 {

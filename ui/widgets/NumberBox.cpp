@@ -1,8 +1,8 @@
-#include "ui/NumberBox.h"
+#include "ui/widgets/NumberBox.h"
 
-#include "ui/Fonts.h"
-#include "ui/ImageTable.h"
-#include "ui/LookAndFeels.h"
+#include "ui/services/Fonts.h"
+#include "ui/services/ImageTable.h"
+#include "ui/services/LookAndFeels.h"
 
 namespace korvix
 {

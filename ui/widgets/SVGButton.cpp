@@ -1,6 +1,6 @@
-#include "ui/SVGButton.h"
+#include "ui/widgets/SVGButton.h"
 
-#include "ui/LookAndFeels.h"
+#include "ui/services/LookAndFeels.h"
 
 namespace korvix
 {

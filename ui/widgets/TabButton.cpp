@@ -1,4 +1,4 @@
-#include "ui/TabButton.h"
+#include "ui/widgets/TabButton.h"
 
 namespace korvix
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/BoundButton.h"
+#include "ui/widgets/BoundButton.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "ui/TextButton.h"
+#include "ui/widgets/TextButton.h"
 
 namespace korvix
 {

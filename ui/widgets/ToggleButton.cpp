@@ -1,7 +1,7 @@
-#include "ui/ToggleButton.h"
+#include "ui/widgets/ToggleButton.h"
 
-#include "ui/ButtonGroup.h"
-#include "ui/ImageTable.h"
+#include "ui/widgets/ButtonGroup.h"
+#include "ui/services/ImageTable.h"
 
 namespace korvix
 {

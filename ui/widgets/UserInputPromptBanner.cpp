@@ -1,4 +1,4 @@
-#include "ui/UserInputPromptBanner.h"
+#include "ui/widgets/UserInputPromptBanner.h"
 
 #include <cmath>
 #include <utility>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GuiHarness.h"
+#include "gui/GuiHarness.h"
 
 #include "analysis/SAnalysisGraphSnapshot.h"
 

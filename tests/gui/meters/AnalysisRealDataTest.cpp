@@ -3,14 +3,14 @@
 // The spectrum page is watched in the open editor, fed by the editor's own graph timer; the
 // correlation and stereo-image displays take the engines' snapshots directly.
 
-#include "AnalysisDisplayFixture.h"
+#include "gui/meters/AnalysisDisplayFixture.h"
 
 #include "common/EngineTestSupport.h"
 #include "core/KorvidanAudioProcessor.h"
 #include "tools/host/HostTransport.h"
-#include "ui/CorrelationDisplay.h"
-#include "ui/SpectralPan.h"
-#include "ui/SpectrumDisplay.h"
+#include "ui/meters/CorrelationDisplay.h"
+#include "ui/meters/SpectralPan.h"
+#include "ui/meters/SpectrumDisplay.h"
 
 #include <algorithm>
 #include <cmath>

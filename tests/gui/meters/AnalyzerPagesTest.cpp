@@ -3,8 +3,8 @@
 // the overlay drags end to end, the display resolutions and the pages with real data at the four
 // scales.
 
-#include "GuiHarness.h"
-#include "MenuAndSettingsHelpers.h"
+#include "gui/GuiHarness.h"
+#include "gui/MenuAndSettingsHelpers.h"
 
 #include "analysis/SAnalysisGraphSnapshot.h"
 #include "common/EngineTestSupport.h"

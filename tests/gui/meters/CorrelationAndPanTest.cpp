@@ -1,10 +1,10 @@
-#include "AnalysisDisplayFixture.h"
+#include "gui/meters/AnalysisDisplayFixture.h"
 
-#include "RepaintSpy.h"
+#include "gui/RepaintSpy.h"
 #include "core/AllocationCounter.h"
 #include "analysis/graphs/GraphLabelLayout.h"
-#include "ui/CorrelationDisplay.h"
-#include "ui/SpectralPan.h"
+#include "ui/meters/CorrelationDisplay.h"
+#include "ui/meters/SpectralPan.h"
 
 #include <cmath>
 #include <memory>

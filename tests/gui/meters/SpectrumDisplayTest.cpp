@@ -1,7 +1,7 @@
-#include "AnalysisDisplayFixture.h"
+#include "gui/meters/AnalysisDisplayFixture.h"
 
 #include "core/AllocationCounter.h"
-#include "ui/SpectrumDisplay.h"
+#include "ui/meters/SpectrumDisplay.h"
 
 #include <cmath>
 #include <functional>

@@ -1,8 +1,8 @@
-#include "GuiHarness.h"
+#include "gui/GuiHarness.h"
 
 #include "core/CallbackParameters.h"
 #include "tracks/SampleManager.h"
-#include "ui/FileLoading.h"
+#include "ui/services/FileLoading.h"
 
 #include <fstream>
 

@@ -1,8 +1,8 @@
-#include "PresetStripFixture.h"
+#include "gui/PresetStripFixture.h"
 
 #include "common/LinkFarm.h"
 #include "core/FolderWalker.h"
-#include "ui/MissingFilesDialog.h"
+#include "tracks/MissingFilesDialog.h"
 
 #include <unistd.h>
 

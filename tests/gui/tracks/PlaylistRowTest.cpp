@@ -3,9 +3,9 @@
 
 #include "gui/GuiHarness.h"
 
-#include "ui/FileDrop.h"
-#include "ui/Fonts.h"
-#include "ui/PlaylistGrid.h"
+#include "tracks/FileDrop.h"
+#include "ui/services/Fonts.h"
+#include "ui/waveform/PlaylistGrid.h"
 
 namespace korvix::gui
 {

@@ -5,7 +5,7 @@
 #include "gui/GuiHarness.h"
 #include "gui/RepaintSpy.h"
 
-#include "ui/LookAndFeels.h"
+#include "ui/services/LookAndFeels.h"
 #include "ui/waveform/CueButton.h"
 
 using namespace korvix::gui;

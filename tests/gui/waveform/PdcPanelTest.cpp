@@ -5,7 +5,7 @@
 #include "gui/GuiHarness.h"
 
 #include "core/Korvidan.h"
-#include "ui/PdcController.h"
+#include "ui/waveform/PdcController.h"
 #include "ui/WorkspaceController.h"
 
 using namespace korvix::gui;

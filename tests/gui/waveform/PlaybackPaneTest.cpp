@@ -11,7 +11,7 @@
 #include "tracks/SampleManager.h"
 #include "tracks/SampleSlot.h"
 #include "tracks/SampleSlotTable.h"
-#include "ui/PlaylistController.h"
+#include "ui/waveform/PlaylistController.h"
 #include "ui/WorkspaceController.h"
 
 #include <cmath>

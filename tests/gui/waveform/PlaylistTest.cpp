@@ -5,7 +5,7 @@
 
 #include "core/Constants.h"
 #include "tracks/SampleManager.h"
-#include "ui/PlaylistController.h"
+#include "ui/waveform/PlaylistController.h"
 
 namespace korvix::gui
 {

@@ -6,7 +6,7 @@
 #include "gui/GuiHarness.h"
 
 #include "core/Korvidan.h"
-#include "ui/SyncController.h"
+#include "ui/waveform/SyncController.h"
 #include "ui/WorkspaceController.h"
 
 using namespace korvix::gui;

@@ -1,7 +1,7 @@
 #include "gui/GuiHarness.h"
 
-#include "ui/ButtonGroup.h"
-#include "ui/ToggleButton.h"
+#include "ui/widgets/ButtonGroup.h"
+#include "ui/widgets/ToggleButton.h"
 
 namespace button_group_test
 {

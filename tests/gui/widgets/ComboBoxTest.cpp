@@ -1,6 +1,6 @@
 #include "gui/GuiHarness.h"
 
-#include "ui/ComboBox.h"
+#include "ui/widgets/ComboBox.h"
 
 #include <cmath>
 

@@ -1,14 +1,14 @@
 #include "gui/GuiHarness.h"
 
-#include "ui/ButtonGroup.h"
-#include "ui/ComboBox.h"
-#include "ui/FilterLockButton.h"
-#include "ui/Icons.h"
-#include "ui/NumberBox.h"
+#include "ui/widgets/ButtonGroup.h"
+#include "ui/widgets/ComboBox.h"
+#include "ui/widgets/FilterLockButton.h"
+#include "ui/services/Icons.h"
+#include "ui/widgets/NumberBox.h"
 #include "ui/Pane.h"
-#include "ui/SVGButton.h"
-#include "ui/TabButton.h"
-#include "ui/ToggleButton.h"
+#include "ui/widgets/SVGButton.h"
+#include "ui/widgets/TabButton.h"
+#include "ui/widgets/ToggleButton.h"
 
 namespace control_sheet_test
 {

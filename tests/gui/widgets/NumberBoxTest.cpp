@@ -1,7 +1,7 @@
 #include "gui/GuiHarness.h"
 
-#include "ui/LookAndFeels.h"
-#include "ui/NumberBox.h"
+#include "ui/services/LookAndFeels.h"
+#include "ui/widgets/NumberBox.h"
 
 namespace number_box_test
 {

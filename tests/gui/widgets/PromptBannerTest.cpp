@@ -2,7 +2,7 @@
 
 #include "gui/GuiHarness.h"
 
-#include "ui/UserInputPromptBanner.h"
+#include "ui/widgets/UserInputPromptBanner.h"
 
 #include <cmath>
 

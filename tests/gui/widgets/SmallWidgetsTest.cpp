@@ -1,10 +1,10 @@
 #include "gui/GuiHarness.h"
 
-#include "ui/FilterLockButton.h"
-#include "ui/LookAndFeels.h"
+#include "ui/widgets/FilterLockButton.h"
+#include "ui/services/LookAndFeels.h"
 #include "ui/Pane.h"
-#include "ui/SVGButton.h"
-#include "ui/TabButton.h"
+#include "ui/widgets/SVGButton.h"
+#include "ui/widgets/TabButton.h"
 
 namespace small_widgets_test
 {

@@ -1,6 +1,6 @@
 #include "gui/GuiHarness.h"
 
-#include "ui/ToggleButton.h"
+#include "ui/widgets/ToggleButton.h"
 
 namespace toggle_button_test
 {

@@ -1,10 +1,10 @@
-#include "GuiHarness.h"
+#include "gui/GuiHarness.h"
 
 #include "ui/Credits.h"
-#include "ui/Fonts.h"
-#include "ui/Label.h"
-#include "ui/LookAndFeels.h"
-#include "ui/TextButton.h"
+#include "ui/services/Fonts.h"
+#include "ui/widgets/Label.h"
+#include "ui/services/LookAndFeels.h"
+#include "ui/widgets/TextButton.h"
 
 #include <cmath>
 

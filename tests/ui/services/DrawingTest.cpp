@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "ui/Fonts.h"
-#include "ui/LookAndFeels.h"
+#include "ui/services/Fonts.h"
+#include "ui/services/LookAndFeels.h"
 
 #include <functional>
 

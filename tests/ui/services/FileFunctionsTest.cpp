@@ -2,7 +2,7 @@
 
 #include "core/KorvidanAudioProcessor.h"
 #include "ui/EditorSizePresets.h"
-#include "ui/FileLoading.h"
+#include "ui/services/FileLoading.h"
 
 #include <limits>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ui/Fonts.h"
+#include "ui/services/Fonts.h"
 
 #include <cstring>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "ui/Icons.h"
+#include "ui/services/Icons.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,4 +1,4 @@
-#include "ui/ImageTable.h"
+#include "ui/services/ImageTable.h"
 
 #include <gtest/gtest.h>
 

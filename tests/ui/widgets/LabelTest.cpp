@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ui/Label.h"
+#include "ui/widgets/Label.h"
 
 #include <functional>
 #include <memory>

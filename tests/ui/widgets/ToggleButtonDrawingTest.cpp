@@ -1,7 +1,7 @@
-#include "ui/ButtonGroup.h"
-#include "ui/ImageTable.h"
-#include "ui/Icons.h"
-#include "ui/ToggleButton.h"
+#include "ui/widgets/ButtonGroup.h"
+#include "ui/services/ImageTable.h"
+#include "ui/services/Icons.h"
+#include "ui/widgets/ToggleButton.h"
 
 #include <gtest/gtest.h>
 
