@@ -79,12 +79,12 @@ namespace T
     {
         trackSync = CallbackParameters::trackSync,
         trackGain = CallbackParameters::trackGain,
-        selectedCue = 4,
-        cueActive = 5, // cue c (0..4) at cueActive + c, and so on
-        cueFrame = 10,
-        cueLoop = 15,
+        selectedCue = CallbackParameters::selectedCue,
+        cueActive = CallbackParameters::cue1Active, // cue c (0..4) at cueActive + c, and so on
+        cueFrame = CallbackParameters::cue1Frame,
+        cueLoop = CallbackParameters::cue1Loop,
         cueLoopSet = 20,
-        cueLoopFrame = 25,
+        cueLoopFrame = CallbackParameters::cue1LoopFrame,
         cueSyncBoxFrame = CallbackParameters::cueSyncBoxFrame
     };
 }
@@ -101,7 +101,7 @@ namespace Pref
     };
 }
 
-inline constexpr int numCues = 5;
+inline constexpr int numCues = CallbackParameters::numCues;
 inline constexpr int syncCue = 4;
 inline constexpr double lowestEdge = 10.0, highestEdge = 22050.0;
 

@@ -111,7 +111,6 @@ private:
     juce::OwnedArray<MeterValue> peakValues, rmsValues;
     Label peakLabel, rmsLabel;
     std::string selectedTrackScope;
-    const ParameterAddress selectedTrackAddress { "Global", 4 };
     bool animationsPaused = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MeterController)

@@ -7,6 +7,7 @@
 #include "ui/services/DialogService.h"
 #include "ui/EditorDelegate.h"
 #include "ui/services/FileLoading.h"
+#include "ui/services/ParameterAddresses.h"
 
 #include <optional>
 
@@ -15,9 +16,6 @@ namespace korvix
 
 namespace
 {
-const ParameterAddress playlistSelectedTrack { globalSection, 4 };
-const ParameterAddress playlistABSwitch { globalSection, 0 };
-const ParameterAddress playlistBTrackReset { preferencesSection, 4 };
 constexpr juce::uint32 playlistAccent = 0xFFD18952;
 
 // A path from a record names a file only when it is absolute; anything else (a damaged document's
@@ -92,7 +90,7 @@ PlaylistController::PlaylistController (EditorDelegate* d, juce::Component* p, K
     }
 
     model->getSampleManager().addListener (0, this);
-    delegate->addListener (playlistSelectedTrack, this);
+    delegate->addListener (addresses::selectedTrack, this);
 }
 
 PlaylistController::~PlaylistController()
@@ -100,7 +98,7 @@ PlaylistController::~PlaylistController()
     for (auto& button : menuButtons)
         button->setLookAndFeel (nullptr);
     model->getSampleManager().removeListener (0, this);
-    delegate->removeListener (playlistSelectedTrack, this);
+    delegate->removeListener (addresses::selectedTrack, this);
 }
 
 int PlaylistController::trackOfRow (const juce::Component* component) const noexcept
@@ -164,7 +162,7 @@ void PlaylistController::handleEvent (const Event& event)
 
 void PlaylistController::parameterChanged (ParameterAddress address, double value)
 {
-    if (address != playlistSelectedTrack)
+    if (address != addresses::selectedTrack)
         return;
     const int selected = CallbackParameters::toInt (value);
     const auto idle = juce::Colour (playlistAccent).darker (0.4f);
@@ -192,9 +190,9 @@ void PlaylistController::rowClicked (FileDrop& row, bool shift)
     if (track < 0)
         return;
 
-    if (CallbackParameters::toInt (delegate->getValue (playlistSelectedTrack)) == track)
+    if (CallbackParameters::toInt (delegate->getValue (addresses::selectedTrack)) == track)
     {
-        delegate->setValue (playlistABSwitch, delegate->getValue (playlistABSwitch) == 0.0f ? 1.0 : 0.0, nullptr);
+        delegate->setValue (addresses::abSwitch, delegate->getValue (addresses::abSwitch) == 0.0f ? 1.0 : 0.0, nullptr);
         return;
     }
 
@@ -203,17 +201,17 @@ void PlaylistController::rowClicked (FileDrop& row, bool shift)
         std::optional<Korvidan::StreamKeepingSelection> keepStream;
         if (shift)
             keepStream.emplace (*model, track);
-        delegate->setValue (playlistSelectedTrack, track, nullptr);
+        delegate->setValue (addresses::selectedTrack, track, nullptr);
     }
 
-    if (delegate->getValue (playlistBTrackReset) != 0.0f)
+    if (delegate->getValue (addresses::bTrackReset) != 0.0f)
     {
         model->getAnalyzer().requestAnalysisReset();
         model->getLoudnessManager().resetLoudnessAnalysers();
     }
 
     if (! shift)
-        delegate->setValue (playlistABSwitch, 1.0, nullptr);
+        delegate->setValue (addresses::abSwitch, 1.0, nullptr);
 }
 
 void PlaylistController::rowDropped (FileDrop& target, juce::Component* source)

@@ -3,6 +3,7 @@
 #include "core/CallbackParameters.h"
 #include "core/Korvidan.h"
 #include "ui/EditorDelegate.h"
+#include "ui/services/ParameterAddresses.h"
 
 #include <cmath>
 
@@ -24,7 +25,6 @@ int64_t wholeSyncSeconds (double seconds) noexcept
 SyncController::SyncController (EditorDelegate* delegate_, juce::Component* parent_, Korvidan* model_)
     : Controller (delegate_, parent_, model_),
       area (parent_),
-      selectedTrackAddress { "Global", CallbackParameters::selectedTrack },
       trackScope (trackScopeName (0)),
       offsetBinding (delegate_),
       hoursBox (delegate_),
@@ -76,14 +76,14 @@ SyncController::SyncController (EditorDelegate* delegate_, juce::Component* pare
         parent->addAndMakeVisible (c);
 
     // Sets the track; the offset binding is not bound yet, so nothing more happens.
-    delegate->addListener (selectedTrackAddress, this);
+    delegate->addListener (addresses::selectedTrack, this);
     offsetBinding.bind ({ trackScope, CallbackParameters::cueSyncBoxFrame });
     offsetBinding.setListener (this);
 }
 
 SyncController::~SyncController()
 {
-    delegate->removeListener (selectedTrackAddress, this);
+    delegate->removeListener (addresses::selectedTrack, this);
     offsetBinding.unbind();
     stopTimer();
 }
@@ -95,7 +95,7 @@ ParameterAddress SyncController::offsetAddress() const
 
 void SyncController::parameterChanged (ParameterAddress address, double value)
 {
-    if (address == selectedTrackAddress)
+    if (address == addresses::selectedTrack)
     {
         track = clampIndex (value, 0, CallbackParameters::numTracks - 1, 0);
         trackScope = trackScopeName (track);

@@ -73,7 +73,6 @@ private:
     // Runs the pane's member after the delay, unless the pane is gone by then.
     void callAfterDelay (int milliseconds, void (SyncController::*action)());
 
-    const ParameterAddress selectedTrackAddress;
     int track = 0;
     std::string trackScope;
     ParameterBinding offsetBinding;
