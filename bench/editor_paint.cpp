@@ -25,10 +25,10 @@
 #include "core/KorvixLogger.h"
 #include "tests/common/EngineTestSupport.h"
 #include "tools/host/X11Support.h"
-#include "ui/CorrelationDisplay.h"
+#include "ui/meters/CorrelationDisplay.h"
 #include "ui/KorvidanAudioProcessorEditor.h"
-#include "ui/SpectralPan.h"
-#include "ui/SpectrumDisplay.h"
+#include "ui/meters/SpectralPan.h"
+#include "ui/meters/SpectrumDisplay.h"
 #include "ui/meters/LoudnessDisplay.h"
 
 #include <algorithm>

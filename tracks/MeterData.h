@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Audio.h"
-#include "ui/MeterSnapshot.h"
+#include "ui/services/MeterSnapshot.h"
 
 #include <atomic>
 

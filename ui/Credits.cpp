@@ -1,7 +1,7 @@
 #include "ui/Credits.h"
 
-#include "ui/Fonts.h"
-#include "ui/LookAndFeels.h"
+#include "ui/services/Fonts.h"
+#include "ui/services/LookAndFeels.h"
 
 namespace korvix
 {

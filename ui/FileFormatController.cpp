@@ -3,14 +3,14 @@
 #include "core/CallbackParameters.h"
 #include "core/Korvidan.h"
 #include "ui/EditorDelegate.h"
-#include "ui/Fonts.h"
+#include "ui/services/Fonts.h"
+#include "ui/services/ParameterAddresses.h"
 
 namespace korvix
 {
 
 namespace
 {
-const ParameterAddress fileFormatSelectedTrack { "Global", 4 };
 constexpr int noRecord = -1;
 } // namespace
 
@@ -37,13 +37,13 @@ FileFormatController::FileFormatController (EditorDelegate* delegate_, juce::Com
     loudness.setMinimumHorizontalScale (0.5f);
 
     model->getSampleManager().addListener (0, this);
-    delegate->addListener (fileFormatSelectedTrack, this);
+    delegate->addListener (addresses::selectedTrack, this);
 }
 
 FileFormatController::~FileFormatController()
 {
     model->getSampleManager().removeListener (0, this);
-    delegate->removeListener (fileFormatSelectedTrack, this);
+    delegate->removeListener (addresses::selectedTrack, this);
 }
 
 void FileFormatController::handleEvent (const Event& event)
@@ -61,7 +61,7 @@ void FileFormatController::handleEvent (const Event& event)
 
 void FileFormatController::parameterChanged (ParameterAddress address, double value)
 {
-    if (! (address == fileFormatSelectedTrack))
+    if (! (address == addresses::selectedTrack))
         return;
     track = juce::jlimit (0, (int) measureRequested.size() - 1, CallbackParameters::toInt (value));
     update();

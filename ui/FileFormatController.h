@@ -2,7 +2,7 @@
 
 #include "core/EventListener.h"
 #include "core/ParameterScope.h"
-#include "ui/Label.h"
+#include "ui/widgets/Label.h"
 
 #include <array>
 

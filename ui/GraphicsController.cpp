@@ -3,18 +3,18 @@
 #include "core/CallbackParameters.h"
 #include "core/Korvidan.h"
 #include "ui/EditorDelegate.h"
-#include "ui/Fonts.h"
-#include "ui/Icons.h"
+#include "ui/services/Fonts.h"
+#include "ui/services/Icons.h"
+#include "ui/services/LookAndFeels.h"
+#include "ui/services/ParameterAddresses.h"
 
 namespace korvix
 {
 
 namespace
 {
-const ParameterAddress graphicsStreamLayout { "Analysis", 0 };
 const ParameterAddress graphicsAnalysisActive { "Analysis", 11 };
-const ParameterAddress graphicsAnalysisTransport { "Analysis", 10 };
-const juce::Colour graphicsOnColour { 0xFFFFB060 };
+const juce::Colour graphicsOnColour { Palette::onColour };
 
 void setGraphicsIcon (ToggleButton& button, Icon icon, juce::Rectangle<float> bounds)
 {
@@ -40,7 +40,7 @@ GraphicsController::GraphicsController (EditorDelegate* delegate_, juce::Compone
 
     layoutGroup.setTopLeftPosition (25, 42);
     layoutGroup.setSize (102, 60);
-    layoutGroup.setParameter (graphicsStreamLayout);
+    layoutGroup.setParameter (addresses::streamLayout);
     layoutGroup.layoutMode = ButtonGroup::twoOverOne;
     layoutGroup.setTooltip ("Single = Current audio stream only. Dual = Each audio streams has their own panel. Layered = Both "
                             "audio streams in one panel. The selected audio stream is shaded and bold.");
@@ -54,7 +54,7 @@ GraphicsController::GraphicsController (EditorDelegate* delegate_, juce::Compone
         configureToggleButton (layoutGroup, std::make_unique<ToggleButton> (delegate, member.caption), juce::Colour (0xFF50A4E4),
                                member.edges);
     layoutGroup.setSizeAndLayout (102, 60);
-    layoutGroup.setSelectedIndex (CallbackParameters::toInt (delegate->getValue (graphicsStreamLayout)), juce::dontSendNotification);
+    layoutGroup.setSelectedIndex (CallbackParameters::toInt (delegate->getValue (addresses::streamLayout)), juce::dontSendNotification);
 
     activeButton.setConnectedEdges (juce::Button::ConnectedOnBottom);
     activeButton.setColour (juce::ToggleButton::textColourId, graphicsOnColour);
@@ -75,7 +75,7 @@ GraphicsController::GraphicsController (EditorDelegate* delegate_, juce::Compone
     transportButton.setColour (juce::ToggleButton::textColourId, graphicsOnColour);
     setGraphicsIcon (transportButton, Icon::cycle, { 19.0f, 8.0f, 15.0f, 14.5f });
     transportButton.setBounds (138, 71, 54, 30);
-    transportButton.setParameter (graphicsAnalysisTransport);
+    transportButton.setParameter (addresses::analysisTransport);
     parent->addAndMakeVisible (transportButton);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/ButtonGroup.h"
-#include "ui/SVGButton.h"
-#include "ui/ToggleButton.h"
+#include "ui/widgets/ButtonGroup.h"
+#include "ui/widgets/SVGButton.h"
+#include "ui/widgets/ToggleButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,12 +1,13 @@
 #include "ui/KorvidanAudioProcessorEditor.h"
 
 #include "core/KorvidanAudioProcessor.h"
-#include "ui/Icons.h"
+#include "ui/services/Icons.h"
 #include "ui/meters/MeterController.h"
 #include "ui/MiniController.h"
-#include "ui/PlaylistController.h"
+#include "ui/services/ParameterAddresses.h"
+#include "ui/waveform/PlaylistController.h"
 #include "ui/PresetController.h"
-#include "ui/WindowVisibility.h"
+#include "ui/services/WindowVisibility.h"
 #include "ui/WorkspaceController.h"
 
 namespace korvix
@@ -34,9 +35,6 @@ SharedEditorLookAndFeel::~SharedEditorLookAndFeel()
 
 namespace korvix::editor_frame
 {
-const korvix::ParameterAddress abSwitchAddress { "Global", 0 };
-const korvix::ParameterAddress uiScaleAddress { "Global", 7 };
-const korvix::ParameterAddress miniModeAddress { "Global", 11 };
 const korvix::ParameterAddress openGLAddress { "Preferences", 2 };
 const korvix::ParameterAddress revertOnCloseAddress { "Preferences", 8 };
 
@@ -103,7 +101,7 @@ KorvidanAudioProcessorEditorComponent::KorvidanAudioProcessorEditorComponent (Ko
         miniModeButton.iconBounds = { 21.0f, 5.0f, 13.0f, 13.0f };
     }
     miniModeButton.setColour (juce::ToggleButton::textColourId, juce::Colour (0xffc1cbda));
-    miniModeButton.setParameter (korvix::editor_frame::miniModeAddress);
+    miniModeButton.setParameter (korvix::addresses::miniMode);
     miniModeButton.setTooltip ("Toggle mini mode on/off.");
     leftBackground.addAndMakeVisible (miniModeButton);
 
@@ -127,8 +125,8 @@ KorvidanAudioProcessorEditorComponent::KorvidanAudioProcessorEditorComponent (Ko
 
     // Each registration calls parameterChanged with the current value: mini mode now, the UI
     // scale once the message loop runs.
-    addListener (korvix::editor_frame::miniModeAddress, this);
-    addListener (korvix::editor_frame::uiScaleAddress, this);
+    addListener (korvix::addresses::miniMode, this);
+    addListener (korvix::addresses::uiScale, this);
 
     startTimer (1, 1);
     startTimer (0, 40);
@@ -145,10 +143,10 @@ KorvidanAudioProcessorEditorComponent::~KorvidanAudioProcessorEditorComponent()
     dialogs.dismissAll();
 
     if (korvix::readParameterValue (getValues (korvix::editor_frame::revertOnCloseAddress.scope), korvix::editor_frame::revertOnCloseAddress.index) != 0.0)
-        resetToDefault (korvix::editor_frame::abSwitchAddress);
+        resetToDefault (korvix::addresses::abSwitch);
 
-    removeListener (korvix::editor_frame::miniModeAddress, this);
-    removeListener (korvix::editor_frame::uiScaleAddress, this);
+    removeListener (korvix::addresses::miniMode, this);
+    removeListener (korvix::addresses::uiScale, this);
 
     if (openGLAttached)
         openGLContext.detach();
@@ -227,7 +225,7 @@ bool KorvidanAudioProcessorEditorComponent::isOpenGLActive()
 float KorvidanAudioProcessorEditorComponent::getUIScaleFactor()
 {
     // A damaged document can hold any number: clamped to the four choices.
-    const int index = korvix::clampIndex (getValue (korvix::editor_frame::uiScaleAddress), 0, 3, 1);
+    const int index = korvix::clampIndex (getValue (korvix::addresses::uiScale), 0, 3, 1);
     return index < (int) sizePresets->presets.size() ? sizePresets->presets[(size_t) index].scaleFactor : 1.0f;
 }
 
@@ -256,11 +254,11 @@ void KorvidanAudioProcessorEditorComponent::paint (juce::Graphics& g)
 
 void KorvidanAudioProcessorEditorComponent::parameterChanged (korvix::ParameterAddress address, double value)
 {
-    if (address == korvix::editor_frame::miniModeAddress)
+    if (address == korvix::addresses::miniMode)
     {
         setMiniMode (value != 0.0);
     }
-    else if (address == korvix::editor_frame::uiScaleAddress)
+    else if (address == korvix::addresses::uiScale)
     {
         juce::Component::SafePointer<KorvidanAudioProcessorEditorComponent> root (this);
         juce::MessageManager::callAsync ([root] {

@@ -2,20 +2,16 @@
 
 #include "core/CallbackParameters.h"
 #include "core/Korvidan.h"
-#include "ui/DialogService.h"
+#include "ui/services/DialogService.h"
 #include "ui/EditorDelegate.h"
-#include "ui/Fonts.h"
+#include "ui/services/Fonts.h"
+#include "ui/services/ParameterAddresses.h"
 
 namespace korvix
 {
 
 namespace
 {
-const ParameterAddress matchSelectedTrack { "Global", 4 };
-const ParameterAddress matchRequest { "Global", 12 };
-const ParameterAddress matchAStreamFader { "Global", 1 };
-const ParameterAddress matchReferencePreference { "Preferences", 9 };
-const ParameterAddress matchModePreference { "Preferences", 10 };
 constexpr int matchTrackGain = 3;
 constexpr int matchBoxImage = 9;
 } // namespace
@@ -60,14 +56,14 @@ LoudnessMatchController::LoudnessMatchController (EditorDelegate* delegate_, juc
         pane->addAndMakeVisible (row.label);
     }
 
-    delegate->addListener (matchSelectedTrack, this);
-    delegate->addListener (matchRequest, this);
+    delegate->addListener (addresses::selectedTrack, this);
+    delegate->addListener (addresses::loudnessMatch, this);
 }
 
 LoudnessMatchController::~LoudnessMatchController()
 {
-    delegate->removeListener (matchSelectedTrack, this);
-    delegate->removeListener (matchRequest, this);
+    delegate->removeListener (addresses::selectedTrack, this);
+    delegate->removeListener (addresses::loudnessMatch, this);
     stopTimer();
 }
 
@@ -78,12 +74,12 @@ int LoudnessMatchController::gainTrack() const
 
 void LoudnessMatchController::parameterChanged (ParameterAddress address, double value)
 {
-    if (address == matchSelectedTrack)
+    if (address == addresses::selectedTrack)
     {
         gainScope = trackScopeName (juce::jlimit (0, 15, CallbackParameters::toInt (value)));
         gainBox.setParameter ({ gainScope, matchTrackGain });
     }
-    else if (address == matchRequest)
+    else if (address == addresses::loudnessMatch)
     {
         // The model starts the measurement itself; the button only follows it.
         if (value == 1.0 && model->getSampleManager().isSampleReady (gainTrack()))
@@ -93,13 +89,13 @@ void LoudnessMatchController::parameterChanged (ParameterAddress address, double
 
 int LoudnessMatchController::storedMode()
 {
-    const int mode = CallbackParameters::toInt (delegate->getValue (matchModePreference));
+    const int mode = CallbackParameters::toInt (delegate->getValue (addresses::matchMode));
     return mode >= 0 && mode <= 2 ? mode : LoudnessManager::matchToTarget;
 }
 
 float LoudnessMatchController::storedReference()
 {
-    return (float) model->getParameterManager().getValue (matchReferencePreference);
+    return (float) model->getParameterManager().getValue (addresses::matchReference);
 }
 
 void LoudnessMatchController::matchClicked()
@@ -150,14 +146,14 @@ void LoudnessMatchController::startMatch (int mode)
         return;
     model->getLoudnessManager().start (mode);
     startTimer (blinkMilliseconds);
-    delegate->setValue (matchModePreference, mode, nullptr);
+    delegate->setValue (addresses::matchMode, mode, nullptr);
 }
 
 void LoudnessMatchController::resetGains()
 {
     auto& parameters = model->getParameterManager();
     parameters.setValue ({ gainScope, matchTrackGain }, 0.0, nullptr, changeSourceModel);
-    parameters.setValue (matchAStreamFader, 0.0, nullptr, changeSourceModel);
+    parameters.setValue (addresses::aStreamFader, 0.0, nullptr, changeSourceModel);
 }
 
 void LoudnessMatchController::timerCallback()

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/ParameterScope.h"
-#include "ui/Label.h"
-#include "ui/NumberBox.h"
-#include "ui/ToggleButton.h"
+#include "ui/widgets/Label.h"
+#include "ui/widgets/NumberBox.h"
+#include "ui/widgets/ToggleButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -4,19 +4,15 @@
 #include "core/Korvidan.h"
 #include "tracks/AudioFormats.h"
 #include "ui/EditorDelegate.h"
-#include "ui/Fonts.h"
-#include "ui/Icons.h"
+#include "ui/services/Fonts.h"
+#include "ui/services/Icons.h"
+#include "ui/services/ParameterAddresses.h"
 
 namespace korvix
 {
 
 namespace
 {
-const ParameterAddress miniABSwitch { "Global", 0 };
-const ParameterAddress miniSelectedTrack { "Global", 4 };
-const ParameterAddress miniSelectedCue { "Global", 5 };
-const ParameterAddress miniMode { "Global", 11 };
-const ParameterAddress miniTrackReset { "Preferences", 4 };
 constexpr int miniTrackTransport = 1, miniTrackSelectedCue = 4, miniCueActive = 5;
 const char* const miniLabelTooltip = "Displays the name of the current reference B track.";
 } // namespace
@@ -73,8 +69,8 @@ MiniController::MiniController (EditorDelegate* delegate_, juce::Component* pare
         button->addMouseListener (this, false);
 
     model->getSampleManager().addListener (0, this);
-    delegate->addListener (miniSelectedTrack, this);
-    delegate->addListener (miniMode, this);
+    delegate->addListener (addresses::selectedTrack, this);
+    delegate->addListener (addresses::miniMode, this);
 
     cueBinding.setListener (this);
     cueBinding.bind ({ trackScopeName (selectedTrack), miniTrackSelectedCue });
@@ -83,8 +79,8 @@ MiniController::MiniController (EditorDelegate* delegate_, juce::Component* pare
 MiniController::~MiniController()
 {
     model->getSampleManager().removeListener (0, this);
-    delegate->removeListener (miniSelectedTrack, this);
-    delegate->removeListener (miniMode, this);
+    delegate->removeListener (addresses::selectedTrack, this);
+    delegate->removeListener (addresses::miniMode, this);
     cueBinding.unbind();
     for (auto* button : trackButtons)
         button->removeMouseListener (this);
@@ -100,14 +96,14 @@ juce::String MiniController::displayNameOf (int track) const
 
 void MiniController::parameterChanged (ParameterAddress address, double value)
 {
-    if (address == miniSelectedTrack)
+    if (address == addresses::selectedTrack)
     {
         selectedTrack = juce::jlimit (0, numDots - 1, CallbackParameters::toInt (value));
         if (cueBinding.isBound())
             cueBinding.setScope (trackScopeName (selectedTrack));
         updateTrackDisplay();
     }
-    else if (address == miniMode)
+    else if (address == addresses::miniMode)
     {
         const bool on = value != 0.0;
         trackGrid.setVisible (on);
@@ -154,20 +150,20 @@ void MiniController::buttonClicked (juce::Button* button)
 
     if (index == selectedTrack)
     {
-        delegate->setValue (miniABSwitch, delegate->getValue (miniABSwitch) == 0.0f ? 1.0 : 0.0, nullptr);
+        delegate->setValue (addresses::abSwitch, delegate->getValue (addresses::abSwitch) == 0.0f ? 1.0 : 0.0, nullptr);
     }
     else
     {
         selectTrack (index);
-        delegate->setValue (miniABSwitch, 1.0, nullptr);
+        delegate->setValue (addresses::abSwitch, 1.0, nullptr);
     }
     button->setToggleState (true, juce::dontSendNotification);
 }
 
 void MiniController::selectTrack (int track)
 {
-    delegate->setValue (miniSelectedTrack, track, nullptr);
-    if (delegate->getValue (miniTrackReset) != 0.0f)
+    delegate->setValue (addresses::selectedTrack, track, nullptr);
+    if (delegate->getValue (addresses::bTrackReset) != 0.0f)
     {
         model->getAnalyzer().requestAnalysisReset();
         model->getLoudnessManager().resetLoudnessAnalysers();
@@ -180,7 +176,7 @@ void MiniController::cueButtonClicked (CueButton* button)
     if (cue < 0)
         return;
     if (button->isActive())
-        delegate->setValue (miniSelectedCue, cue, nullptr);
+        delegate->setValue (addresses::selectedCue, cue, nullptr);
     selectCue (cue);
 }
 

@@ -2,9 +2,9 @@
 
 #include "core/EventListener.h"
 #include "core/ParameterBinding.h"
-#include "ui/Label.h"
-#include "ui/PlaylistGrid.h"
-#include "ui/ToggleButton.h"
+#include "ui/widgets/Label.h"
+#include "ui/waveform/PlaylistGrid.h"
+#include "ui/widgets/ToggleButton.h"
 #include "ui/waveform/CueButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/services/LookAndFeels.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace korvix
@@ -19,7 +21,7 @@ public:
 
     void paint (juce::Graphics& g) override;
 
-    static constexpr juce::uint32 outlineColour = 0xFFAEB7CA;
+    static constexpr juce::uint32 outlineColour = Palette::text;
     static constexpr int titleHeight = 30;
 
 private:

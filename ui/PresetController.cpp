@@ -6,11 +6,13 @@
 #include "core/Platform.h"
 #include "core/XmlTags.h"
 #include "tracks/AudioFormats.h"
-#include "ui/DialogService.h"
+#include "ui/services/DialogService.h"
 #include "ui/EditorDelegate.h"
-#include "ui/FileLoading.h"
-#include "ui/Icons.h"
-#include "ui/MissingFilesDialog.h"
+#include "ui/services/FileLoading.h"
+#include "ui/services/Icons.h"
+#include "tracks/MissingFilesDialog.h"
+#include "ui/services/LookAndFeels.h"
+#include "ui/services/ParameterAddresses.h"
 
 #include <algorithm>
 
@@ -19,8 +21,6 @@ namespace korvix
 
 namespace
 {
-const ParameterAddress presetUiScale { globalSection, 7 };
-const ParameterAddress presetMiniMode { globalSection, 11 };
 const ParameterAddress presetDefaultUiScale { preferencesSection, 7 };
 const ParameterAddress presetLoadOnStartup { preferencesSection, 0 };
 
@@ -77,7 +77,7 @@ PresetController::PresetController (EditorDelegate* d, juce::Component* p, Korvi
     updatePresetName();
 
     uiSizeButton.setBounds (212, 19, 56, 24);
-    uiSizeButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xFFAEB7CA));
+    uiSizeButton.setColour (juce::TextButton::buttonColourId, juce::Colour (Palette::text));
     uiSizeButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xFFC1CBDA));
     {
         const auto icon = juce::parseXML (getIconSvg (Icon::uiSize));
@@ -97,8 +97,8 @@ PresetController::PresetController (EditorDelegate* d, juce::Component* p, Korvi
     logo.addListener (this);
     parent->addAndMakeVisible (logo);
 
-    delegate->addListener (presetMiniMode, this);
-    delegate->addListener (presetUiScale, this);
+    delegate->addListener (addresses::miniMode, this);
+    delegate->addListener (addresses::uiScale, this);
 
     // While the editor is open, missing files are asked about in its dialog.
     model->getSampleManager().setMissingFileDialog (
@@ -116,8 +116,8 @@ PresetController::~PresetController()
     // Closes without applying anything; its search is told to end.
     missingFilesDialog.reset();
 
-    delegate->removeListener (presetMiniMode, this);
-    delegate->removeListener (presetUiScale, this);
+    delegate->removeListener (addresses::miniMode, this);
+    delegate->removeListener (addresses::uiScale, this);
     logo.removeListener (this);
     presetBox.removeListener (this);
     presetBox.onShowPopup = nullptr;
@@ -284,9 +284,9 @@ bool PresetController::openPresetFile (const juce::File& file)
         isArchive = isArchive || isTag (*child, "IsArchive");
 
     // Opening a preset never changes the editor's size.
-    const auto uiScale = delegate->getValue (presetUiScale);
+    const auto uiScale = delegate->getValue (addresses::uiScale);
     model->setState (*document, file.getFullPathName(), isArchive ? Korvidan::presetArchive : Korvidan::presetFile);
-    delegate->setValue (presetUiScale, uiScale, nullptr);
+    delegate->setValue (addresses::uiScale, uiScale, nullptr);
     updatePresetName();
     return true;
 }
@@ -424,11 +424,11 @@ void PresetController::saveDefaultPreset()
 //==============================================================================
 juce::PopupMenu PresetController::buildUISizeMenu()
 {
-    const int current = (int) delegate->getValue (presetUiScale);
+    const int current = (int) delegate->getValue (addresses::uiScale);
     const int stored = (int) delegate->getValue (presetDefaultUiScale);
 
     juce::PopupMenu menu;
-    const auto spec = delegate->getSpec (presetUiScale);
+    const auto spec = delegate->getSpec (addresses::uiScale);
     int i = 0;
     for (const auto& choice : spec.getChoices())
     {
@@ -445,7 +445,7 @@ juce::PopupMenu PresetController::buildUISizeMenu()
 
 void PresetController::showUISizeMenu()
 {
-    const int current = (int) delegate->getValue (presetUiScale);
+    const int current = (int) delegate->getValue (addresses::uiScale);
     delegate->getDialogs().showMenu (buildUISizeMenu(), &uiSizeButton, [token = std::weak_ptr<PresetController*> (self), current] (int itemId) {
         if (const auto controller = token.lock())
             (*controller)->handleUISizeMenuResult (itemId, current);
@@ -463,15 +463,15 @@ void PresetController::handleUISizeMenuResult (int itemId, int currentSize)
 void PresetController::applyUISize (int index)
 {
     // A model change: the root hears of it at the next flush and resizes the editor then.
-    model->getParameterManager().setValue (presetUiScale, index, nullptr, changeSourceModel);
+    model->getParameterManager().setValue (addresses::uiScale, index, nullptr, changeSourceModel);
 }
 
 void PresetController::setUISizeAsDefault (int index)
 {
     delegate->setValue (presetDefaultUiScale, index, nullptr);
     auto& parameters = model->getParameterManager();
-    const auto& spec = parameters.getSpec (presetUiScale);
-    parameters.setDefaultValue (presetUiScale, juce::jlimit (spec.min, spec.max, (double) index));
+    const auto& spec = parameters.getSpec (addresses::uiScale);
+    parameters.setDefaultValue (addresses::uiScale, juce::jlimit (spec.min, spec.max, (double) index));
 }
 
 //==============================================================================
@@ -483,9 +483,9 @@ void PresetController::imageClicked (ResizingImageComponent* clicked)
 
 void PresetController::parameterChanged (ParameterAddress address, double value)
 {
-    if (address == presetMiniMode)
+    if (address == addresses::miniMode)
         logo.setVisible (value == 0.0);
-    else if (address == presetUiScale)
+    else if (address == addresses::uiScale)
         logo.setImage (delegate->getImage (value <= 1.0 ? 5 : 6), juce::RectanglePlacement::stretchToFit);
 }
 

@@ -2,22 +2,23 @@
 
 #include "core/Korvidan.h"
 #include "ui/EditorDelegate.h"
-#include "ui/Fonts.h"
+#include "ui/services/Fonts.h"
+#include "ui/services/LookAndFeels.h"
+#include "ui/services/ParameterAddresses.h"
 
 namespace korvix
 {
 
 namespace
 {
-const ParameterAddress settingsPageSwitch { "Global", 14 };
 const ParameterAddress settingsTooltips { "Preferences", 3 };
 const ParameterAddress settingsGraphicsLatency { "Preferences", 1 };
-const juce::Colour settingsText { 0xFFAEB7CA };
+const juce::Colour settingsText { Palette::text };
 const juce::Colour settingsFill { 0xFF25252B };
 constexpr int settingsBoxImage = 9, settingsWideBoxImage = 10;
 
-ParameterAddress preference (int index) { return { "Preferences", index }; }
-ParameterAddress analysis (int index) { return { "Analysis", index }; }
+using addresses::preference;
+using addresses::analysis;
 
 const char* const ballisticsRows[] = { "Spectrum", "Correlation", "Stereo Image" };
 const char* const filterBands[] = { "Sub", "Bass", "Low Mid", "Mid", "High" };
@@ -147,13 +148,13 @@ SettingsController::SettingsController (EditorDelegate* delegate_, juce::Compone
     addTextButton (page, closeButton, { 730, 360, 100, 25 });
     closeButton.setButtonText ("Close");
 
-    for (const auto& address : { settingsPageSwitch, settingsTooltips, settingsGraphicsLatency })
+    for (const auto& address : { addresses::settings, settingsTooltips, settingsGraphicsLatency })
         delegate->addListener (address, this);
 }
 
 SettingsController::~SettingsController()
 {
-    for (const auto& address : { settingsPageSwitch, settingsTooltips, settingsGraphicsLatency })
+    for (const auto& address : { addresses::settings, settingsTooltips, settingsGraphicsLatency })
         delegate->removeListener (address, this);
     for (auto* toggle : { &openGLToggle, &graphicsLatencyToggle, &tooltipsToggle, &trackResetToggle, &loadPresetToggle,
                           &meterZoomToggle, &revertToggle })
@@ -214,7 +215,7 @@ void SettingsController::updateOpenGLLabel()
 
 void SettingsController::parameterChanged (ParameterAddress address, double value)
 {
-    if (address == settingsPageSwitch)
+    if (address == addresses::settings)
     {
         page.setVisible (value != 0.0);
         // However the page opens, the OpenGL line says what runs now.
@@ -246,7 +247,7 @@ void SettingsController::buttonClicked (juce::Button* button)
     else if (button == &filterDefaultsButton)
         restoreFilterBankDefaults();
     else if (button == &closeButton)
-        delegate->setValue (settingsPageSwitch, 0.0, nullptr);
+        delegate->setValue (addresses::settings, 0.0, nullptr);
 }
 
 void SettingsController::restoreBallisticsDefaults()

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/ParameterScope.h"
-#include "ui/ComboBox.h"
-#include "ui/NumberBox.h"
+#include "ui/widgets/ComboBox.h"
+#include "ui/widgets/NumberBox.h"
 #include "ui/Pane.h"
 #include "ui/PreferencePanel.h"
-#include "ui/ToggleButton.h"
+#include "ui/widgets/ToggleButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

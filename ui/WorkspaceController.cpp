@@ -4,7 +4,9 @@
 #include "core/Korvidan.h"
 #include "tracks/SampleSlot.h"
 #include "ui/EditorDelegate.h"
-#include "ui/Icons.h"
+#include "ui/services/Icons.h"
+#include "ui/services/LookAndFeels.h"
+#include "ui/services/ParameterAddresses.h"
 
 namespace korvix
 {
@@ -12,10 +14,6 @@ namespace korvix
 namespace
 {
 const ParameterAddress workspaceSelectedTab { "Global", 3 };
-const ParameterAddress workspaceABSwitch { "Global", 0 };
-const ParameterAddress workspaceUIScale { "Global", 7 };
-const ParameterAddress workspaceStreamLayout { "Analysis", 0 };
-const ParameterAddress workspaceSettings { "Global", 14 };
 constexpr int workspaceTransportIndex = 10; // "Analysis"
 constexpr int workspaceOrnamentImage = 7, workspaceLargeOrnamentImage = 8;
 
@@ -121,24 +119,24 @@ WorkspaceController::WorkspaceController (EditorDelegate* delegate_, juce::Compo
         button->setSVGIcons (gear.get(), gear.get());
         button->iconBounds = { 2.5f, 2.5f, 19.0f, 19.0f };
         button->setColour (juce::ToggleButton::textColourId, juce::Colour (0xFFC1CBDA));
-        button->setColour (juce::ToggleButton::tickColourId, juce::Colour (0xFF5C636F));
+        button->setColour (juce::ToggleButton::tickColourId, juce::Colour (Palette::pressedArrow));
         button->drawBody = false;
         button->drawOutline = false;
         button->drawHighlight = false;
         // The binding alone toggles "Settings": the workspace adds no toggle of its own on a click.
-        button->setParameter (workspaceSettings);
+        button->setParameter (addresses::settings);
         parent->addAndMakeVisible (button);
     }
     advancedSettingsButton.addListener (this);
 
-    for (const auto& address : { workspaceSelectedTab, workspaceABSwitch, workspaceUIScale, workspaceStreamLayout })
+    for (const auto& address : { workspaceSelectedTab, addresses::abSwitch, addresses::uiScale, addresses::streamLayout })
         delegate->addListener (address, this);
 }
 
 WorkspaceController::~WorkspaceController()
 {
     advancedSettingsButton.removeListener (this);
-    for (const auto& address : { workspaceSelectedTab, workspaceABSwitch, workspaceUIScale, workspaceStreamLayout })
+    for (const auto& address : { workspaceSelectedTab, addresses::abSwitch, addresses::uiScale, addresses::streamLayout })
         delegate->removeListener (address, this);
     settings.reset();
     filter.reset();
@@ -162,11 +160,11 @@ void WorkspaceController::parameterChanged (ParameterAddress address, double val
             tabs[index]->setToggleState (true, juce::dontSendNotification);
         setPage (index);
     }
-    else if (address == workspaceABSwitch || address == workspaceStreamLayout)
+    else if (address == addresses::abSwitch || address == addresses::streamLayout)
     {
         updateStreamLayout();
     }
-    else if (address == workspaceUIScale)
+    else if (address == addresses::uiScale)
     {
         showOrnamentImages (value);
     }
@@ -236,8 +234,8 @@ void WorkspaceController::setPage (int page)
 
 void WorkspaceController::updateStreamLayout()
 {
-    const int layout = CallbackParameters::toInt (delegate->getValue (workspaceStreamLayout));
-    const bool bSelected = delegate->getValue (workspaceABSwitch) != 0.0f;
+    const int layout = CallbackParameters::toInt (delegate->getValue (addresses::streamLayout));
+    const bool bSelected = delegate->getValue (addresses::abSwitch) != 0.0f;
     const auto [displayMode, graphLayout] = workspaceStreamMapping (layout, bSelected);
 
     loudness.setStreamLayout (displayMode);

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ui/ImageTable.h"
-#include "ui/MeterSnapshot.h"
+#include "ui/services/ImageTable.h"
+#include "ui/services/MeterSnapshot.h"
 #include "ui/Pane.h"
-#include "ui/TabButton.h"
-#include "ui/ToggleButton.h"
-#include "ui/TrackDataController.h"
+#include "ui/widgets/TabButton.h"
+#include "ui/widgets/ToggleButton.h"
+#include "tracks/TrackDataController.h"
 #include "ui/WorkspacePanes.h"
 
 #include <memory>

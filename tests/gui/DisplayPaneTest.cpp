@@ -1,5 +1,5 @@
-#include "CountingLoudnessEngines.h"
-#include "GuiHarness.h"
+#include "gui/CountingLoudnessEngines.h"
+#include "gui/GuiHarness.h"
 
 #include "analysis/Analyzer.h"
 #include "core/Korvidan.h"

@@ -3,9 +3,9 @@
 
 #include "gui/GuiHarness.h"
 
-#include "ui/Icons.h"
-#include "ui/SpectrumDisplay.h"
-#include "ui/ToggleButton.h"
+#include "ui/services/Icons.h"
+#include "ui/meters/SpectrumDisplay.h"
+#include "ui/widgets/ToggleButton.h"
 
 #include <functional>
 

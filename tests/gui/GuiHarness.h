@@ -7,9 +7,9 @@
 #include "analysis/IAnalysisStreamGraphInterface.h"
 #include "core/KorvidanAudioProcessor.h"
 #include "core/Platform.h"
-#include "ui/DialogService.h"
+#include "ui/services/DialogService.h"
 #include "ui/EditorDelegate.h"
-#include "ui/ImageTable.h"
+#include "ui/services/ImageTable.h"
 #include "ui/KorvidanAudioProcessorEditor.h"
 
 #include <gtest/gtest.h>

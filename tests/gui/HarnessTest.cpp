@@ -4,7 +4,7 @@
 #include "gui/GuiHarness.h"
 
 #include "tracks/SampleManager.h"
-#include "ui/ToggleButton.h"
+#include "ui/widgets/ToggleButton.h"
 
 namespace korvix::gui
 {

@@ -1,4 +1,4 @@
-#include "PresetStripFixture.h"
+#include "gui/PresetStripFixture.h"
 
 #include "common/LinkFarm.h"
 #include "core/FolderWalker.h"

@@ -1,4 +1,4 @@
-#include "PresetStripFixture.h"
+#include "gui/PresetStripFixture.h"
 
 #include "core/CallbackParameters.h"
 #include "core/Korvidan.h"

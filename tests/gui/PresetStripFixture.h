@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GuiHarness.h"
+#include "gui/GuiHarness.h"
 
 #include "core/Korvidan.h"
 #include "tracks/SampleManager.h"

@@ -1,5 +1,5 @@
-#include "GuiHarness.h"
-#include "MenuAndSettingsHelpers.h"
+#include "gui/GuiHarness.h"
+#include "gui/MenuAndSettingsHelpers.h"
 
 #include "core/Korvidan.h"
 #include "core/KorvidanAudioProcessor.h"

@@ -1,4 +1,4 @@
-#include "GuiHarness.h"
+#include "gui/GuiHarness.h"
 
 #include "core/Korvidan.h"
 #include "core/KorvidanAudioProcessor.h"

@@ -1,12 +1,12 @@
-#include "CountingLoudnessEngines.h"
-#include "GuiHarness.h"
+#include "gui/CountingLoudnessEngines.h"
+#include "gui/GuiHarness.h"
 
 #include "analysis/Analyzer.h"
 #include "analysis/SAnalysisGraphSnapshot.h"
 #include "core/Korvidan.h"
 #include "core/KorvidanAudioProcessor.h"
 #include "tracks/SampleSlotTable.h"
-#include "ui/FileLoading.h"
+#include "ui/services/FileLoading.h"
 #include "ui/KorvidanAudioProcessorEditor.h"
 #include "ui/WorkspaceController.h"
 

@@ -1,6 +1,6 @@
 #include "common/LinkFarm.h"
 #include "core/FolderWalker.h"
-#include "ui/SearchTask.h"
+#include "tracks/SearchTask.h"
 
 #include <gtest/gtest.h>
 

@@ -200,7 +200,7 @@ struct ImageFile
     Painter paint;
 };
 
-// One file per distinct picture; the image table in ui/ImageTable.cpp says which ids share one.
+// One file per distinct picture; the image table in ui/services/ImageTable.cpp says which ids share one.
 std::vector<ImageFile> imageFiles()
 {
     return {

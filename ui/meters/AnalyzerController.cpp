@@ -3,19 +3,19 @@
 #include "analysis/SAnalysisGraphSnapshot.h"
 #include "core/CallbackParameters.h"
 #include "core/Korvidan.h"
-#include "ui/DialogService.h"
+#include "ui/services/DialogService.h"
 #include "ui/EditorDelegate.h"
-#include "ui/Fonts.h"
+#include "ui/services/Fonts.h"
+#include "ui/services/ParameterAddresses.h"
 
 namespace korvix
 {
 
 namespace analyzer_page
 {
-    ParameterAddress analysis (int index) { return { "Analysis", index }; }
-    ParameterAddress preference (int index) { return { "Preferences", index }; }
+    using addresses::analysis;
+    using addresses::preference;
 
-    const ParameterAddress abSwitchAddress { "Global", 0 };
     const ParameterAddress plotTypeAddress = analysis (9);
     const ParameterAddress correlationModeAddress = analysis (30);
     const ParameterAddress scrollAddress = analysis (31);
@@ -59,7 +59,7 @@ namespace analyzer_page
 
     // The parameters the controller follows, in the order it registers for them.
     const ParameterAddress followed[] = {
-        abSwitchAddress, analysis (12), analysis (18), analysis (24), analysis (16), analysis (22), analysis (28),
+        addresses::abSwitch, analysis (12), analysis (18), analysis (24), analysis (16), analysis (22), analysis (28),
         filterZoomLockAddress, filterSwitchAddress, filterModeAddress, filterLowAddress, filterHighAddress,
         frequencyZoomLowAddress, frequencyZoomHighAddress, decibelZoomAddress, decibelZoomLowAddress,
         decibelZoomHighAddress, analysis (56), analysis (58), analysis (57),
@@ -338,7 +338,7 @@ void AnalyzerController::parameterChanged (ParameterAddress address, double valu
     using namespace analyzer_page;
     const bool on = value != 0.0;
 
-    if (address == abSwitchAddress)
+    if (address == addresses::abSwitch)
     {
         const int abSwitch = value == 0.0 ? 0 : 1;
         spectrumDisplay.setSelectedStream (abSwitch);

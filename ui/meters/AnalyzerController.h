@@ -1,14 +1,14 @@
 #pragma once
 
-#include "ui/ButtonGroup.h"
-#include "ui/ComboBox.h"
+#include "ui/widgets/ButtonGroup.h"
+#include "ui/widgets/ComboBox.h"
 #include "ui/Controller.h"
-#include "ui/CorrelationDisplay.h"
-#include "ui/IsolationBandSettings.h"
-#include "ui/NumberBox.h"
-#include "ui/SpectralPan.h"
-#include "ui/SpectrumDisplay.h"
-#include "ui/ToggleButton.h"
+#include "ui/meters/CorrelationDisplay.h"
+#include "ui/meters/IsolationBandSettings.h"
+#include "ui/widgets/NumberBox.h"
+#include "ui/meters/SpectralPan.h"
+#include "ui/meters/SpectrumDisplay.h"
+#include "ui/widgets/ToggleButton.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 
 #include "analysis/AnalysisTypes.h"
 #include "core/BaseFonts.h"
-#include "ui/Fonts.h"
+#include "ui/services/Fonts.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,9 @@
 #include "analysis/SAnalysisGraphSnapshot.h"
 #include "core/CallbackParameters.h"
 #include "ui/EditorDelegate.h"
-#include "ui/Fonts.h"
-#include "ui/MeterSnapshot.h"
+#include "ui/services/Fonts.h"
+#include "ui/services/MeterSnapshot.h"
+#include "ui/services/ParameterAddresses.h"
 
 #include <cmath>
 
@@ -13,7 +14,6 @@ namespace korvix
 
 namespace loudness_page
 {
-    const ParameterAddress abSwitchAddress { "Global", 0 };
     const ParameterAddress viewAddress { "Loudness", 0 };
     const ParameterAddress scrollingAddress { "Loudness", 1 };
     const ParameterAddress autoScaleAddress { "Loudness", 2 };
@@ -24,10 +24,9 @@ namespace loudness_page
     const ParameterAddress minPsrAddress { "Loudness", 7 };
     const ParameterAddress timeWindowAddress { "Loudness", 8 };
     const ParameterAddress prePostAddress { "Loudness", 9 };
-    const ParameterAddress analysisTransportAddress { "Analysis", 10 };
 
     // The parameters this page follows, in the order it registers for them.
-    const ParameterAddress followed[] = { abSwitchAddress, autoScaleAddress, targetAddress, integratedAddress,
+    const ParameterAddress followed[] = { addresses::abSwitch, autoScaleAddress, targetAddress, integratedAddress,
                                           shortTermAddress, momentaryAddress, viewAddress, minPsrAddress };
 
     constexpr int numberBoxImage = 9;
@@ -280,7 +279,7 @@ void LoudnessController::parameterChanged (ParameterAddress address, double valu
 {
     using namespace loudness_page;
 
-    if (address == abSwitchAddress)
+    if (address == addresses::abSwitch)
         display.setSelectedStream ((int) value);
     else if (address == viewAddress)
         setView ((int) value);
@@ -329,7 +328,7 @@ void LoudnessController::comboBoxChanged (juce::ComboBox* box)
 
 bool LoudnessController::isAnalysisTransportOn()
 {
-    return delegate->getValue (loudness_page::analysisTransportAddress) != 0.0f;
+    return delegate->getValue (addresses::analysisTransport) != 0.0f;
 }
 
 void LoudnessController::setGraphData (const zanalysis::SAnalysisGraphSnapshot& a, const zanalysis::SAnalysisGraphSnapshot& b)

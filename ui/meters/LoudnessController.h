@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ui/ButtonGroup.h"
-#include "ui/ComboBox.h"
+#include "ui/widgets/ButtonGroup.h"
+#include "ui/widgets/ComboBox.h"
 #include "ui/Controller.h"
-#include "ui/Label.h"
-#include "ui/NumberBox.h"
-#include "ui/ToggleButton.h"
+#include "ui/widgets/Label.h"
+#include "ui/widgets/NumberBox.h"
+#include "ui/widgets/ToggleButton.h"
 #include "ui/meters/LoudnessDisplay.h"
 #include "ui/meters/LoudnessMeterController.h"
 

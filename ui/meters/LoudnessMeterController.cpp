@@ -3,8 +3,8 @@
 #include "analysis/SAnalysisGraphSnapshot.h"
 #include "core/Korvidan.h"
 #include "ui/EditorDelegate.h"
-#include "ui/Fonts.h"
-#include "ui/MeterSnapshot.h"
+#include "ui/services/Fonts.h"
+#include "ui/services/MeterSnapshot.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/Controller.h"
-#include "ui/Label.h"
+#include "ui/widgets/Label.h"
 #include "ui/meters/LevelMeters.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -3,9 +3,11 @@
 #include "core/CallbackParameters.h"
 #include "core/Korvidan.h"
 #include "core/ParameterManager.h"
-#include "ui/DialogService.h"
+#include "ui/services/DialogService.h"
 #include "ui/EditorDelegate.h"
-#include "ui/Icons.h"
+#include "ui/services/Icons.h"
+#include "ui/services/LookAndFeels.h"
+#include "ui/services/ParameterAddresses.h"
 
 #include <cmath>
 
@@ -14,17 +16,11 @@ namespace korvix
 
 namespace meter_strip
 {
-    const ParameterAddress abSwitchAddress { "Global", 0 };
-    const ParameterAddress faderAAddress { "Global", 1 };
     const ParameterAddress faderBAddress { "Global", 2 };
-    const ParameterAddress uiScaleAddress { "Global", 7 };
     const ParameterAddress stereoModeAddress { "Global", 8 };
     const ParameterAddress soloInPlaceAddress { "Global", 9 };
     const ParameterAddress meterZoomAddress { "Global", 10 };
-    const ParameterAddress matchAddress { "Global", 12 };
     const ParameterAddress matchAllAddress { "Global", 13 };
-    const ParameterAddress matchReferenceAddress { "Preferences", 9 };
-    const ParameterAddress matchModeAddress { "Preferences", 10 };
     constexpr int trackGainIndex = 3;
     constexpr int numTracks = 16;
 
@@ -32,7 +28,7 @@ namespace meter_strip
     constexpr juce::uint32 darkA = 0xFF557A9A, darkB = 0xFF95613A;
     constexpr juce::uint32 overRed = 0xFFBF4943;
     constexpr juce::uint32 monitorText = 0xFFC1CBDA;
-    constexpr juce::uint32 readOutText = 0xFFAEB7CA;
+    constexpr juce::uint32 readOutText = Palette::text;
 
     const char* const clipTip = "Meter clip indicator turns red if the audio level rises above 0dB. Click to reset.";
     const char* const meterTip = "Volume meter displays Peak (dark) and RMS (light) values simultaneously";
@@ -197,7 +193,7 @@ MeterController::MeterController (EditorDelegate* delegate_, juce::Component* pa
         ParameterAddress address;
         const char* tip;
     };
-    for (const auto& f : { FaderSetup { &faderA, &gainBoxA, 30, colourA, faderAAddress, faderATip },
+    for (const auto& f : { FaderSetup { &faderA, &gainBoxA, 30, colourA, addresses::aStreamFader, faderATip },
                            FaderSetup { &faderB, &gainBoxB, 245, colourB, faderBAddress, faderBTip } })
     {
         f.fader->setBounds (f.x, 120, 15, 195);
@@ -215,12 +211,12 @@ MeterController::MeterController (EditorDelegate* delegate_, juce::Component* pa
     }
 
     abSwitch.setBounds (50, 405, 186, 186);
-    abSwitch.setParameter (abSwitchAddress);
+    abSwitch.setParameter (addresses::abSwitch);
     abSwitch.setImage (delegate->getImage (48), true);
     abSwitch.setTooltip (abTip);
     parent->addAndMakeVisible (abSwitch);
 
-    for (const auto& address : { stereoModeAddress, meterZoomAddress, selectedTrackAddress, uiScaleAddress, matchAddress,
+    for (const auto& address : { stereoModeAddress, meterZoomAddress, addresses::selectedTrack, addresses::uiScale, addresses::loudnessMatch,
                                  matchAllAddress })
         delegate->addListener (address, this);
 }
@@ -228,7 +224,7 @@ MeterController::MeterController (EditorDelegate* delegate_, juce::Component* pa
 MeterController::~MeterController()
 {
     using namespace meter_strip;
-    for (const auto& address : { stereoModeAddress, meterZoomAddress, selectedTrackAddress, uiScaleAddress, matchAddress,
+    for (const auto& address : { stereoModeAddress, meterZoomAddress, addresses::selectedTrack, addresses::uiScale, addresses::loudnessMatch,
                                  matchAllAddress })
         delegate->removeListener (address, this);
     for (auto* b : { &monoButton, &leftButton, &rightButton, &sidesButton })
@@ -309,10 +305,10 @@ void MeterController::parameterChanged (ParameterAddress address, double value)
 {
     using namespace meter_strip;
 
-    if (address == selectedTrackAddress)
+    if (address == addresses::selectedTrack)
         selectedTrackScope = trackScopeName (CallbackParameters::toInt (value));
 
-    if (address.scope != selectedTrackAddress.scope)
+    if (address.scope != addresses::selectedTrack.scope)
         return;
 
     switch (address.index)
@@ -393,13 +389,13 @@ void MeterController::setMonitorMode (int mode)
 //==============================================================================
 int MeterController::storedMatchMode()
 {
-    const int mode = CallbackParameters::toInt (delegate->getValue (meter_strip::matchModeAddress));
+    const int mode = CallbackParameters::toInt (delegate->getValue (addresses::matchMode));
     return mode >= 0 && mode <= 2 ? mode : 3;
 }
 
 float MeterController::matchReference()
 {
-    return (float) model->getParameterManager().getValue (meter_strip::matchReferenceAddress);
+    return (float) model->getParameterManager().getValue (addresses::matchReference);
 }
 
 void MeterController::setMatchTarget (float reference)
@@ -424,7 +420,7 @@ void MeterController::matchSelected (int mode)
         return;
     model->getLoudnessManager().start (mode);
     startTimer (blinkMilliseconds);
-    writeWithoutSource (meter_strip::matchModeAddress, mode);
+    writeWithoutSource (addresses::matchMode, mode);
 }
 
 void MeterController::matchAll (int mode)
@@ -435,7 +431,7 @@ void MeterController::matchAll (int mode)
     writeWithoutSource (meter_strip::matchAllAddress, 1.0);
     model->getLoudnessManager().start (mode);
     startTimer (blinkMilliseconds);
-    writeWithoutSource (meter_strip::matchModeAddress, mode);
+    writeWithoutSource (addresses::matchMode, mode);
 }
 
 void MeterController::resetGains()
@@ -445,7 +441,7 @@ void MeterController::resetGains()
     const auto scope = trackScopeName (trackIndexFromName (selectedTrackScope));
     if (parameters.hasScope (scope))
         parameters.setValue ({ scope, meter_strip::trackGainIndex }, 0.0, nullptr, changeSourceModel);
-    parameters.setValue (meter_strip::faderAAddress, 0.0, nullptr, changeSourceModel);
+    parameters.setValue (addresses::aStreamFader, 0.0, nullptr, changeSourceModel);
 }
 
 void MeterController::resetAllGains()
@@ -453,7 +449,7 @@ void MeterController::resetAllGains()
     auto& parameters = model->getParameterManager();
     for (int track = 0; track < meter_strip::numTracks; ++track)
         parameters.setValue ({ trackScopeName (track), meter_strip::trackGainIndex }, 0.0, nullptr, changeSourceModel);
-    parameters.setValue (meter_strip::faderAAddress, 0.0, nullptr, changeSourceModel);
+    parameters.setValue (addresses::aStreamFader, 0.0, nullptr, changeSourceModel);
 }
 
 //==============================================================================
@@ -525,7 +521,7 @@ void MeterController::timerCallback()
     // Not measuring (finished, or not started yet 250 ms after the request): the match is over.
     stopTimer();
     button.setToggleState (false, juce::dontSendNotification);
-    writeWithoutSource (all ? matchAllAddress : matchAddress, 0.0);
+    writeWithoutSource (all ? matchAllAddress : addresses::loudnessMatch, 0.0);
 }
 
 } // namespace korvix

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "ui/Controller.h"
-#include "ui/Label.h"
-#include "ui/MeterSnapshot.h"
-#include "ui/NumberBox.h"
-#include "ui/ToggleButton.h"
+#include "ui/widgets/Label.h"
+#include "ui/services/MeterSnapshot.h"
+#include "ui/widgets/NumberBox.h"
+#include "ui/widgets/ToggleButton.h"
 #include "ui/meters/LevelMeters.h"
 #include "ui/waveform/StreamFader.h"
 
@@ -111,7 +111,6 @@ private:
     juce::OwnedArray<MeterValue> peakValues, rmsValues;
     Label peakLabel, rmsLabel;
     std::string selectedTrackScope;
-    const ParameterAddress selectedTrackAddress { "Global", 4 };
     bool animationsPaused = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MeterController)

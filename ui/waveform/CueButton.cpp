@@ -1,7 +1,7 @@
 #include "ui/waveform/CueButton.h"
 
-#include "ui/DialogService.h"
-#include "ui/LookAndFeels.h"
+#include "ui/services/DialogService.h"
+#include "ui/services/LookAndFeels.h"
 
 namespace korvix
 {

@@ -1,10 +1,10 @@
 #include "ui/waveform/CueEditor.h"
 
 #include "core/CallbackParameters.h"
-#include "ui/DialogService.h"
+#include "ui/services/DialogService.h"
 #include "ui/EditorDelegate.h"
-#include "ui/FileLoading.h"
-#include "ui/Fonts.h"
+#include "ui/services/FileLoading.h"
+#include "ui/services/Fonts.h"
 #include "ui/waveform/CueButton.h"
 #include "ui/waveform/WaveformRenderer.h"
 

@@ -2,6 +2,7 @@
 
 #include "core/ParameterBinding.h"
 #include "tracks/WaveformInfo.h"
+#include "ui/services/LookAndFeels.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -71,7 +72,7 @@ public:
     };
 
     static constexpr juce::uint32 cueColour = 0xFFD18952;
-    static constexpr juce::uint32 panelGrey = 0xFF32353A;
+    static constexpr juce::uint32 panelGrey = Palette::panelGrey;
     static constexpr int loopBarHeight = 10;
 
     // The delegate's dialogs show the menus.

@@ -1,7 +1,7 @@
 #include "ui/waveform/CueOverview.h"
 
 #include "core/CallbackParameters.h"
-#include "ui/Fonts.h"
+#include "ui/services/Fonts.h"
 #include "ui/waveform/CueButton.h"
 #include "ui/waveform/WaveformRenderer.h"
 

@@ -2,9 +2,9 @@
 
 #include "core/CallbackParameters.h"
 #include "core/Korvidan.h"
-#include "ui/DialogService.h"
+#include "ui/services/DialogService.h"
 #include "ui/EditorDelegate.h"
-#include "ui/Icons.h"
+#include "ui/services/Icons.h"
 
 namespace korvix
 {

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "core/ParameterDelegate.h"
-#include "ui/ButtonGroup.h"
-#include "ui/ComboBox.h"
-#include "ui/FilterLockButton.h"
-#include "ui/Label.h"
-#include "ui/NumberBox.h"
+#include "ui/widgets/ButtonGroup.h"
+#include "ui/widgets/ComboBox.h"
+#include "ui/widgets/FilterLockButton.h"
+#include "ui/widgets/Label.h"
+#include "ui/widgets/NumberBox.h"
 #include "ui/Pane.h"
-#include "ui/PlaylistGrid.h"
-#include "ui/ToggleButton.h"
+#include "ui/waveform/PlaylistGrid.h"
+#include "ui/widgets/ToggleButton.h"
 
 #include <memory>
 

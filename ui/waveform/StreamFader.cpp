@@ -1,5 +1,7 @@
 #include "ui/waveform/StreamFader.h"
 
+#include "ui/services/LookAndFeels.h"
+
 #include <algorithm>
 
 namespace korvix
@@ -12,7 +14,7 @@ namespace
 
 StreamFader::StreamFader (ParameterDelegate* delegate) : binding (delegate)
 {
-    setColour (faderColourId, juce::Colour (0xFFAEB7CA));
+    setColour (faderColourId, juce::Colour (Palette::text));
 }
 
 StreamFader::~StreamFader()

@@ -5,8 +5,9 @@
 #include "tracks/SampleManager.h"
 #include "tracks/SampleSlot.h"
 #include "ui/EditorDelegate.h"
-#include "ui/FileLoading.h"
-#include "ui/Fonts.h"
+#include "ui/services/FileLoading.h"
+#include "ui/services/Fonts.h"
+#include "ui/services/ParameterAddresses.h"
 
 namespace korvix
 {
@@ -15,8 +16,6 @@ namespace
 {
 using CP = CallbackParameters;
 
-const ParameterAddress playbackSelectedTrack { "Global", CP::selectedTrack };
-const ParameterAddress playbackSelectedCue { "Global", 5 };
 const ParameterAddress playbackListenAPlusB { "Global", CP::listenAPlusB };
 const ParameterAddress playbackPdcSwitch { "Analysis", CP::pdcSwitch };
 constexpr int playbackCueLoopSet = 20; // "Cue 1 Loop Set" .. "Cue 5 Loop Set"
@@ -182,7 +181,7 @@ WaveformController::WaveformController (EditorDelegate* delegate_, juce::Compone
     model->getSampleManager().addListener (0, this);
 
     // Each registration reports the current value at once: the selected track is loaded here.
-    delegate->addListener (playbackSelectedTrack, this);
+    delegate->addListener (addresses::selectedTrack, this);
     delegate->addListener (playbackListenAPlusB, this);
 
     selectedCueBinding.bind (trackAddress (CP::selectedCue));
@@ -200,7 +199,7 @@ WaveformController::~WaveformController()
     cueEditor.clearLoopRegionCallbacks();
     stopTimer();
     model->getSampleManager().removeListener (0, this);
-    delegate->removeListener (playbackSelectedTrack, this);
+    delegate->removeListener (addresses::selectedTrack, this);
     delegate->removeListener (playbackListenAPlusB, this);
 }
 
@@ -231,7 +230,7 @@ void WaveformController::parameterChanged (ParameterAddress address, double valu
     if (modeBinding.isBound() && address == modeBinding.getAddress())
         applyPlaybackMode (CP::toInt (readTrack (CP::trackSync)));
 
-    if (address == playbackSelectedTrack)
+    if (address == addresses::selectedTrack)
         switchToTrack (value);
     else if (address == playbackListenAPlusB)
     {
@@ -545,7 +544,7 @@ void WaveformController::cueOverviewClicked (CueOverview*, int cue)
 {
     if (! juce::isPositiveAndBelow (cue, numCues))
         return;
-    delegate->setValue (playbackSelectedCue, (double) cue, nullptr);
+    delegate->setValue (addresses::selectedCue, (double) cue, nullptr);
     activateCue (cue, true);
 }
 
@@ -582,7 +581,7 @@ void WaveformController::cueButtonClicked (CueButton* button)
     if (index < 0)
         return;
     if (button->isActive())
-        delegate->setValue (playbackSelectedCue, (double) index, nullptr);
+        delegate->setValue (addresses::selectedCue, (double) index, nullptr);
     activateCue (index, true);
 }
 

@@ -1,7 +1,7 @@
 #include "ui/waveform/WaveformRenderer.h"
 
-#include "ui/FileLoading.h"
-#include "ui/Fonts.h"
+#include "ui/services/FileLoading.h"
+#include "ui/services/Fonts.h"
 
 #include <cmath>
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tracks/WaveformInfo.h"
+#include "ui/services/LookAndFeels.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -33,7 +34,7 @@ public:
     };
 
     static constexpr juce::uint32 waveColour = 0xFFD18952;
-    static constexpr juce::uint32 playLineColour = 0xFFAEB7CA;
+    static constexpr juce::uint32 playLineColour = Palette::text;
     static constexpr int thumbHeight = 10;
 
     WaveformRenderer();

@@ -1,0 +1,239 @@
+// The delay-compensation panel on the real model: opened and closed with the playback pane's
+// "PDC" button and "X", the delay box's slow drag and typed entry, the editor closed while a
+// value is typed, and its look at the four scales.
+
+#include "gui/GuiHarness.h"
+
+#include "core/Korvidan.h"
+#include "ui/waveform/PdcController.h"
+#include "ui/WorkspaceController.h"
+
+using namespace korvix::gui;
+
+namespace pdc_panel_test
+{
+constexpr int pdcValue = 60, listenAPlusB = 15;
+
+juce::MouseEvent pdcMouseAt (juce::Component& c, float y, juce::ModifierKeys mods)
+{
+    return mouseEventAt (c, mods).withNewPosition (juce::Point<float> (c.getWidth() / 2.0f, y));
+}
+} // namespace pdc_panel_test
+
+using namespace pdc_panel_test;
+
+class PdcPanel : public EditorFixture
+{
+protected:
+    PdcPanel()
+    {
+        setParameter ("Track0", 0, 2.0); // SYNC: the "PDC" button shows
+        editor = std::make_unique<KorvidanAudioProcessorEditor> (processor());
+    }
+
+    ~PdcPanel() override
+    {
+        juce::ModifierKeys::currentModifiers = {};
+        editor.reset();
+    }
+
+    KorvidanAudioProcessorEditorComponent& root() { return editor->getContent(); }
+    korvix::WaveformController& playback() { return root().getWorkspaceController().getWaveform(); }
+    korvix::PdcController& panel() { return playback().getPdcPanel(); }
+    korvix::PdcController::DelayNumberBox& box() { return panel().getDelayBox(); }
+    auto& field() { return box().getTextField(); }
+    void flush() { root().timerCallback (0); }
+
+    void pressPdcButton()
+    {
+        auto& button = playback().getPdcButton();
+        button.mouseDown (mouseEventAt (button, juce::ModifierKeys::leftButtonModifier));
+        button.mouseUp (mouseEventAt (button, {}));
+    }
+
+    // On screen, with the panel open and the field typing, its text selected.
+    void startTyping()
+    {
+        if (! editor->isOnDesktop())
+            showOnDesktop (*editor);
+        if (! panel().isOpen())
+            pressPdcButton();
+        box().mouseDoubleClick (mouseEventAt (box(), juce::ModifierKeys::leftButtonModifier));
+        pump (20);
+        ASSERT_TRUE (field().isVisible());
+        ASSERT_TRUE (field().hasKeyboardFocus (false));
+    }
+
+    void key (int code)
+    {
+        field().keyPressed (juce::KeyPress (code));
+        pump (20);
+    }
+
+    std::unique_ptr<KorvidanAudioProcessorEditor> editor;
+};
+
+TEST_F (PdcPanel, ThePdcButtonAndXOpenAndCloseItWithListenAPlusB)
+{
+    ASSERT_FALSE (panel().isVisible());
+    pressPdcButton();
+    EXPECT_TRUE (panel().isVisible());
+    EXPECT_EQ (getParameter ("Global", listenAPlusB), 1.0);
+    EXPECT_TRUE (panel().getListenSwitch().getToggleState());
+
+    // Switched off inside the panel: the panel stays.
+    panel().getListenSwitch().triggerClick();
+    pump();
+    EXPECT_EQ (getParameter ("Global", listenAPlusB), 0.0);
+    EXPECT_TRUE (panel().isVisible());
+
+    panel().getListenSwitch().triggerClick();
+    pump();
+    panel().getCloseButton().triggerClick();
+    pump();
+    EXPECT_FALSE (panel().isVisible());
+    EXPECT_EQ (getParameter ("Global", listenAPlusB), 0.0);
+
+    // "Active" writes its own switch.
+    pressPdcButton();
+    panel().getActiveSwitch().triggerClick();
+    pump();
+    EXPECT_EQ (getParameter ("Analysis", 59), 0.0);
+    EXPECT_TRUE (panel().isVisible());
+}
+
+TEST_F (PdcPanel, DragsAreSlowFinerWithoutShiftAndFinestWithAlt)
+{
+    const struct
+    {
+        juce::ModifierKeys::Flags mods;
+        int drags;
+        double added;
+    } cases[] = {
+        { juce::ModifierKeys::noModifiers, 1, 50.0 },
+        { juce::ModifierKeys::shiftModifier, 1, 1000.0 },
+        { juce::ModifierKeys::altModifier, 2, 1.0 }, // half a sample each: the box keeps the fraction
+        { (juce::ModifierKeys::Flags) (juce::ModifierKeys::altModifier | juce::ModifierKeys::shiftModifier), 2, 1.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.mods);
+        setParameter ("Analysis", pdcValue, 2000.0);
+        flush();
+        const juce::ModifierKeys mods (juce::ModifierKeys::leftButtonModifier | c.mods);
+        for (int d = 0; d < c.drags; ++d)
+        {
+            box().mouseDown (pdcMouseAt (box(), 15.0f, mods));
+            box().mouseDrag (pdcMouseAt (box(), 5.0f, mods));
+            box().mouseUp (pdcMouseAt (box(), 5.0f, mods));
+        }
+        EXPECT_EQ (getParameter ("Analysis", pdcValue), 2000.0 + c.added);
+    }
+
+    // Down decreases, and the range ends at 0.
+    setParameter ("Analysis", pdcValue, 20.0);
+    flush();
+    box().mouseDown (pdcMouseAt (box(), 0.0f, juce::ModifierKeys::leftButtonModifier));
+    box().mouseDrag (pdcMouseAt (box(), 10.0f, juce::ModifierKeys::leftButtonModifier));
+    EXPECT_EQ (getParameter ("Analysis", pdcValue), 0.0);
+}
+
+TEST_F (PdcPanel, ATypedValueIsStoredOnReturnOnly)
+{
+    setParameter ("Analysis", pdcValue, 1234.0);
+    flush();
+    startTyping();
+    EXPECT_EQ (field().getText(), "1234");
+    EXPECT_EQ (field().getHighlightedText(), "1234");
+
+    const struct
+    {
+        const char* typed;
+        double stored;
+    } cases[] = {
+        { "480", 480.0 },
+        { "1234567", 100000.0 }, // the seventh digit refused, 123456 clamps to the maximum
+        { "100000", 100000.0 },
+        { "", 0.0 },
+        { "12a3", 123.0 },       // digits only
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        startTyping();
+        field().insertTextAtCaret (c.typed);
+        key (juce::KeyPress::returnKey);
+        EXPECT_EQ (getParameter ("Analysis", pdcValue), c.stored);
+        EXPECT_FALSE (field().isVisible());
+    }
+    startTyping();
+    field().insertTextAtCaret ("1234567");
+    EXPECT_EQ (field().getText(), "123456");
+
+    // Escape, and a press anywhere else, keep the old value.
+    setParameter ("Analysis", pdcValue, 700.0);
+    flush();
+    startTyping();
+    field().insertTextAtCaret ("55");
+    key (juce::KeyPress::escapeKey);
+    EXPECT_FALSE (field().isVisible());
+    EXPECT_EQ (getParameter ("Analysis", pdcValue), 700.0);
+
+    RealMouse mouse;
+    if (! mouse.isAvailable())
+        GTEST_SKIP() << "no XTest";
+    startTyping();
+    field().insertTextAtCaret ("55");
+    mouse.moveTo (panel().getScreenBounds().getTopLeft() + juce::Point<int> (20, 20));
+    mouse.press();
+    mouse.release();
+    EXPECT_TRUE (pumpUntil ([&] { return ! field().isVisible(); }, 1000));
+    EXPECT_EQ (getParameter ("Analysis", pdcValue), 700.0);
+}
+
+// The field listens to the whole desktop's mouse while it types; an editor closed meanwhile must
+// take it off that list, or the next mouse move calls into the deleted field.
+TEST_F (PdcPanel, ClosingTheEditorWhileAValueIsTypedLeavesNoListenerBehind)
+{
+    RealMouse mouse;
+    if (! mouse.isAvailable())
+        GTEST_SKIP() << "no XTest";
+    startTyping();
+    field().insertTextAtCaret ("99");
+    const auto where = panel().getScreenBounds().getCentre();
+    editor.reset();
+
+    // The desktop passes moves and presses on only over a window of ours: another one, there.
+    juce::Component window;
+    window.setSize (400, 300);
+    showOnDesktop (window);
+    window.setCentrePosition (where);
+    pump (50);
+    for (int i = 0; i < 6; ++i)
+        mouse.moveTo (where + juce::Point<int> (15 * i, 5 * i));
+    pump (250); // the desktop looks for moves every 100 ms
+    mouse.press();
+    mouse.release();
+    EXPECT_EQ (getParameter ("Analysis", pdcValue), 0.0);
+}
+
+TEST_F (PdcPanel, LooksAtTheFourScales)
+{
+    setParameter ("Analysis", pdcValue, 480.0);
+    flush();
+    pressPdcButton();
+    const auto inRoot = [&] (juce::Component& c) { return root().getLocalArea (&c, c.getLocalBounds()).toFloat(); };
+    for (const auto& s : uiScaleCases)
+    {
+        SCOPED_TRACE (s.name);
+        const auto whole = snapshot (root(), s.factor);
+        const auto panelArea = inRoot (panel());
+        writeSnapshot (whole.getClippedImage ((panelArea * s.factor).getSmallestIntegerContainer()),
+                       juce::String ("pdc-panel-") + s.name);
+        // The dark field shows through the box; "samples" sits on it left of the box.
+        const auto origin = panelArea.getTopLeft();
+        EXPECT_EQ (probe (whole, origin + juce::Point<float> (128.0f, 37.0f), s.factor), juce::Colour (0xFF1D1E21));
+        EXPECT_TRUE (areaContains (whole, { origin.x + 8.0f, origin.y + 35.0f, 62.0f, 20.0f }, juce::Colour (0xFF919EAE), s.factor, 30));
+        EXPECT_EQ (probe (whole, origin + juce::Point<float> (4.0f, 30.0f), s.factor), juce::Colour (0xFF464952));
+    }
+}

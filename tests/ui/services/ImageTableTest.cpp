@@ -1,0 +1,128 @@
+#include "ui/services/ImageTable.h"
+
+#include <gtest/gtest.h>
+
+namespace image_table_test
+{
+
+struct ExpectedImage
+{
+    int id;
+    int normalWidth, normalHeight;
+    int doubleWidth, doubleHeight;
+};
+
+const ExpectedImage expectedImages[] = {
+    { 0, 913, 722, 1826, 1444 },  { 1, 287, 722, 574, 1444 },   { 3, 1826, 1444, 2174, 1719 },
+    { 4, 574, 1444, 681, 1719 },  { 5, 180, 55, 360, 109 },     { 6, 921, 294, 921, 294 },
+    { 7, 43, 113, 85, 226 },      { 8, 85, 226, 85, 226 },      { 9, 61, 24, 120, 46 },
+    { 10, 87, 24, 172, 46 },      { 11, 107, 24, 214, 46 },     { 48, 186, 372, 372, 744 },
+    { 49, 372, 744, 558, 1116 },
+};
+
+class ImageTableSets : public ::testing::TestWithParam<double>
+{
+};
+
+TEST_P (ImageTableSets, EveryIdDecodesAtItsSizeWithTheSetsFlag)
+{
+    const double scale = GetParam();
+    const bool doubleSet = scale == 2.0;
+    korvix::ImageTable table (scale);
+    table.loadEmbeddedImages();
+
+    EXPECT_EQ (table.isDoubleResolution(), doubleSet);
+    for (const auto& e : expectedImages)
+    {
+        SCOPED_TRACE (e.id);
+        const auto& image = table.get (e.id);
+        ASSERT_TRUE (image.isValid());
+        EXPECT_EQ (image.getWidth(), doubleSet ? e.doubleWidth : e.normalWidth);
+        EXPECT_EQ (image.getHeight(), doubleSet ? e.doubleHeight : e.normalHeight);
+        EXPECT_EQ (korvix::isHighResolutionImage (image), doubleSet);
+    }
+    for (int missing : { 2, 12, -1, 50 })
+        EXPECT_TRUE (table.get (missing).isNull()) << missing;
+
+    // The left background sits where the layout wants it in either set.
+    korvix::ResizingImageComponent left;
+    left.setImageAt (0, table.get (1));
+    EXPECT_EQ (left.getBounds(), juce::Rectangle<int> (0, 0, 287, 722));
+}
+
+// 1.5 is not exactly 2.0, so it keeps the normal set.
+INSTANTIATE_TEST_SUITE_P (Scales, ImageTableSets, ::testing::Values (1.0, 1.5, 2.0));
+
+TEST (ImageTable, OneFileServesTheIdsThatShareIt)
+{
+    korvix::ImageTable doubleSet (2.0);
+    doubleSet.loadEmbeddedImages();
+    EXPECT_EQ (doubleSet.get (7), doubleSet.get (8)); // same pixel data, decoded once
+    EXPECT_NE (doubleSet.get (0), doubleSet.get (3));
+}
+
+// The normal set's 3 and the double set's 0 are one cached picture; two tables of different sets
+// alive at once must each keep their own flag on it.
+TEST (ImageTable, TablesOfBothSetsKeepTheirFlagsOnASharedPicture)
+{
+    korvix::ImageTable normal (1.0);
+    normal.loadEmbeddedImages();
+    korvix::ImageTable doubleSet (2.0);
+    doubleSet.loadEmbeddedImages();
+
+    EXPECT_FALSE (korvix::isHighResolutionImage (normal.get (3)));
+    EXPECT_FALSE (korvix::isHighResolutionImage (normal.get (4)));
+    EXPECT_TRUE (korvix::isHighResolutionImage (doubleSet.get (0)));
+    EXPECT_TRUE (korvix::isHighResolutionImage (doubleSet.get (1)));
+    EXPECT_EQ (normal.get (3).getWidth(), doubleSet.get (0).getWidth());
+}
+
+TEST (ImageTable, AddMarksAndReplaces)
+{
+    korvix::ImageTable table (2.0);
+    juce::Image first (juce::Image::ARGB, 4, 4, true);
+    juce::Image second (juce::Image::ARGB, 8, 2, true);
+    table.add (5, first);
+    table.add (5, second);
+    EXPECT_EQ (table.get (5), second);
+    EXPECT_TRUE (korvix::isHighResolutionImage (second));
+    table.add (6, {}); // a null image stays null and unmarked
+    EXPECT_TRUE (table.get (6).isNull());
+}
+
+TEST (ImageTable, HighResolutionNeedsTheBoolPropertyTrue)
+{
+    EXPECT_FALSE (korvix::isHighResolutionImage (juce::Image()));
+
+    juce::Image plain (juce::Image::RGB, 2, 2, false);
+    EXPECT_FALSE (korvix::isHighResolutionImage (plain));
+
+    juce::Image marked (juce::Image::RGB, 2, 2, false);
+    marked.getProperties()->set ("2xResolution", false);
+    EXPECT_FALSE (korvix::isHighResolutionImage (marked));
+    marked.getProperties()->set ("2xResolution", true);
+    EXPECT_TRUE (korvix::isHighResolutionImage (marked));
+}
+
+TEST (ResizingImageComponent, SizeIsHalvedForDoubleResolutionAndPlacementKept)
+{
+    korvix::ResizingImageComponent c;
+    c.setImagePlacement (juce::RectanglePlacement::stretchToFit);
+
+    juce::Image odd (juce::Image::ARGB, 121, 47, true);
+    c.setImageAt (30, odd);
+    EXPECT_EQ (c.getBounds(), juce::Rectangle<int> (30, 0, 121, 47));
+
+    odd.getProperties()->set ("2xResolution", true);
+    c.setImageAt (30, odd);
+    EXPECT_EQ (c.getBounds(), juce::Rectangle<int> (30, 0, 60, 23)); // truncated halves
+    EXPECT_EQ (c.getImagePlacement(), juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit));
+    EXPECT_EQ (c.getImage(), odd);
+
+    // A missing image moves the component but keeps its size.
+    c.setImageAt (5, {});
+    EXPECT_EQ (c.getBounds(), juce::Rectangle<int> (5, 0, 60, 23));
+    EXPECT_TRUE (c.getImage().isNull());
+}
+
+} // namespace image_table_test

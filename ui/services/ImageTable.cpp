@@ -1,0 +1,169 @@
+#include "ui/services/ImageTable.h"
+
+#include "ui/services/EmbeddedFile.h"
+
+#include <KorvidanImages.h>
+
+namespace korvix
+{
+
+namespace
+{
+    const juce::Identifier highResolutionProperty ("2xResolution");
+
+    struct ImageFiles
+    {
+        int id;
+        const char* normal;
+        const char* doubleResolution;
+    };
+
+    // One embedded file per distinct picture: where two ids or both sets show the same picture
+    // they name the same file, which the image cache decodes once.
+    const ImageFiles imageFiles[] = {
+        { 0, "main_913x722.png", "main_1826x1444.png" },
+        { 1, "left_287x722.png", "left_574x1444.png" },
+        { 3, "main_1826x1444.png", "main_2174x1719.png" },
+        { 4, "left_574x1444.png", "left_681x1719.png" },
+        { 5, "logo_180x55.png", "logo_360x109.png" },
+        { 6, "logo_921x294.png", "logo_921x294.png" },
+        { 7, "ornament_43x113.png", "ornament_85x226.png" },
+        { 8, "ornament_85x226.png", "ornament_85x226.png" },
+        { 9, "box_61x24.png", "box_120x46.png" },
+        { 10, "box_87x24.png", "box_172x46.png" },
+        { 11, "box_107x24.png", "box_214x46.png" },
+        { 48, "abswitch_186x372.png", "abswitch_372x744.png" },
+        { 49, "abswitch_372x744.png", "abswitch_558x1116.png" },
+    };
+
+    juce::Image decodeEmbeddedImage (const char* fileName)
+    {
+        const auto file = findEmbeddedFile (KorvidanImages::namedResourceList, KorvidanImages::originalFilenames,
+                                            KorvidanImages::namedResourceListSize, KorvidanImages::getNamedResource,
+                                            fileName);
+        return file.data != nullptr ? juce::ImageCache::getFromMemory (file.data, file.size) : juce::Image();
+    }
+}
+
+double ImageTable::getPrimaryDisplayScale()
+{
+    if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        return display->scale;
+    return 1.0;
+}
+
+ImageTable::ImageTable (double displayScale) : doubleResolution (displayScale == 2.0) {}
+
+void ImageTable::add (int id, juce::Image image)
+{
+    if (image.isValid())
+    {
+        // The flag lives in the pixel data that the image cache shares. A picture that a table of
+        // the other set marked already (the normal set's 3 is the double set's 0) gets its own copy,
+        // so both tables keep their flag while both exist.
+        auto* properties = image.getProperties();
+        if (const auto* flag = properties->getVarPointer (highResolutionProperty);
+            flag != nullptr && (bool) *flag != doubleResolution)
+        {
+            image = image.createCopy();
+            properties = image.getProperties();
+        }
+        properties->set (highResolutionProperty, doubleResolution);
+    }
+    entries[id] = image;
+}
+
+const juce::Image& ImageTable::get (int id) const
+{
+    static const juce::Image none;
+    const auto it = entries.find (id);
+    return it != entries.end() ? it->second : none;
+}
+
+void ImageTable::loadEmbeddedImages()
+{
+    for (const auto& f : imageFiles)
+        add (f.id, decodeEmbeddedImage (doubleResolution ? f.doubleResolution : f.normal));
+}
+
+bool isHighResolutionImage (const juce::Image& image)
+{
+    if (image.isNull())
+        return false;
+    const auto* flag = image.getProperties()->getVarPointer (highResolutionProperty);
+    return flag != nullptr && flag->isBool() && (bool) *flag;
+}
+
+//==============================================================================
+ResizingImageComponent::ResizingImageComponent() : juce::ImageComponent (juce::String()) {}
+
+void ResizingImageComponent::setImageAt (int x, const juce::Image& image)
+{
+    // A missing image keeps the component's size, so the children it carries stay in place.
+    if (image.isNull())
+        setTopLeftPosition (x, 0);
+    else
+    {
+        const int d = isHighResolutionImage (image) ? 2 : 1;
+        setBounds (x, 0, image.getWidth() / d, image.getHeight() / d);
+    }
+    setImage (image);
+}
+
+void ResizingImageComponent::addListener (Listener* listener)
+{
+    listeners.add (listener);
+}
+
+void ResizingImageComponent::removeListener (Listener* listener)
+{
+    listeners.remove (listener);
+}
+
+namespace
+{
+// Leaves out of the clip the bounds of every visible opaque component inside `component` (offset:
+// where component's origin lies in g's coordinates), each cut to the bounds of the components
+// holding it, as the framework paints it. Transformed or translucent branches are kept.
+void excludeOpaqueDescendants (juce::Graphics& g, const juce::Component& component, juce::Point<int> offset,
+                               juce::Rectangle<int> visibleArea)
+{
+    for (auto* child : component.getChildren())
+    {
+        if (! child->isVisible() || child->isTransformed() || child->getAlpha() < 1.0f)
+            continue;
+        const auto area = (child->getBounds() + offset).getIntersection (visibleArea);
+        if (area.isEmpty())
+            continue;
+        if (child->isOpaque())
+            g.excludeClipRegion (area);
+        else
+            excludeOpaqueDescendants (g, *child, offset + child->getPosition(), area);
+    }
+}
+} // namespace
+
+void ResizingImageComponent::paint (juce::Graphics& g)
+{
+    // The framework leaves out opaque siblings painted later, but not opaque components inside
+    // them (an analysis display inside its pane): without this, every frame of a display redraws
+    // the background under it, resampled at most UI scales.
+    if (auto* parent = getParentComponent())
+        for (int i = parent->getIndexOfChildComponent (this) + 1; i < parent->getNumChildComponents(); ++i)
+        {
+            auto& sibling = *parent->getChildComponent (i);
+            if (sibling.isVisible() && ! sibling.isOpaque() && ! sibling.isTransformed() && sibling.getAlpha() >= 1.0f)
+                excludeOpaqueDescendants (g, sibling, sibling.getPosition() - getPosition(), sibling.getBounds() - getPosition());
+        }
+    if (! g.isClipEmpty())
+        juce::ImageComponent::paint (g);
+}
+
+void ResizingImageComponent::mouseUp (const juce::MouseEvent&)
+{
+    // Listeners may delete this component (a pane closing itself): stop calling them then.
+    juce::Component::BailOutChecker checker (this);
+    listeners.callChecked (checker, [this] (Listener& l) { l.imageClicked (this); });
+}
+
+} // namespace korvix
