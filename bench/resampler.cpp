@@ -157,7 +157,7 @@ int main()
     const double buildMs = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - buildStart).count();
     std::size_t tableBytes = 0;
     for (const auto& t : tables.getTables())
-        tableBytes += (std::size_t) t.getNumRows() * (std::size_t) t.getRowLength() * sizeof (korvix::SincKernelEntry);
+        tableBytes += (std::size_t) (t.getNumRows() + 1) * (std::size_t) t.getRowStride() * sizeof (float);
 
     std::printf ("kernel tables: %zu, %.1f MB, built in %.0f ms\n\n", tables.getTables().size(), tableBytes / 1e6, buildMs);
     std::printf ("conversion        ours ns/frame  SRC_SINC_MEDIUM ns/frame  ours/SRC   "
