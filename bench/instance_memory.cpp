@@ -7,10 +7,12 @@
 #include "core/KorvidanAudioProcessor.h"
 #include "tracks/SampleManager.h"
 #include "tracks/SincTableSet.h"
+#include "tools/host/X11Support.h"
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <malloc.h>
 #include <thread>
 
@@ -118,6 +120,15 @@ int main (int argc, char** argv)
         }
     }
 
+    // The plug-in's settings and log go to a folder of the run's own.
+    const auto home = juce::File::createTempFile ("instance-memory");
+    home.createDirectory();
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+
+    if (editor)
+        korvix::host::prepareX11(); // before the framework opens the display
+
     juce::ScopedJuceInitialiser_GUI init;
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("korvidan-memory", "");
     folder.createDirectory();
@@ -182,12 +193,14 @@ int main (int argc, char** argv)
 
     if (editor)
     {
-        std::printf ("editor open: resident +%.1f MB, heap +%.1f MB over the instance without it\n",
-                     withEditor.resident - playing.resident, withEditor.heap - playing.heap);
+        std::printf ("editor open: resident +%.1f MB (anonymous +%.1f MB), heap +%.1f MB over the instance without it\n",
+                     withEditor.resident - playing.resident, withEditor.anonymous - playing.anonymous,
+                     withEditor.heap - playing.heap);
         row ("what the editor adds (resident)", withEditor.resident - playing.resident, 25.0);
     }
 
     pumpMessages();
     folder.deleteRecursively();
+    home.deleteRecursively();
     return 0;
 }
