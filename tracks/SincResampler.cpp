@@ -19,7 +19,7 @@ Floats load (const float* p) noexcept
     return v;
 }
 
-// sums[ch] += sum over t of source[ch][t] * h[t], with h[t] = a[t] + phi (b[t] - a[t]) between two
+// sums[ch] = sum over t of source[ch][t] * h[t], with h[t] = a[t] + phi (b[t] - a[t]) between two
 // kernel rows. Four taps at a time: coefficients and products in single precision (each rounds
 // by 2^-24 of itself, far below the -120 dB the output must hold), the running sums in double.
 // The order of the additions depends only on the tap count, so a frame comes out the same
@@ -27,26 +27,38 @@ Floats load (const float* p) noexcept
 template <int numChannels>
 void accumulate (double* sums, const float* a, const float* b, float phi, const float* const* source, int taps) noexcept
 {
-    Doubles low[numChannels] = {}, high[numChannels] = {};
+    // Two independent sets of running sums (even and odd groups of four) halve the chains of
+    // dependent additions.
+    Doubles even[numChannels][2] = {}, odd[numChannels][2] = {};
     const int groups = taps / 4;
+    int g = 0;
 
-    for (int g = 0; g < groups; ++g)
+    const auto step = [&] (Doubles (&acc)[numChannels][2], int t)
     {
-        const int t = 4 * g;
         const Floats ra = load (a + t);
         const Floats h = ra + phi * (load (b + t) - ra);
 
         for (int ch = 0; ch < numChannels; ++ch)
         {
             const Floats p = load (source[ch] + t) * h;
-            low[ch] += __builtin_convertvector (__builtin_shufflevector (p, p, 0, 1), Doubles);
-            high[ch] += __builtin_convertvector (__builtin_shufflevector (p, p, 2, 3), Doubles);
+            acc[ch][0] += __builtin_convertvector (__builtin_shufflevector (p, p, 0, 1), Doubles);
+            acc[ch][1] += __builtin_convertvector (__builtin_shufflevector (p, p, 2, 3), Doubles);
         }
+    };
+
+    for (; g + 1 < groups; g += 2)
+    {
+        step (even, 4 * g);
+        step (odd, 4 * g + 4);
     }
+
+    if (g < groups)
+        step (even, 4 * g);
 
     for (int ch = 0; ch < numChannels; ++ch)
     {
-        double sum = (low[ch][0] + low[ch][1]) + (high[ch][0] + high[ch][1]);
+        const Doubles s = (even[ch][0] + odd[ch][0]) + (even[ch][1] + odd[ch][1]);
+        double sum = s[0] + s[1];
 
         for (int t = 4 * groups; t < taps; ++t)
             sum += (double) (source[ch][t] * (a[t] + phi * (b[t] - a[t])));
