@@ -1,6 +1,7 @@
 #include "analysis/CRealFFT.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 namespace zanalysis
@@ -411,6 +412,256 @@ void radfg (int ido, int ip, int l1, int idl1, double* cc, double* ch, const dou
         }
     }
 }
+// The power-of-two path: the n real values are read as m = n / 2 complex values z[j] = x[2j] +
+// i x[2j + 1], transformed by radix-4 passes (Stockham's order, so no bit reversal; one radix-2
+// pass last when m is not a power of four), and split into the spectrum of the real input. The
+// passes keep real and imaginary parts in separate runs: the inner loops then read and write
+// consecutive values and run several butterflies at once.
+
+// The passes are built twice, for AVX2 and for the baseline, and the loader picks one for the
+// machine. Without contraction into fused multiply-adds both give the same result to the bit.
+#if defined (__x86_64__) && defined (__GNUC__) && ! defined (__clang__)
+ #define KORVIDAN_FFT_CLONES __attribute__ ((target_clones ("avx2", "default")))
+#else
+ #define KORVIDAN_FFT_CLONES
+#endif
+
+bool usesHalfLength (int n) noexcept
+{
+    return n >= 32 && (n & (n - 1)) == 0;
+}
+
+// For each radix-4 pass of sub-length L (m, m / 4, ... down to 4): cos and -sin of 2 pi k p / L
+// for k = 1, 2, 3 and p < L / 4, six runs of L / 4; then the split's cos and -sin of 2 pi k / n
+// for k <= m / 2, two runs of m / 2 + 1.
+void fillHalfTwiddles (int n, std::vector<double>& table)
+{
+    const int m = n / 2;
+    table.clear();
+
+    for (int length = m; length >= 4; length /= 4)
+    {
+        const int quarter = length / 4;
+        const std::size_t base = table.size();
+        table.resize (base + 6 * (std::size_t) quarter);
+
+        for (int k = 1; k <= 3; ++k)
+            for (int p = 0; p < quarter; ++p)
+            {
+                const double angle = twoPi * (double) (k * p) / (double) length;
+                table[base + (std::size_t) ((2 * k - 2) * quarter + p)] = std::cos (angle);
+                table[base + (std::size_t) ((2 * k - 1) * quarter + p)] = -std::sin (angle);
+            }
+    }
+
+    const std::size_t base = table.size();
+    const int half = m / 2 + 1;
+    table.resize (base + 2 * (std::size_t) half);
+
+    for (int k = 0; k < half; ++k)
+    {
+        const double angle = twoPi * (double) k / (double) n;
+        table[base + (std::size_t) k] = std::cos (angle);
+        table[base + (std::size_t) (half + k)] = -std::sin (angle);
+    }
+}
+
+// One radix-4 butterfly: y0 = a + b + c + d, y1..y3 the other three sums with powers of -i,
+// times their twiddles.
+struct Butterfly4
+{
+    double y0r, y0i, y1r, y1i, y2r, y2i, y3r, y3i;
+};
+
+inline Butterfly4 butterfly4 (double ar, double ai, double br, double bi, double cr, double ci, double dr, double di,
+                              double w1r, double w1i, double w2r, double w2i, double w3r, double w3i) noexcept
+{
+    const double t0r = ar + cr, t0i = ai + ci;
+    const double t1r = ar - cr, t1i = ai - ci;
+    const double t2r = br + dr, t2i = bi + di;
+    const double t3r = bi - di, t3i = dr - br; // -i (b - d)
+    const double ur = t1r + t3r, ui = t1i + t3i;
+    const double vr = t0r - t2r, vi = t0i - t2i;
+    const double zr = t1r - t3r, zi = t1i - t3i;
+    return { t0r + t2r, t0i + t2i,
+             ur * w1r - ui * w1i, ur * w1i + ui * w1r,
+             vr * w2r - vi * w2i, vr * w2i + vi * w2r,
+             zr * w3r - zi * w3i, zr * w3i + zi * w3r };
+}
+
+// The first pass (stride 1) reads the interleaved input.
+KORVIDAN_FFT_CLONES void firstPass4 (int m, const double* __restrict x, double* __restrict yr, double* __restrict yi,
+                 const double* __restrict tw) noexcept
+{
+    const int q = m / 4;
+
+    for (int p = 0; p < q; ++p)
+    {
+        const auto b = butterfly4 (x[2 * p], x[2 * p + 1], x[2 * (p + q)], x[2 * (p + q) + 1],
+                                   x[2 * (p + 2 * q)], x[2 * (p + 2 * q) + 1], x[2 * (p + 3 * q)], x[2 * (p + 3 * q) + 1],
+                                   tw[p], tw[q + p], tw[2 * q + p], tw[3 * q + p], tw[4 * q + p], tw[5 * q + p]);
+        yr[4 * p] = b.y0r;
+        yi[4 * p] = b.y0i;
+        yr[4 * p + 1] = b.y1r;
+        yi[4 * p + 1] = b.y1i;
+        yr[4 * p + 2] = b.y2r;
+        yi[4 * p + 2] = b.y2i;
+        yr[4 * p + 3] = b.y3r;
+        yi[4 * p + 3] = b.y3i;
+    }
+}
+
+// A later radix-4 pass of sub-length L at stride s: element q + s (p + k L / 4) of the input goes
+// into element q + s (4 p + k) of the output.
+KORVIDAN_FFT_CLONES void pass4 (int length, int s, const double* __restrict xr, const double* __restrict xi, double* __restrict yr,
+            double* __restrict yi, const double* __restrict tw) noexcept
+{
+    const int q4 = length / 4;
+    const std::ptrdiff_t quarter = (std::ptrdiff_t) s * q4;
+
+    for (int p = 0; p < q4; ++p)
+    {
+        const double w1r = tw[p], w1i = tw[q4 + p], w2r = tw[2 * q4 + p], w2i = tw[3 * q4 + p];
+        const double w3r = tw[4 * q4 + p], w3i = tw[5 * q4 + p];
+        const double* ar = xr + (std::ptrdiff_t) s * p;
+        const double* ai = xi + (std::ptrdiff_t) s * p;
+        double* outR = yr + (std::ptrdiff_t) s * 4 * p;
+        double* outI = yi + (std::ptrdiff_t) s * 4 * p;
+
+        // The four inputs and four outputs of a butterfly lie in separate runs of s values.
+       #pragma GCC ivdep
+        for (int j = 0; j < s; ++j)
+        {
+            const auto b = butterfly4 (ar[j], ai[j], ar[j + quarter], ai[j + quarter], ar[j + 2 * quarter],
+                                       ai[j + 2 * quarter], ar[j + 3 * quarter], ai[j + 3 * quarter],
+                                       w1r, w1i, w2r, w2i, w3r, w3i);
+            outR[j] = b.y0r;
+            outI[j] = b.y0i;
+            outR[j + s] = b.y1r;
+            outI[j + s] = b.y1i;
+            outR[j + 2 * s] = b.y2r;
+            outI[j + 2 * s] = b.y2i;
+            outR[j + 3 * s] = b.y3r;
+            outI[j + 3 * s] = b.y3i;
+        }
+    }
+}
+
+// The last pass when m is twice a power of four: sub-length 2 at stride m / 2.
+KORVIDAN_FFT_CLONES void lastPass2 (int m, const double* __restrict xr, const double* __restrict xi, double* __restrict yr,
+                double* __restrict yi) noexcept
+{
+    const int s = m / 2;
+
+    for (int j = 0; j < s; ++j)
+    {
+        yr[j] = xr[j] + xr[j + s];
+        yi[j] = xi[j] + xi[j + s];
+        yr[j + s] = xr[j] - xr[j + s];
+        yi[j + s] = xi[j] - xi[j + s];
+    }
+}
+
+using Quad = double __attribute__ ((vector_size (32)));
+
+// By reference: a 32-byte vector passed by value has another calling convention with AVX.
+inline void loadQuad (Quad& v, const double* p) noexcept
+{
+    std::memcpy (&v, p, sizeof (v));
+}
+
+inline void storeQuad (double* p, const Quad& v) noexcept
+{
+    std::memcpy (p, &v, sizeof (v));
+}
+
+// From Z, the transform of z, to the packed spectrum of the real input: with E = (Z[k] +
+// conj Z[m - k]) / 2 and O = -i (Z[k] - conj Z[m - k]) / 2 (the spectra of the even and the odd
+// samples), X[k] = E + W^k O and X[m - k] = conj (E - W^k O), W = exp (-2 pi i / n). Four k at a
+// time, their partners m - k read and written in reverse.
+KORVIDAN_FFT_CLONES void split (int n, const double* __restrict zr, const double* __restrict zi, double* __restrict x,
+                                const double* __restrict tw) noexcept
+{
+    const int m = n / 2;
+    const int half = m / 2 + 1;
+    const double* __restrict cr = tw;
+    const double* __restrict ci = tw + half;
+
+    x[0] = zr[0] + zi[0];
+    x[n - 1] = zr[0] - zi[0];
+
+    int k = 1;
+
+    for (; k + 3 < m / 2; k += 4)
+    {
+        const int j = m - k - 3; // the lowest of the four partners
+        Quad akr, aki, ajr0, aji0, wr, wi;
+        loadQuad (akr, zr + k);
+        loadQuad (aki, zi + k);
+        loadQuad (ajr0, zr + j);
+        loadQuad (aji0, zi + j);
+        loadQuad (wr, cr + k);
+        loadQuad (wi, ci + k);
+        const Quad ajr = __builtin_shufflevector (ajr0, ajr0, 3, 2, 1, 0);
+        const Quad aji = __builtin_shufflevector (aji0, aji0, 3, 2, 1, 0);
+
+        const Quad er = 0.5 * (akr + ajr), ei = 0.5 * (aki - aji);
+        const Quad orr = 0.5 * (aki + aji), oi = 0.5 * (ajr - akr);
+        const Quad tr = wr * orr - wi * oi, ti = wr * oi + wi * orr;
+        const Quad xkr = er + tr, xki = ei + ti;
+        const Quad xjr = er - tr, xji = ti - ei;
+
+        storeQuad (x + 2 * k - 1, __builtin_shufflevector (xkr, xki, 0, 4, 1, 5));
+        storeQuad (x + 2 * k + 3, __builtin_shufflevector (xkr, xki, 2, 6, 3, 7));
+        storeQuad (x + 2 * j - 1, __builtin_shufflevector (xjr, xji, 3, 7, 2, 6));
+        storeQuad (x + 2 * j + 3, __builtin_shufflevector (xjr, xji, 1, 5, 0, 4));
+    }
+
+    for (; k <= m / 2; ++k)
+    {
+        const int j = m - k;
+        const double er = 0.5 * (zr[k] + zr[j]), ei = 0.5 * (zi[k] - zi[j]);
+        const double orr = 0.5 * (zi[k] + zi[j]), oi = 0.5 * (zr[j] - zr[k]);
+        const double tr = cr[k] * orr - ci[k] * oi, ti = cr[k] * oi + ci[k] * orr;
+        x[2 * j - 1] = er - tr;
+        x[2 * j] = ti - ei;
+        x[2 * k - 1] = er + tr;
+        x[2 * k] = ei + ti;
+    }
+}
+
+void forwardByHalfLength (int n, double* x, double* scratch, const double* tw) noexcept
+{
+    const int m = n / 2;
+    double* buffers[2] = { scratch, x }; // each as m real parts, then m imaginary parts
+    int current = 0; // the buffer holding the latest pass's result
+
+    firstPass4 (m, x, scratch, scratch + m, tw);
+    tw += 6 * (m / 4);
+    int length = m / 4, stride = 4;
+
+    for (; length >= 4; length /= 4, stride *= 4)
+    {
+        const double* from = buffers[current];
+        double* to = buffers[1 - current];
+        pass4 (length, stride, from, from + m, to, to + m, tw);
+        tw += 6 * (length / 4);
+        current = 1 - current;
+    }
+
+    if (length == 2)
+    {
+        const double* from = buffers[current];
+        double* to = buffers[1 - current];
+        lastPass2 (m, from, from + m, to, to + m);
+        current = 1 - current;
+    }
+
+    if (current == 1)
+        std::memcpy (scratch, x, sizeof (double) * (std::size_t) n);
+
+    split (n, scratch, scratch + m, x, tw);
+}
 } // namespace
 
 void CRealFFT::setLength (int length)
@@ -428,6 +679,11 @@ void CRealFFT::setLength (int length)
 
     work.assign (2 * static_cast<size_t> (length) + 15, 0.0);
     n = length;
+
+    if (usesHalfLength (n))
+        fillHalfTwiddles (n, halfTwiddles);
+    else
+        halfTwiddles = {};
 
     if (n > 1)
         initialise();
@@ -517,6 +773,12 @@ void CRealFFT::forward (double* x) noexcept
 {
     if (n <= 1)
         return;
+
+    if (usesHalfLength (n))
+    {
+        forwardByHalfLength (n, x, work.data(), halfTwiddles.data());
+        return;
+    }
 
     double* c = x;
     double* ch = work.data();

@@ -15,6 +15,11 @@ namespace zanalysis
       x[n-1]      = bin n/2 (real)                  for even n
     with Im bin k = -sum x[j] sin(2 pi j k / n).
 
+    Lengths that are powers of two from 32 up (every length the block analyser
+    uses) go another way to the same result: a complex transform of half the
+    length, radix 4 with the real and imaginary parts in separate runs so that
+    the butterflies run several at once, then the split into the real spectrum.
+
     One plan serves one transform at a time: its scratch area is shared. */
 class CRealFFT
 {
@@ -43,6 +48,7 @@ private:
     int n = 0;
     std::array<int, maxFactors + 2> factors {};
     std::vector<double> work; // n scratch, n twiddles, 15 spare
+    std::vector<double> halfTwiddles; // the power-of-two path's: per radix-4 pass, then the split's
 };
 
 } // namespace zanalysis

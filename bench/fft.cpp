@@ -2,7 +2,8 @@
 // FFTW_MEASURE plans) at the frame lengths the spectrum uses most. FFTW is timed
 // twice: its real-to-complex transform (out of place, its fastest real path) and
 // its in-place real-to-halfcomplex transform (a packed layout like ours). The
-// ratio is taken against the faster of the two.
+// speed ratio is FFTW's real-to-complex time over ours; the target is at least 0.5
+// at every length.
 
 #include "analysis/CRealFFT.h"
 
@@ -70,7 +71,7 @@ std::vector<double> signal (int n)
 int main()
 {
     std::printf ("forward real FFT, double precision, one core\n");
-    std::printf ("%8s %11s %14s %15s %10s\n", "n", "ours (us)", "FFTW r2c (us)", "FFTW r2hc (us)", "ours/FFTW");
+    std::printf ("%8s %11s %14s %15s %16s\n", "n", "ours (us)", "FFTW r2c (us)", "FFTW r2hc (us)", "speed vs r2c");
 
     for (int n = 1024; n <= 16384; n *= 2)
     {
@@ -107,8 +108,9 @@ int main()
         fftw_free (spectrum);
         fftw_free (buffer);
 
-        const double fastest = std::min (r2cUs, r2hcUs);
-        std::printf ("%8d %11.2f %14.2f %15.2f %10.2f\n", n, oursUs, r2cUs, r2hcUs, oursUs / fastest);
+        const double speed = r2cUs / oursUs;
+        std::printf ("%8d %11.2f %14.2f %15.2f %16.2f   target at least 0.50   %s\n", n, oursUs, r2cUs, r2hcUs, speed,
+                     speed >= 0.5 ? "ok" : "MISSED");
     }
 
     return 0;

@@ -1,6 +1,7 @@
 // Cost and quality of the windowed-sinc resampler against libsamplerate's SRC_SINC_MEDIUM_QUALITY
 // on the same stereo conversions. Prints ns per output stereo frame, the ratio, and the residual
-// of a sine after a least-squares sine fit (THD+N), for both.
+// of a sine after a least-squares sine fit (THD+N), for both; ours is held to at most -120 dB at
+// both tones of every conversion ("ok" or "MISSED").
 
 #include "tracks/SincResampler.h"
 
@@ -157,11 +158,11 @@ int main()
     const double buildMs = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - buildStart).count();
     std::size_t tableBytes = 0;
     for (const auto& t : tables.getTables())
-        tableBytes += (std::size_t) t.getNumRows() * (std::size_t) t.getRowLength() * sizeof (korvix::SincKernelEntry);
+        tableBytes += (std::size_t) (t.getNumRows() + 1) * (std::size_t) t.getRowStride() * sizeof (float);
 
     std::printf ("kernel tables: %zu, %.1f MB, built in %.0f ms\n\n", tables.getTables().size(), tableBytes / 1e6, buildMs);
     std::printf ("conversion        ours ns/frame  SRC_SINC_MEDIUM ns/frame  ours/SRC   "
-                 "THD+N ours / SRC at 1 kHz    at 0.3 x in (<= out 0.4)\n");
+                 "THD+N ours / SRC at 1 kHz    at 0.3 x in (<= out 0.4)      target ours <= -120 dB\n");
 
     const int pairs[][2] = { { 44100, 48000 }, { 48000, 44100 }, { 44100, 96000 }, { 96000, 48000 },
                              { 88200, 48000 }, { 192000, 44100 }, { 48000, 192000 } };
@@ -190,8 +191,10 @@ int main()
             quality[k][1] = residualDb (b.left, tones[k], to, first, last);
         }
 
-        std::printf ("%6d -> %6d  %10.1f  %18.1f  %14.2f   %7.1f / %7.1f dB       %7.1f / %7.1f dB (%5.0f Hz)\n",
-                     from, to, ours, theirs, ours / theirs, quality[0][0], quality[0][1], quality[1][0], quality[1][1], highTone);
+        const bool met = quality[0][0] <= -120.0 && quality[1][0] <= -120.0;
+        std::printf ("%6d -> %6d  %10.1f  %18.1f  %14.2f   %7.1f / %7.1f dB       %7.1f / %7.1f dB (%5.0f Hz)   %s\n",
+                     from, to, ours, theirs, ours / theirs, quality[0][0], quality[0][1], quality[1][0], quality[1][1], highTone,
+                     met ? "ok" : "MISSED");
     }
 
     return 0;

@@ -9,10 +9,57 @@
 #include <type_traits>
 #include <utility>
 
+#if defined (__linux__)
+ #include <sys/mman.h>
+#endif
+
 namespace korvix
 {
 
-// A fixed-length array of plain records taken zeroed from the system (calloc). Large storage
+namespace zeroed
+{
+// calloc leaves fresh pages untouched only while the allocator hands out memory that the system
+// has just mapped. Once the process has freed a large block, the allocator raises its threshold
+// for mapping (up to 32 MB) and serves later large requests from its heap, where calloc must clear
+// them: every analyser buffer was then written whole at construction. Large blocks are therefore
+// mapped here directly. Sanitizer builds keep calloc so that the sanitizer watches every block.
+#if defined (__linux__) && ! defined (__SANITIZE_ADDRESS__) && ! defined (__SANITIZE_THREAD__)
+constexpr std::size_t mapFrom = std::size_t { 64 } << 10;
+#else
+constexpr std::size_t mapFrom = ~std::size_t { 0 };
+#endif
+
+inline void* allocate (std::size_t bytes)
+{
+#if defined (__linux__)
+    if (bytes >= mapFrom)
+    {
+        void* block = mmap (nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED)
+            throw std::bad_alloc();
+        return block;
+    }
+#endif
+    void* block = std::calloc (bytes, 1);
+    if (block == nullptr)
+        throw std::bad_alloc();
+    return block;
+}
+
+inline void release (void* block, std::size_t bytes) noexcept
+{
+#if defined (__linux__)
+    if (bytes >= mapFrom)
+    {
+        munmap (block, bytes);
+        return;
+    }
+#endif
+    std::free (block);
+}
+} // namespace zeroed
+
+// A fixed-length array of plain records taken zeroed from the system. Large storage
 // that is never written is then never made resident: a second instance, or a buffer sized for
 // the largest case, costs memory only for what it actually uses. A fill value whose bytes are
 // not all zero is written out as usual.
@@ -28,9 +75,10 @@ public:
     {
         if (count == 0)
             return;
-        items.reset (static_cast<T*> (std::calloc (count, sizeof (T))));
-        if (items == nullptr)
+        if (count > ~std::size_t { 0 } / sizeof (T))
             throw std::bad_alloc();
+        const std::size_t bytes = count * sizeof (T);
+        items = std::unique_ptr<T, Release> (static_cast<T*> (zeroed::allocate (bytes)), Release { bytes });
         if (! isAllZero (fill))
             std::fill_n (items.get(), count, fill);
     }
@@ -72,12 +120,13 @@ public:
     }
 
 private:
-    struct Free
+    struct Release
     {
-        void operator() (T* p) const noexcept { std::free (p); }
+        std::size_t bytes = 0;
+        void operator() (T* p) const noexcept { zeroed::release (p, bytes); }
     };
 
-    std::unique_ptr<T, Free> items;
+    std::unique_ptr<T, Release> items;
     std::size_t length = 0;
 };
 

@@ -2,55 +2,75 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace korvix
 {
 
 namespace
 {
-template <int numChannels>
-void accumulate (double* sums, const SincKernelEntry* kernel, double phi, const float* const* source,
-                 std::int64_t start, std::int64_t sourceSize, int taps, bool wraps) noexcept
+using Floats = float __attribute__ ((vector_size (16)));
+using Doubles = double __attribute__ ((vector_size (16)));
+
+Floats load (const float* p) noexcept
 {
-    if (! wraps)
+    Floats v;
+    std::memcpy (&v, p, sizeof (v));
+    return v;
+}
+
+// sums[ch] = sum over t of source[ch][t] * h[t], with h[t] = a[t] + phi (b[t] - a[t]) between two
+// kernel rows. Four taps at a time: coefficients and products in single precision (each rounds
+// by 2^-24 of itself, far below the -120 dB the output must hold), the running sums in double.
+// The order of the additions depends only on the tap count, so a frame comes out the same
+// whether its source was read in place or gathered across a wrap.
+template <int numChannels>
+void accumulate (double* sums, const float* a, const float* b, float phi, const float* const* source, int taps) noexcept
+{
+    // Two independent sets of running sums (even and odd groups of four) halve the chains of
+    // dependent additions.
+    Doubles even[numChannels][2] = {}, odd[numChannels][2] = {};
+    const int groups = taps / 4;
+    int g = 0;
+
+    const auto step = [&] (Doubles (&acc)[numChannels][2], int t)
     {
-        const float* s0 = source[0] + start;
-        const float* s1 = numChannels > 1 ? source[1] + start : nullptr;
+        const Floats ra = load (a + t);
+        const Floats h = ra + phi * (load (b + t) - ra);
 
-        for (int t = 0; t < taps; ++t)
+        for (int ch = 0; ch < numChannels; ++ch)
         {
-            const double h = kernel[t].value + phi * kernel[t].delta;
-            sums[0] += (double) s0[t] * h;
-
-            if constexpr (numChannels > 1)
-                sums[1] += (double) s1[t] * h;
+            const Floats p = load (source[ch] + t) * h;
+            acc[ch][0] += __builtin_convertvector (__builtin_shufflevector (p, p, 0, 1), Doubles);
+            acc[ch][1] += __builtin_convertvector (__builtin_shufflevector (p, p, 2, 3), Doubles);
         }
+    };
 
-        return;
+    for (; g + 1 < groups; g += 2)
+    {
+        step (even, 4 * g);
+        step (odd, 4 * g + 4);
     }
 
-    std::int64_t index = start % sourceSize;
+    if (g < groups)
+        step (even, 4 * g);
 
-    if (index < 0)
-        index += sourceSize;
-
-    for (int t = 0; t < taps; ++t)
+    for (int ch = 0; ch < numChannels; ++ch)
     {
-        const double h = kernel[t].value + phi * kernel[t].delta;
-        sums[0] += (double) source[0][index] * h;
+        const Doubles s = (even[ch][0] + odd[ch][0]) + (even[ch][1] + odd[ch][1]);
+        double sum = s[0] + s[1];
 
-        if constexpr (numChannels > 1)
-            sums[1] += (double) source[1][index] * h;
+        for (int t = 4 * groups; t < taps; ++t)
+            sum += (double) (source[ch][t] * (a[t] + phi * (b[t] - a[t])));
 
-        if (++index == sourceSize)
-            index = 0;
+        sums[ch] = sum;
     }
 }
 } // namespace
 
 SincResampler::SincResampler (const SincTableSet& tablesToUse) noexcept
     : tables (tablesToUse),
-      taps (tablesToUse.getTaps()),
+      taps (std::min (tablesToUse.getTaps(), SincTableSet::maxTaps)),
       phases (tablesToUse.getPhases()),
       half ((taps - 1) / 2)
 {
@@ -72,7 +92,7 @@ void SincResampler::setOutputRate (double rate) noexcept
 void SincResampler::configure (int newTaps, int newPhases) noexcept
 {
     // The rows hold the tables' taps + 2 entries and phases + 1 rows; never read past them.
-    taps = std::clamp (newTaps, 1, tables.getTaps());
+    taps = std::clamp (newTaps, 1, std::min (tables.getTaps(), SincTableSet::maxTaps));
     phases = std::clamp (newPhases, 1, tables.getPhases());
     half = (taps - 1) / 2;
 }
@@ -102,19 +122,50 @@ void SincResampler::interpolate (float* const* out, int outputFrame, const float
 
         const double d = (1.0 - frac) * phases;
         const int row = std::min ((int) d, phases);
-        const double phi = d - row;
+        const float phi = (float) (d - row);
 
         // Entry t + 1 of a row is the kernel at distance t - half - frac, the distance of the
-        // source frame that tap t reads; entry t would put the output one frame early.
-        const SincKernelEntry* kernel = table->row (row) + 1;
+        // source frame that tap t reads; entry t would put the output one frame early. The row
+        // after the last repeats it, so reading row + 1 is always in bounds.
+        const float* kernel = table->row (row) + 1;
+        const float* next = kernel + table->getRowStride();
 
         const std::int64_t start = i - half;
-        const bool wraps = start < 0 || start >= sourceSize - taps;
+        const float* frames[2] = { nullptr, nullptr };
+        float gathered[2][SincTableSet::maxTaps];
+
+        if (start >= 0 && start < sourceSize - taps)
+        {
+            for (int ch = 0; ch < channels; ++ch)
+                frames[ch] = source[ch] + start;
+        }
+        else
+        {
+            std::int64_t first = start % sourceSize;
+
+            if (first < 0)
+                first += sourceSize;
+
+            for (int ch = 0; ch < channels; ++ch)
+            {
+                std::int64_t index = first;
+
+                for (int t = 0; t < taps; ++t)
+                {
+                    gathered[ch][t] = source[ch][index];
+
+                    if (++index == sourceSize)
+                        index = 0;
+                }
+
+                frames[ch] = gathered[ch];
+            }
+        }
 
         if (channels == 2)
-            accumulate<2> (sums, kernel, phi, source, start, sourceSize, taps, wraps);
+            accumulate<2> (sums, kernel, next, phi, frames, taps);
         else
-            accumulate<1> (sums, kernel, phi, source, start, sourceSize, taps, wraps);
+            accumulate<1> (sums, kernel, next, phi, frames, taps);
     }
 
     for (int ch = 0; ch < channels; ++ch)

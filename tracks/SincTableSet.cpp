@@ -49,12 +49,12 @@ void releaseLargeBlock (void* block) noexcept
 #endif
 }
 
-struct WindowBlock
+struct ScratchBlock
 {
-    explicit WindowBlock (std::size_t size) : values (static_cast<double*> (allocateLargeBlock (size * sizeof (double)))) {}
-    ~WindowBlock() { releaseLargeBlock (values); }
-    WindowBlock (const WindowBlock&) = delete;
-    WindowBlock& operator= (const WindowBlock&) = delete;
+    explicit ScratchBlock (std::size_t size) : values (static_cast<double*> (allocateLargeBlock (size * sizeof (double)))) {}
+    ~ScratchBlock() { releaseLargeBlock (values); }
+    ScratchBlock (const ScratchBlock&) = delete;
+    ScratchBlock& operator= (const ScratchBlock&) = delete;
 
     double* values;
 };
@@ -76,8 +76,9 @@ void fillWindow (double* window, int taps, int phases)
 }
 } // namespace
 
-SincKernelTable::SincKernelTable (float cutoffToUse, int taps, int phases, const double* window, SincKernelEntry* storage)
-    : cutoff (cutoffToUse), rowLength (taps + 2), numRows (phases + 1), entries (storage)
+SincKernelTable::SincKernelTable (float cutoffToUse, int taps, int phases, const double* window, float* storage,
+                                  double* scratch)
+    : cutoff (cutoffToUse), rowLength (taps + 2), rowStride (strideFor (taps)), numRows (phases + 1), entries (storage)
 {
     const double w = (double) cutoff * twoPi;
     const int centre = (taps + 1) / 2;
@@ -85,14 +86,14 @@ SincKernelTable::SincKernelTable (float cutoffToUse, int taps, int phases, const
 
     // The sinc is odd-symmetric about the centre, so entry e of row r has the offset of entry
     // 2 * centre + 1 - e of row phases - r, negated: the later half of the rows takes sin(w t) / t
-    // from the earlier half, which is the same value to the bit (sin(-a) is -sin(a)). The delta
-    // fields hold those sinc values until the slopes are written.
+    // from the earlier half, which is the same value to the bit (sin(-a) is -sin(a)). The scratch
+    // holds those sinc values, in double precision until the rows are normalised.
     for (int r = 0; r < numRows; ++r)
     {
         double rowSum = 0.0;
         const int mirrorRow = phases - r;
-        auto* current = entries + (std::size_t) r * rowLength;
-        const auto* mirror = entries + (std::size_t) mirrorRow * rowLength;
+        auto* current = scratch + (std::size_t) r * rowLength;
+        const auto* mirror = scratch + (std::size_t) mirrorRow * rowLength;
 
         for (int e = 0; e < rowLength; ++e)
         {
@@ -104,7 +105,7 @@ SincKernelTable::SincKernelTable (float cutoffToUse, int taps, int phases, const
             if (mirrorRow < r && mirrorEntry >= 0 && mirrorEntry < rowLength
                 && (mirrorEntry - 1) + (double) mirrorRow / phases - centre == -t)
             {
-                s = mirror[mirrorEntry].delta;
+                s = mirror[mirrorEntry];
             }
             else
             {
@@ -112,28 +113,26 @@ SincKernelTable::SincKernelTable (float cutoffToUse, int taps, int phases, const
                 s = atCentre ? w : std::sin (w * t) / t;
             }
 
-            current[e].delta = s;
-            const double value = s * window[(std::size_t) r * rowLength + e];
-            current[e].value = value;
-            rowSum += value;
+            current[e] = s;
+            rowSum += s * window[(std::size_t) r * rowLength + e];
         }
 
         largestRowSum = std::max (largestRowSum, rowSum);
     }
 
     // Normalise so that no phase has a DC gain above 0.985 (-0.13 dB headroom).
-    const std::size_t numEntries = (std::size_t) numRows * (std::size_t) rowLength;
-
-    for (std::size_t i = 0; i < numEntries; ++i)
-        entries[i].value = entries[i].value / largestRowSum * 0.985;
-
-    for (int r = 0; r < numRows; ++r)
+    for (int r = 0; r <= numRows; ++r)
     {
-        auto* current = entries + (std::size_t) r * rowLength;
-        const auto* next = current + rowLength;
+        const int source = std::min (r, numRows - 1);
+        auto* out = entries + (std::size_t) r * rowStride;
 
         for (int e = 0; e < rowLength; ++e)
-            current[e].delta = r + 1 < numRows ? next[e].value - current[e].value : 0.0;
+        {
+            const std::size_t i = (std::size_t) source * rowLength + e;
+            out[e] = (float) (scratch[i] * window[i] / largestRowSum * 0.985);
+        }
+
+        std::fill (out + rowLength, out + rowStride, 0.0f);
     }
 }
 
@@ -156,15 +155,16 @@ SincTableSet::SincTableSet (int tapsToUse, int phasesToUse) : taps (tapsToUse), 
     std::sort (cutoffs.begin(), cutoffs.end());
     cutoffs.erase (std::unique (cutoffs.begin(), cutoffs.end()), cutoffs.end());
 
-    const std::size_t tableSize = (std::size_t) (phases + 1) * (std::size_t) (taps + 2);
-    WindowBlock window (tableSize);
+    const std::size_t scratchSize = (std::size_t) (phases + 1) * (std::size_t) (taps + 2);
+    const std::size_t tableSize = (std::size_t) (phases + 2) * (std::size_t) SincKernelTable::strideFor (taps);
+    ScratchBlock window (scratchSize), sincs (scratchSize);
     fillWindow (window.values, taps, phases);
-    storage.reset (static_cast<SincKernelEntry*> (allocateLargeBlock (cutoffs.size() * tableSize * sizeof (SincKernelEntry))));
+    storage.reset (static_cast<float*> (allocateLargeBlock (cutoffs.size() * tableSize * sizeof (float))));
     tables.reserve (cutoffs.size());
 
     for (std::size_t i = 0; i < cutoffs.size(); ++i)
     {
-        tables.emplace_back (cutoffs[i], taps, phases, window.values, storage.get() + i * tableSize);
+        tables.emplace_back (cutoffs[i], taps, phases, window.values, storage.get() + i * tableSize, sincs.values);
         keys.push_back (quantiseKey (cutoffs[i]));
     }
 }

@@ -8,32 +8,33 @@
 namespace korvix
 {
 
-struct SincKernelEntry
-{
-    double value = 0.0;
-    double delta = 0.0; // same entry of the next row minus this one; 0 in the last row
-};
-
-// Windowed-sinc kernel for one cut-off, tabulated at phases + 1 fractional offsets.
-// Each row holds taps + 2 entries; entry e of row r is the kernel at (e - 1) + r / phases.
-// The entries live in storage the owning SincTableSet holds.
+// Windowed-sinc kernel for one cut-off, tabulated at phases + 1 fractional offsets in single
+// precision. Each row holds taps + 2 entries; entry e of row r is the kernel at (e - 1) + r / phases.
+// Rows lie getRowStride() floats apart, in the order of their offsets, and one more copy of the
+// last row follows it, so that reading a row and its successor never leaves the table and the
+// slope past the last row is 0. The entries live in storage the owning SincTableSet holds.
 class SincKernelTable
 {
 public:
-    // window: the Blackman-Harris window at every entry, laid out like the table.
-    // storage: room for (phases + 1) * (taps + 2) entries, every one of which is written.
-    SincKernelTable (float cutoff, int taps, int phases, const double* window, SincKernelEntry* storage);
+    // window: the Blackman-Harris window at every entry, laid out like the rows (rowLength apart).
+    // storage: room for (phases + 2) * strideFor (taps) floats, every one of which is written.
+    // scratch: room for (phases + 1) * (taps + 2) doubles, overwritten.
+    SincKernelTable (float cutoff, int taps, int phases, const double* window, float* storage, double* scratch);
 
-    const SincKernelEntry* row (int r) const noexcept { return entries + (std::size_t) r * (std::size_t) rowLength; }
+    static int strideFor (int taps) noexcept { return (taps + 2 + 3) / 4 * 4; }
+
+    const float* row (int r) const noexcept { return entries + (std::size_t) r * (std::size_t) rowStride; }
     int getRowLength() const noexcept { return rowLength; }
+    int getRowStride() const noexcept { return rowStride; }
     int getNumRows() const noexcept { return numRows; }
     float getCutoff() const noexcept { return cutoff; }
 
 private:
     float cutoff;
     int rowLength;
+    int rowStride;
     int numRows;
-    SincKernelEntry* entries;
+    float* entries;
 };
 
 // Every kernel table any ordered pair of the supported file rates needs. Built once and
@@ -42,7 +43,11 @@ class SincTableSet
 {
 public:
     static constexpr int defaultTaps = 65;
-    static constexpr int defaultPhases = 4096;
+    static constexpr int maxTaps = 128; // the most a resampler reads, whatever the tables hold
+    // Linear interpolation between rows errs by about (pi f / phases)^2 / 2 of a tone at f (as a
+    // fraction of the input rate): at 1024 phases that is below -120 dB up to the highest cut-off,
+    // and a table is 280 KB, small enough to stay in the cache between blocks.
+    static constexpr int defaultPhases = 1024;
 
     // The process-wide set (held through juce::SharedResourcePointer) uses the defaults.
     SincTableSet();
@@ -83,7 +88,7 @@ private:
 
     int taps;
     int phases;
-    std::unique_ptr<SincKernelEntry, LargeBlockRelease> storage;
+    std::unique_ptr<float, LargeBlockRelease> storage;
     std::vector<float> keys;
     std::vector<SincKernelTable> tables;
     mutable std::atomic<int> unreportedMisses { 0 };

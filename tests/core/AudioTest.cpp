@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "core/Audio.h"
+#include "core/ZeroedStorage.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 using korvix::Audio;
@@ -173,4 +177,38 @@ TEST (Audio, ToDualMonoCopiesLeftAndBecomesStereo)
     EXPECT_TRUE (a.isStereo());
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ (*a.getSamplePointer (1, i), (float) i + 1.0f);
+}
+
+// Zeroed storage must stay non-resident until written, also after the process has freed large
+// blocks: the allocator then raises its mapping threshold and serves large requests from its heap,
+// where calloc clears (and so touches) memory it hands out again.
+TEST (ZeroedStorage, LargeStorageStaysUntouchedAfterTheAllocatorReusedItsHeap)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "sanitizer builds take zeroed storage from the sanitizer's calloc";
+#endif
+    constexpr std::size_t megabytes = 4, bytes = megabytes << 20;
+
+    // A freed mapped block raises the threshold; a heap block of the same size, written and freed,
+    // is what a later calloc of that size is given.
+    void* mapped = std::malloc (16 << 20);
+    std::memset (mapped, 1, 16 << 20);
+    std::free (mapped);
+    void* reused = std::malloc (bytes);
+    std::memset (reused, 1, bytes);
+    std::free (reused);
+
+    const korvix::ZeroedStorage<float> storage (bytes / sizeof (float), 0.0f);
+    const auto page = (std::size_t) sysconf (_SC_PAGESIZE);
+    const auto first = reinterpret_cast<std::uintptr_t> (storage.data()) / page * page;
+    const auto last = reinterpret_cast<std::uintptr_t> (storage.data() + storage.size());
+    std::vector<unsigned char> pages ((last - first + page - 1) / page);
+    ASSERT_EQ (mincore (reinterpret_cast<void*> (first), last - first, pages.data()), 0);
+
+    std::size_t resident = 0;
+    for (const auto p : pages)
+        resident += p & 1;
+
+    EXPECT_LE (resident, pages.size() / 32) << resident << " of " << pages.size() << " pages resident";
+    EXPECT_EQ (storage.data()[storage.size() / 2], 0.0f);
 }

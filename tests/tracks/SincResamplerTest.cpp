@@ -50,7 +50,7 @@ TEST (SincTableSet, KeysAndLookups)
     for (std::size_t i = 0; i < expectedKeys.size(); ++i)
     {
         EXPECT_NEAR (set.getKeys()[i], expectedKeys[i], 2e-7) << i;
-        EXPECT_EQ (set.getTables()[i].getNumRows(), 4097);
+        EXPECT_EQ (set.getTables()[i].getNumRows(), SincTableSet::defaultPhases + 1);
         EXPECT_EQ (set.getTables()[i].getRowLength(), 67);
     }
 
@@ -120,19 +120,21 @@ TEST (SincTableSet, RowsAreNormalisedAndTheLastRowHasNoSlope)
             const auto* row = table.row (r);
 
             for (int e = 0; e < table.getRowLength(); ++e)
-            {
-                sum += row[e].value;
+                sum += row[e];
 
-                if (r + 1 < table.getNumRows())
-                    EXPECT_DOUBLE_EQ (row[e].delta, table.row (r + 1)[e].value - row[e].value);
-                else
-                    EXPECT_EQ (row[e].delta, 0.0);
-            }
+            for (int e = table.getRowLength(); e < table.getRowStride(); ++e)
+                EXPECT_EQ (row[e], 0.0f);
 
             largestSum = std::max (largestSum, sum);
         }
 
-        EXPECT_NEAR (largestSum, 0.985, 1e-12) << table.getCutoff();
+        // 67 entries, each rounded to single precision (2^-24 of itself at most).
+        EXPECT_NEAR (largestSum, 0.985, 67 * 0.6e-7) << table.getCutoff();
+
+        // The row read after the last one repeats it: no slope past the last phase.
+        const auto* last = table.row (table.getNumRows() - 1);
+        for (int e = 0; e < table.getRowStride(); ++e)
+            EXPECT_EQ (last[table.getRowStride() + e], last[e]) << e;
     }
 }
 
@@ -179,10 +181,12 @@ TEST (SincTableSet, EntriesAreTheWindowedSincOfTheirOffset)
 
             for (int r = 0; r <= shape.phases; ++r)
                 for (int e = 0; e < rowLength; ++e)
-                    worst = std::max (worst, std::abs (table.row (r)[e].value
+                    worst = std::max (worst, std::abs (table.row (r)[e]
                                                        - expected[(std::size_t) (r * rowLength + e)] / largestSum * 0.985));
 
-            EXPECT_LT (worst, 1e-14) << shape.taps << " taps, " << shape.phases << " phases, cut-off " << table.getCutoff();
+            // Entries are single precision: each within half a unit in the last place of the
+            // largest (0.985 x w / pi < 1), 2^-25.
+            EXPECT_LT (worst, 3e-8) << shape.taps << " taps, " << shape.phases << " phases, cut-off " << table.getCutoff();
         }
     }
 }
@@ -245,15 +249,15 @@ TEST (SincResampler, EdgeCasesOfTheRead)
     EXPECT_EQ (out, 0.0f);
 
     // At frac 0 the last row (no slope) weighs the frame itself at the kernel's centre.
-    const auto& last = rs.getCurrentTable().row (4096);
-    double centre = 0.0;
+    const auto* last = rs.getCurrentTable().row (SincTableSet::defaultPhases);
+    float centre = 0.0f;
     for (int e = 0; e < 67; ++e)
-        centre = std::max (centre, last[e].value);
-    EXPECT_EQ (last[33].value, centre);
+        centre = std::max (centre, last[e]);
+    EXPECT_EQ (last[33], centre);
     std::vector<float> impulse (200, 0.0f);
     impulse[100] = 1.0f;
-    EXPECT_FLOAT_EQ (interpolateMono (rs, impulse, 100.0), (float) centre);
-    EXPECT_EQ (interpolateMono (rs, impulse, 99.0), (float) last[34].value);
+    EXPECT_EQ (interpolateMono (rs, impulse, 100.0), centre);
+    EXPECT_EQ (interpolateMono (rs, impulse, 99.0), last[34]);
 }
 
 // A sine through every ordered pair of the supported rates: the output must be the sine at
@@ -335,5 +339,147 @@ TEST (SincResampler, SineThroughEveryRatePairIsAlignedAndClean)
         }
 
     RecordProperty ("worst_error_db", std::to_string (worstOverall));
+    std::printf ("%s", report.c_str());
+}
+
+// The tables hold single-precision rows at fewer phases than the double-precision kernel they
+// approximate. Held against that kernel, evaluated in double precision at every tap's exact offset,
+// with the bench's tones (1 kHz, and 0.9 x the lower of 0.3 x the input rate and 0.4 x the output
+// rate) through every ordered pair of rates: the THD+N (residual after a least-squares sine fit,
+// relative to the sine's power) must stay at or below -120 dB.
+// Tolerance: ours is the exact kernel's output plus a deviation d, so its residual is at most
+// (sqrt (R) + sqrt (D))^2, with R the exact kernel's residual and D the power of d, both relative
+// to the sine. Holding -120 dB therefore asks sqrt (D) <= 10^-6 - sqrt (R) for each pair and tone;
+// R itself reaches -122 dB (192 to 44.1 kHz), where that leaves D about -135 dB.
+TEST (SincResampler, SingleShortTablesStayWithinTheExactKernelsBound)
+{
+    constexpr int taps = SincTableSet::defaultTaps, half = (taps - 1) / 2, centre = (taps + 1) / 2;
+    constexpr double boundDb = -120.0;
+
+    // The kernel of one cut-off at offset x (0 .. taps + 1), normalised as the tables are: by the
+    // largest sum of a row at 4096 phases, to 0.985.
+    struct Kernel
+    {
+        explicit Kernel (double cutoff) : w (2.0 * pi * cutoff)
+        {
+            for (int r = 0; r <= 4096; ++r)
+            {
+                double sum = 0.0;
+                for (int e = 0; e < taps + 2; ++e)
+                    sum += raw ((e - 1) + r / 4096.0);
+                scale = std::max (scale, sum);
+            }
+            scale = 0.985 / scale;
+        }
+
+        double raw (double x) const
+        {
+            const double t = x - centre, y = x / (taps + 1);
+            const double window = 0.35875 - 0.48829 * std::cos (2.0 * pi * y) + 0.14128 * std::cos (4.0 * pi * y)
+                                  - 0.01168 * std::cos (6.0 * pi * y);
+            return (t == 0.0 ? w : std::sin (w * t) / t) * window;
+        }
+
+        double at (double x) const { return raw (x) * scale; }
+
+        double w, scale = 0.0;
+    };
+
+    // Residual after fitting a sin + b cos + c at w, relative to the fitted sine's power.
+    const auto residual = [] (const std::vector<double>& y, const std::vector<double>& at, double w)
+    {
+        double m[3][3] = {}, v[3] = {};
+        for (std::size_t n = 0; n < y.size(); ++n)
+        {
+            const double basis[3] = { std::sin (w * at[n]), std::cos (w * at[n]), 1.0 };
+            for (int i = 0; i < 3; ++i)
+            {
+                v[i] += basis[i] * y[n];
+                for (int j = 0; j < 3; ++j)
+                    m[i][j] += basis[i] * basis[j];
+            }
+        }
+
+        // Gaussian elimination of the 3 x 3 normal equations.
+        for (int i = 0; i < 3; ++i)
+            for (int k = i + 1; k < 3; ++k)
+            {
+                const double f = m[k][i] / m[i][i];
+                for (int j = i; j < 3; ++j)
+                    m[k][j] -= f * m[i][j];
+                v[k] -= f * v[i];
+            }
+        double x[3];
+        for (int i = 2; i >= 0; --i)
+        {
+            x[i] = v[i];
+            for (int j = i + 1; j < 3; ++j)
+                x[i] -= m[i][j] * x[j];
+            x[i] /= m[i][i];
+        }
+
+        double error = 0.0, power = 0.0;
+        for (std::size_t n = 0; n < y.size(); ++n)
+        {
+            const double fit = x[0] * std::sin (w * at[n]) + x[1] * std::cos (w * at[n]);
+            error += (y[n] - fit - x[2]) * (y[n] - fit - x[2]);
+            power += fit * fit;
+        }
+        return 10.0 * std::log10 (error / power);
+    };
+
+    std::string report = "from -> to      tone Hz  exact THD+N dB  ours dB  deviation dB (allowed)\n";
+
+    for (const int from : supportedRates)
+        for (const int to : supportedRates)
+        {
+            if (from == to)
+                continue;
+
+            SincResampler rs (tables());
+            rs.setInputRate (from);
+            rs.setOutputRate (to);
+            const Kernel kernel (rs.getCurrentTable().getCutoff());
+            const double step = (double) from / to;
+
+            for (const double tone : { 1000.0, std::min (0.3 * from, 0.4 * to) * 0.9 })
+            {
+                const double w = 2.0 * pi * tone / from;
+                std::vector<float> source (6000);
+                for (std::size_t i = 0; i < source.size(); ++i)
+                    source[i] = (float) (0.5 * std::sin (w * (double) i));
+
+                std::vector<double> ours, exact, at;
+                double deviation = 0.0;
+
+                for (double p = 100.0; p < (double) source.size() - 100.0; p += step)
+                {
+                    const double whole = std::floor (p), frac = p - whole;
+                    double y = 0.0;
+                    for (int t = 0; t < taps; ++t)
+                        y += source[(std::size_t) whole - half + (std::size_t) t] * kernel.at (t + 1 - frac);
+
+                    ours.push_back (interpolateMono (rs, source, p));
+                    exact.push_back ((float) y);
+                    at.push_back (p);
+                    deviation += (ours.back() - y) * (ours.back() - y);
+                }
+
+                const double exactDb = residual (exact, at, w), oursDb = residual (ours, at, w);
+                // Relative to the sine's power (0.985 x 0.5)^2 / 2 per frame.
+                const double devDb = 10.0 * std::log10 (deviation / (double) ours.size() / (0.985 * 0.985 * 0.125));
+
+                EXPECT_LT (exactDb, boundDb) << from << " -> " << to << " at " << tone << " Hz";
+                const double allowedDb = 20.0 * std::log10 (std::pow (10.0, boundDb / 20.0) - std::pow (10.0, exactDb / 20.0));
+                EXPECT_LE (devDb, allowedDb) << from << " -> " << to << " at " << tone << " Hz";
+                EXPECT_LE (oursDb, boundDb) << from << " -> " << to << " at " << tone << " Hz";
+
+                char line[120];
+                std::snprintf (line, sizeof (line), "%6d -> %6d  %7.0f  %14.1f  %7.1f  %12.1f (%6.1f)\n",
+                               from, to, tone, exactDb, oursDb, devDb, allowedDb);
+                report += line;
+            }
+        }
+
     std::printf ("%s", report.c_str());
 }
