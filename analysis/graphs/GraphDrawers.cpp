@@ -148,7 +148,6 @@ class ColumnOutline
 {
 public:
     explicit ColumnOutline (juce::Path& path_) : path (path_) {}
-    ~ColumnOutline() { finish(); }
 
     // One column from left to right, from top down to bottom; an empty one adds nothing.
     void add (float left, float right, float top, float bottom)
@@ -201,8 +200,9 @@ private:
     float runRight = 0.0f, runTop = 0.0f;
 };
 
-// The fill columns of a curve, (x, top) in drawing order; shared by every graph, since paint runs
-// only on the message thread and each drawCurve fills and draws them within its call.
+// The fill columns of a curve, (x, top) in drawing order, and where each one's solid part starts;
+// shared by every graph, since paint runs only on the message thread and each drawCurve fills and
+// draws them within its call.
 std::vector<float>& sharedCurveSolidTops()
 {
     static std::vector<float> tops = []
@@ -241,9 +241,9 @@ void fillCurveColumns (juce::Graphics& g, const std::vector<juce::Point<float>>&
             return nullptr;
         return &tops[(size_t) k];
     };
-    // A rectangle reaches two columns to either side at any scale (2 px wide, from x - 0.5, and a
-    // device pixel narrower than a column); where the solid part of a column starts, every
-    // rectangle that reaches it has passed its top.
+    // The rectangles that reach a device pixel are those of its columns and of two more on either
+    // side at the scales from 0.75 (2 px wide from x - 0.5, a device pixel at most 1.33 px wide);
+    // where the solid part of a column starts, all of them have passed their tops.
     constexpr int reach = 2;
     auto solidTop = [&] (int j)
     {
