@@ -315,7 +315,7 @@ private:
     bool isIsolationOverlayBusy() const;
     bool isLayoutDrawable (bool hasA, bool hasB);
 
-    GraphLayerCache backdrop, frame;
+    GraphLayerCache backdrop { false }, frame { true };
     juce::MemoryBlock backdropKey, frameKey;
 
     juce::ListenerList<Listener> listeners;

@@ -63,15 +63,18 @@ void GraphLayerCache::paint (juce::Graphics& g, juce::Rectangle<int> bounds, con
     {
         const bool steady = currentKey == previousKey;
         previousKey = currentKey;
-        if (! steady)
+        if (! steady && ! keepAtOnce)
         {
             draw (g);
             return;
         }
 
-        // Opaque like the graph: an RGB image is copied onto the device, an ARGB one blended.
-        image = juce::Image (juce::Image::RGB, (int) std::ceil ((float) bounds.getWidth() * scale + fraction.x),
-                             (int) std::ceil ((float) bounds.getHeight() * scale + fraction.y), true, juce::SoftwareImageType());
+        // Opaque like the graph: an RGB image is copied onto the device, an ARGB one blended. One
+        // of the same size is drawn over (the graph's background covers all of it).
+        const int width = (int) std::ceil ((float) bounds.getWidth() * scale + fraction.x);
+        const int height = (int) std::ceil ((float) bounds.getHeight() * scale + fraction.y);
+        if (! (image.isValid() && image.getWidth() == width && image.getHeight() == height))
+            image = juce::Image (juce::Image::RGB, width, height, true, juce::SoftwareImageType());
         {
             juce::Graphics ig (image);
             ig.addTransform (juce::AffineTransform (scale, 0.0f, fraction.x, 0.0f, scale, fraction.y));

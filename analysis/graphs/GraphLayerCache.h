@@ -15,9 +15,14 @@ namespace zanalysis
 class GraphLayerCache
 {
 public:
+    // keepAtOnce: a part drawn anew is drawn into the image at once and copied from it (a frame
+    // whose data change several times a second but stay for a few frames); otherwise only once
+    // its key comes twice in a row, so that a part that changes in every frame (labels that move
+    // with the time) is drawn directly and costs no image.
+    explicit GraphLayerCache (bool keepAtOnce_) : keepAtOnce (keepAtOnce_) {}
+
     // Draws `draw` into g over bounds. The image is drawn instead when key (whatever `draw` draws
-    // from) and g's device transform are those it was made with; it is made when they are those of
-    // the previous call, so a part that changes in every frame is drawn directly and costs no image. A context that is not the software renderer's, or whose transform is more
+    // from) and g's device transform are those it was made with. A context that is not the software renderer's, or whose transform is more
     // than a scale and a shift, always gets the backdrop drawn directly.
     void paint (juce::Graphics& g, juce::Rectangle<int> bounds, const juce::MemoryBlock& key,
                 const std::function<void (juce::Graphics&)>& draw);
@@ -33,7 +38,7 @@ public:
 private:
     juce::Image image;
     juce::MemoryBlock imageKey, previousKey, currentKey;
-    juce::Point<int> imageOrigin; // the device pixel of the image's top-left corner
+    const bool keepAtOnce;
 };
 
 } // namespace zanalysis
