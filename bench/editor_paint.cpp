@@ -351,7 +351,7 @@ public:
     {
         opaqueCurveFillLayer = layer;
         drawCurve (g, peak.getCurve(), getCurveRange(), streamAStyle.spectrumPeakFill, {}, 0.0f); // as the graph fills it
-        opaqueCurveFillLayer = true;
+        opaqueCurveFillLayer = false;
     }
 
     juce::Colour peakFill() const { return streamAStyle.spectrumPeakFill; }
@@ -767,10 +767,11 @@ void realtimeSection (const juce::File& folder, double seconds)
 
                 const double paintsPerSecond = counter->paints / wall;
                 const double paintsTarget = choice == 1 ? 50.0 : 35.0;
-                std::printf ("  scale %.2f, %s: spectrum paints %.1f per second (target >= %.0f) %s; message thread busy %.1f %% %s\n",
+                const double busyTarget = choice == 1 ? 15.0 : 25.0;
+                std::printf ("  scale %.2f, %s: spectrum paints %.1f per second (target >= %.0f) %s; message thread busy %.1f %% "
+                             "(target <= %.0f %%) %s\n",
                              paintScales[choice], layouts[layout], paintsPerSecond, paintsTarget, verdict (paintsPerSecond >= paintsTarget),
-                             100.0 * cpu / wall, choice == 1 ? (cpu / wall <= 0.60 ? "(target <= 60 %) ok" : "(target <= 60 %) MISSED")
-                                                             : "(no target)");
+                             100.0 * cpu / wall, busyTarget, verdict (100.0 * cpu / wall <= busyTarget));
                 std::printf ("    deliveries %.1f per second; an engine's results ready after median %.1f ms, p95 %.1f ms (A), "
                              "median %.1f ms, p95 %.1f ms (B)\n", counting[0]->deliveries / wall,
                              counting[0]->waits.empty() ? 0.0 : figureOf (counting[0]->waits).median,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/SAnalysisGraphSnapshot.h"
+#include "analysis/graphs/GraphLayerCache.h"
 #include "analysis/graphs/GraphLabels.h"
 #include "analysis/graphs/GraphLayout.h"
 #include "analysis/graphs/GraphStyles.h"
@@ -212,9 +213,30 @@ protected:
     void drawHistoryAboveTarget (juce::Graphics& g, const CArrayGeneric<SValueMinMax>& pairs, SValueRange range,
                                  juce::Colour colour, float thickness, int maxPoints, float alpha, double target);
     void drawSilenceShading (juce::Graphics& g, const CArrayGeneric<SValueMinMax>& pairs, int maxPoints);
-    // drawCurve fills an opaque colour through a transparency layer too; the paint benchmark turns
-    // this off to weigh the layer.
-    bool opaqueCurveFillLayer = true;
+    // drawCurve fills an opaque colour without a transparency layer: compositing the layer was
+    // most of the curve's time, and the pixels it changed differ by one level at the curve's edge.
+    // The paint benchmark and the tests turn it on to weigh and compare.
+    bool opaqueCurveFillLayer = false;
+
+    // Set by a subclass whose plot backgrounds depend on their areas and the style alone: what
+    // lies under the data (the graph's background, the axis strips and the plot backgrounds) is
+    // then kept as an image while the size, the scale, the layout and the labels stay the same.
+    bool backdropCached = false;
+
+    // For a graph with backdropCached: writes everything its stream, legend and front layers draw
+    // from and returns true, and the whole frame is then kept as an image and painted again while
+    // nothing in it changes. The default returns false: every frame is drawn.
+    virtual bool writeFrameKey (juce::OutputStream&) { return false; }
+
+    // An array's shape and rows, for writeFrameKey.
+    template <typename T>
+    static void writeKeyArray (juce::OutputStream& key, const CArrayGeneric<T>& array)
+    {
+        key.writeInt (array.getNumRows());
+        key.writeInt (array.getNumColumns());
+        for (int r = 0; r < array.getNumRows(); ++r)
+            key.write (array.getRow (r), sizeof (T) * (size_t) array.getNumColumns());
+    }
 
     // For a subclass taking a stream's data: records the frequency range of that stream (1 A, 2 B)
     // as {low, max (low, high)} and hands it to the overlay over the stream's plot: A's to the
@@ -263,6 +285,17 @@ protected:
 private:
     void placeIsolationOverlays();
 
+    // The axis labels of stream A's strips, or with second those of the split layout's second
+    // strip (into a list of its own).
+    void fillStripLabels (bool second);
+    // The graph's background, the axis strips and the plot backgrounds of the layout, in paint's
+    // order; without secondLabelsFilled the second strip's labels are taken where paint takes them.
+    void drawBackdrop (juce::Graphics& g, bool secondLabelsFilled);
+    // Everything drawBackdrop draws from, into backdropKey.
+    void writeBackdropKey();
+    // The stream, legend and front layers and the grid lines of the layout, after the backdrop.
+    void drawDataLayers (juce::Graphics& g);
+
     juce::Rectangle<int> currentLayerExtent;
     bool drawingLayer = false;
 
@@ -281,6 +314,9 @@ private:
     void drawHoverReadouts (juce::Graphics& g);
     bool isIsolationOverlayBusy() const;
     bool isLayoutDrawable (bool hasA, bool hasB);
+
+    GraphLayerCache backdrop { false }, frame { true };
+    juce::MemoryBlock backdropKey, frameKey;
 
     juce::ListenerList<Listener> listeners;
     std::unique_ptr<IsolationFilterOverlay> firstIsolationOverlay, secondIsolationOverlay;

@@ -18,6 +18,7 @@ CBipolarSpectralGraph::CBipolarSpectralGraph (int frequencyAxisVertical_, int le
     : CAnalysisGraph (frequencyAxisVertical_, legendPosition_, true, true), parts (parts_)
 {
     hoverReadoutEnabled = true;
+    backdropCached = true;
 }
 
 CBipolarSpectralGraph::~CBipolarSpectralGraph() = default;

@@ -37,6 +37,7 @@ CLoudnessHistoryGraph::SStreamHistory::SStreamHistory()
 
 CLoudnessHistoryGraph::CLoudnessHistoryGraph() : CAnalysisGraph (0, 0, false, false)
 {
+    backdropCached = true;
     setUpRanger (loudnessRanger, graphStyle, true);
     setUpRanger (dynamicsRanger, graphStyle, false);
     loudnessRanger.setRange (loudnessFixedRange);

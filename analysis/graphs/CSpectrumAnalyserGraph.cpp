@@ -8,6 +8,7 @@ namespace zanalysis
 CSpectrumAnalyserGraph::CSpectrumAnalyserGraph() : CAnalysisGraph (0, 0, false, true)
 {
     hoverReadoutEnabled = true;
+    backdropCached = true;
 }
 
 CSpectrumAnalyserGraph::~CSpectrumAnalyserGraph() = default;
@@ -184,6 +185,29 @@ bool CSpectrumAnalyserGraph::hasStreamBData() { return holdsData (averageResults
 bool CSpectrumAnalyserGraph::areStreamsComparable()
 {
     return averageResultsA.isBandMode() == averageResultsB.isBandMode();
+}
+
+bool CSpectrumAnalyserGraph::writeFrameKey (juce::OutputStream& key)
+{
+    key.writeBool (showPeak);
+    key.writeBool (showAverage);
+    for (const double v : { curveRange.low, curveRange.high, bandRange.low, bandRange.high })
+        key.writeDouble (v);
+    // Only the streams the layout draws: a stream's spectrum changes with each of its own frames.
+    auto writeStream = [&key] (const SSpectrumResults& peak, const SSpectrumResults& average)
+    {
+        for (const auto* results : { &peak, &average })
+        {
+            key.writeInt (results->getPlotType());
+            writeKeyArray (key, results->getCurve());
+            writeKeyArray (key, results->getBars());
+        }
+    };
+    if (layout != 2)
+        writeStream (peakResultsA, averageResultsA);
+    if (layout != 1)
+        writeStream (peakResultsB, averageResultsB);
+    return true;
 }
 
 } // namespace zanalysis

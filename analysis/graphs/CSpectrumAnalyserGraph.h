@@ -37,6 +37,7 @@ public:
     // B's bars or curve by B's own mode, so that B alone still draws while A's mode differs.
     bool hasStreamBData() override;
     bool areStreamsComparable() override;
+    bool writeFrameKey (juce::OutputStream& key) override;
 
     // The hover text for a point of a plot w x h, and the x the crosshair snaps to (band centres).
     // Empty before a frequency range has arrived in curve mode.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace zanalysis
 {
@@ -138,6 +140,159 @@ juce::Rectangle<float> meterBox (double value, double minimum, double maximum, S
     return { left, top, width, std::max (1.0f, bottom - top) };
 }
 
+// Columns of one colour as one outline per run of neighbouring columns. A rectangle per column
+// gave the renderer two edges from top to bottom for every column, and building its edge table
+// from them was most of a history's paint time; the outline has edges only where a top or a bottom
+// changes and fills the same pixels (the rectangles' shared edges cancelled each other).
+class ColumnOutline
+{
+public:
+    explicit ColumnOutline (juce::Path& path_) : path (path_) {}
+
+    // One column from left to right, from top down to bottom; an empty one adds nothing.
+    void add (float left, float right, float top, float bottom)
+    {
+        if (! (right > left && bottom > top))
+            return;
+        if (open && left == runRight)
+        {
+            if (top != runTop)
+            {
+                path.lineTo (left, runTop);
+                path.lineTo (left, top);
+            }
+            if (bottom != bottoms.back().second)
+                bottoms.emplace_back (left, bottom);
+        }
+        else
+        {
+            finish();
+            path.startNewSubPath (left, top);
+            bottoms.emplace_back (left, bottom);
+            open = true;
+        }
+        runTop = top;
+        runRight = right;
+    }
+
+    // Closes the run: back along the bottoms to where it started.
+    void finish()
+    {
+        if (! open)
+            return;
+        path.lineTo (runRight, runTop);
+        path.lineTo (runRight, bottoms.back().second);
+        for (size_t k = bottoms.size(); k-- > 0;)
+        {
+            path.lineTo (bottoms[k].first, bottoms[k].second);
+            if (k > 0)
+                path.lineTo (bottoms[k].first, bottoms[k - 1].second);
+        }
+        path.closeSubPath();
+        bottoms.clear();
+        open = false;
+    }
+
+private:
+    juce::Path& path;
+    std::vector<std::pair<float, float>> bottoms; // (left, bottom) wherever the bottom changes
+    bool open = false;
+    float runRight = 0.0f, runTop = 0.0f;
+};
+
+// The fill columns of a curve, (x, top) in drawing order, and where each one's solid part starts;
+// shared by every graph, since paint runs only on the message thread and each drawCurve fills and
+// draws them within its call.
+std::vector<float>& sharedCurveSolidTops()
+{
+    static std::vector<float> tops = []
+    {
+        std::vector<float> v;
+        v.reserve (4096);
+        return v;
+    }();
+    return tops;
+}
+
+std::vector<juce::Point<float>>& sharedCurveFillTops()
+{
+    static std::vector<juce::Point<float>> tops = []
+    {
+        std::vector<juce::Point<float>> v;
+        v.reserve (4096);
+        return v;
+    }();
+    return tops;
+}
+
+// A curve's fill: each pixel column x gets a rectangle 2 px wide from x - 0.5 and its top down to
+// the bottom, in order, so that neighbours overlap half a pixel on either side. With an opaque
+// colour (solidBelow) a pixel that every rectangle reaching it covers whole ends up in the colour
+// whatever came before, so below the tops of the columns around it the rectangles stop and one
+// shape fills what lies under them: the rectangles covered the plot about three times over.
+// Pixels there come out in the colour itself where the half-pixel overlaps left it one level off.
+void fillCurveColumns (juce::Graphics& g, const std::vector<juce::Point<float>>& tops, float fillBottom, bool solidBelow)
+{
+    const int count = (int) tops.size();
+    auto columnAt = [&tops, count, fillBottom] (int j, int offset) -> const juce::Point<float>*
+    {
+        const int k = j + offset;
+        if (k < 0 || k >= count || tops[(size_t) k].x != tops[(size_t) j].x + (float) offset || ! (tops[(size_t) k].y < fillBottom))
+            return nullptr;
+        return &tops[(size_t) k];
+    };
+    // The rectangles that reach a device pixel are those of its columns and of two more on either
+    // side at the scales from 0.75 (2 px wide from x - 0.5, a device pixel at most 1.33 px wide);
+    // where the solid part of a column starts, all of them have passed their tops.
+    constexpr int reach = 2;
+    auto solidTop = [&] (int j)
+    {
+        float deepest = -drawerOvershoot;
+        for (int o = -reach; o <= reach; ++o)
+        {
+            const auto* c = columnAt (j, o);
+            if (c == nullptr)
+                return fillBottom;
+            deepest = std::max (deepest, c->y);
+        }
+        return std::min (fillBottom, std::ceil (deepest) + 1.0f);
+    };
+
+    auto& solid = sharedCurveSolidTops();
+    solid.clear();
+    if (solidBelow)
+    {
+        for (int j = 0; j < count; ++j)
+            solid.push_back (columnAt (j, 0) != nullptr ? solidTop (j) : fillBottom);
+
+        juce::Path below;
+        ColumnOutline outline (below);
+        for (int j = 0; j < count; ++j)
+            outline.add (tops[(size_t) j].x, tops[(size_t) j].x + 1.0f, solid[(size_t) j], fillBottom);
+        outline.finish();
+        g.fillPath (below);
+    }
+
+    for (int j = 0; j < count; ++j)
+    {
+        const float top = tops[(size_t) j].y;
+        float bottom = fillBottom;
+        if (solidBelow && columnAt (j, 0) != nullptr)
+        {
+            // Down one row past the solid part of every column this one reaches.
+            float deepest = -drawerOvershoot;
+            for (int o = -reach; o <= reach; ++o)
+            {
+                const auto* c = columnAt (j, o);
+                deepest = std::max (deepest, c == nullptr ? fillBottom : solid[(size_t) (j + o)]);
+            }
+            bottom = std::min (fillBottom, deepest + 1.0f);
+        }
+        if (top < bottom)
+            g.fillRect (juce::Rectangle<float> (tops[(size_t) j].x - 0.5f, top, 2.0f, bottom - top));
+    }
+}
+
 void fillTargetGlow (juce::Graphics& g, const SGraphStyle& style, float width, float t)
 {
     const float half = style.glowWidth * 0.5f;
@@ -168,21 +323,14 @@ void CAnalysisGraph::drawCurve (juce::Graphics& g, const CArrayGeneric<SValueRan
     {
         const float pointWidth = W / (float) n;
         const float fillAlpha = (float) fillColour.getAlpha() / 255.0f;
-        // The layer keeps overlapping fill columns from adding up. Skipping it for an opaque fill
-        // changes a few edge pixels by one level, so it stays.
+        // The layer keeps overlapping fill columns from adding up; an opaque fill needs none (see
+        // opaqueCurveFillLayer).
         const bool useLayer = fillAlpha > 0.0f && (fillAlpha < 1.0f || opaqueCurveFillLayer);
         const float fillBottom = H + drawerOvershoot;
 
-        if (useLayer)
-            g.beginTransparencyLayer (fillAlpha);
-        g.setColour (fillColour.withAlpha ((juce::uint8) 255));
-
-        auto fillColumns = [&g, fillBottom] (float x, float top)
-        {
-            if (top < fillBottom)
-                g.fillRect (juce::Rectangle<float> (x - 0.5f, top, 2.0f, fillBottom - top));
-        };
-
+        auto& fillTops = sharedCurveFillTops();
+        fillTops.clear();
+        auto fillColumns = [&fillTops] (float x, float top) { fillTops.emplace_back (x, top); };
         juce::Path path;
         ZonedPath zoned (path, H);
         const SValueRangeWithFreq* row = points.getRow (0);
@@ -229,6 +377,11 @@ void CAnalysisGraph::drawCurve (juce::Graphics& g, const CArrayGeneric<SValueRan
                 fillColumns ((float) x, previousY);
         }
 
+        if (useLayer)
+            g.beginTransparencyLayer (fillAlpha);
+        g.setColour (fillColour.withAlpha ((juce::uint8) 255));
+        if (! fillTops.empty())
+            fillCurveColumns (g, fillTops, fillBottom, ! useLayer);
         if (useLayer)
             g.endTransparencyLayer();
 
@@ -354,6 +507,7 @@ void CAnalysisGraph::drawRangeBandWithColumns (juce::Graphics& g, const CArrayGe
     {
         // One shape, so neighbouring columns never blend their shared edge twice.
         juce::Path fill;
+        ColumnOutline outline (fill);
         const auto* row = pairs.getRow (0);
         for (int i = 1; i < m; ++i)
         {
@@ -361,8 +515,9 @@ void CAnalysisGraph::drawRangeBandWithColumns (juce::Graphics& g, const CArrayGe
                 continue;
             const float top = std::clamp (valueY (row[i].minimum, widened, H), 0.0f, H);
             const auto columns = pointColumns (i, W, n);
-            fill.addRectangle ((float) columns.getStart(), top, (float) columns.getLength(), H - top);
+            outline.add ((float) columns.getStart(), (float) columns.getEnd(), top, H);
         }
+        outline.finish();
         g.setColour (withAlphaFactor (colour, columnAlpha));
         g.fillPath (fill);
     }
@@ -612,6 +767,7 @@ void CAnalysisGraph::drawHistoryColumns (juce::Graphics& g, const CArrayGeneric<
         // One shape for all columns: filled one by one, neighbours blend their shared edge twice
         // at scales that put it inside a device pixel, and a translucent fill shows a hatch.
         juce::Path fill;
+        ColumnOutline outline (fill);
         for (int i = 1; i < m; ++i)
         {
             if (! std::isfinite (row[i].minimum))
@@ -619,8 +775,9 @@ void CAnalysisGraph::drawHistoryColumns (juce::Graphics& g, const CArrayGeneric<
             const float v = std::clamp (valueY (row[i].minimum, range, H), 0.0f, H);
             const auto columns = pointColumns (i, W, n);
             if (v < zero)
-                fill.addRectangle ((float) columns.getStart(), v, (float) columns.getLength(), zero);
+                outline.add ((float) columns.getStart(), (float) columns.getEnd(), v, v + zero);
         }
+        outline.finish();
         g.setColour (columnColour);
         g.fillPath (fill);
 
@@ -696,6 +853,7 @@ void CAnalysisGraph::drawHistoryAboveTarget (juce::Graphics& g, const CArrayGene
 
         // Each colour as one shape, so neighbouring columns never blend their shared edge twice.
         juce::Path below, over;
+        ColumnOutline belowOutline (below), overOutline (over);
         for (int i = 1; i < m; ++i)
         {
             if (! std::isfinite (row[i].minimum))
@@ -704,12 +862,14 @@ void CAnalysisGraph::drawHistoryAboveTarget (juce::Graphics& g, const CArrayGene
             const auto columns = pointColumns (i, W, n);
             const bool aboveTarget = t > c;
             if (aboveTarget)
-                over.addRectangle ((float) columns.getStart(), c, (float) columns.getLength(), t - c);
+                overOutline.add ((float) columns.getStart(), (float) columns.getEnd(), c, t);
             if (aboveTarget && ! (t < H))
                 continue;
             const float top = aboveTarget ? t : c;
-            below.addRectangle ((float) columns.getStart(), top, (float) columns.getLength(), H - top);
+            belowOutline.add ((float) columns.getStart(), (float) columns.getEnd(), top, H);
         }
+        belowOutline.finish();
+        overOutline.finish();
         g.setColour (withAlphaFactor (colour, alpha));
         g.fillPath (below);
         g.setColour (graphStyle.overTargetColour.withAlpha (alpha));

@@ -26,6 +26,13 @@ SGraphLabelList& sharedBottomStripLabels()
     return list;
 }
 
+// The second strip's list of the split layout.
+SGraphLabelList& sharedSecondStripLabels()
+{
+    static SGraphLabelList list (sharedLabelRoom);
+    return list;
+}
+
 std::vector<SPlacedGraphLabel>& sharedPlacedLabels()
 {
     static std::vector<SPlacedGraphLabel> placed = []
@@ -110,6 +117,80 @@ bool CAnalysisGraph::isLayoutDrawable (bool hasA, bool hasB)
     }
 }
 
+void CAnalysisGraph::fillStripLabels (bool second)
+{
+    auto& right = sharedRightStripLabels();
+    auto& bottom = sharedBottomStripLabels();
+    auto& secondStrip = sharedSecondStripLabels();
+    if (! second)
+    {
+        const bool a = layout != 2;
+        fillRightLabels (a, right);
+        fillBottomLabels (a, bottom);
+    }
+    else if (legendPosition == 0)
+    {
+        fillRightLabels (false, secondStrip);
+    }
+    else
+    {
+        fillBottomLabels (false, secondStrip);
+    }
+}
+
+void CAnalysisGraph::drawBackdrop (juce::Graphics& g, bool secondLabelsFilled)
+{
+    g.fillAll (graphStyle.background);
+
+    const auto& right = sharedRightStripLabels();
+    const auto& bottom = sharedBottomStripLabels();
+    const bool rotated = frequencyAxisVertical == 1;
+    auto background = [this, &g, rotated] (juce::Rectangle<int> area)
+    { drawLayer (g, area, rotated, [this] (juce::Graphics& lg) { drawPlotBackground (lg); }); };
+
+    drawBottomStripLabels (g, bottom, areas.bottomStripA);
+    drawRightStripLabels (g, right, areas.rightStripA);
+    background (areas.plotA);
+    if (layout != 3)
+        return;
+
+    background (areas.plotB);
+    if (! secondLabelsFilled)
+        fillStripLabels (true);
+    if (legendPosition == 0)
+        drawRightStripLabels (g, sharedSecondStripLabels(), areas.rightStripB);
+    else
+        drawBottomStripLabels (g, sharedSecondStripLabels(), areas.bottomStripB);
+}
+
+void CAnalysisGraph::writeBackdropKey()
+{
+    juce::MemoryOutputStream key (backdropKey, false);
+    for (const int v : { layout, margin, (int) legendVisible })
+        key.writeInt (v);
+    for (const auto& r : { areas.plotA, areas.plotB, areas.rightStripA, areas.rightStripB, areas.bottomStripA, areas.bottomStripB })
+        for (const int v : { r.getX(), r.getY(), r.getWidth(), r.getHeight() })
+            key.writeInt (v);
+    for (const auto* list : { &sharedRightStripLabels(), &sharedBottomStripLabels(), &sharedSecondStripLabels() })
+    {
+        key.writeBool (list->twoRows);
+        key.writeBool (list->timeFormat);
+        key.writeString (list->unit);
+        key.writeInt (list->labels.size());
+        for (const auto& label : list->labels)
+        {
+            key.writeFloat (label.position);
+            key.writeDouble (label.value);
+            key.writeInt (label.decimals);
+            key.writeFloat (label.span);
+            key.writeByte ((char) ((label.showValue ? 1 : 0) | (label.isMajor ? 2 : 0) | (label.isMinor ? 4 : 0)
+                                   | (label.isHighlighted ? 8 : 0) | (label.appendText ? 16 : 0) | (label.spanBar ? 32 : 0)
+                                   | (label.priority ? 64 : 0) | (label.decade ? 128 : 0)));
+            key.writeString (label.text);
+        }
+    }
+}
+
 void CAnalysisGraph::paint (juce::Graphics& g)
 {
     lastFrameTime = frameTime;
@@ -117,48 +198,87 @@ void CAnalysisGraph::paint (juce::Graphics& g)
 
     auto& right = sharedRightStripLabels();
     auto& bottom = sharedBottomStripLabels();
+    auto& secondStrip = sharedSecondStripLabels();
     right.clear();
     bottom.clear();
+    secondStrip.clear();
 
     const bool hasA = hasStreamAData();
     const bool hasB = hasStreamBData();
     isStreamAInBands();
 
-    g.fillAll (graphStyle.background);
+    if (! isLayoutDrawable (hasA, hasB))
+    {
+        g.fillAll (graphStyle.background);
+        if (messageVisible)
+            drawMessageBox (g);
+        return;
+    }
 
+    fillStripLabels (false);
+    if (! backdropCached)
+    {
+        drawBackdrop (g, false);
+        drawDataLayers (g);
+        if (messageVisible)
+            drawMessageBox (g);
+        return;
+    }
+
+    if (layout == 3)
+        fillStripLabels (true);
+    writeBackdropKey();
+    auto drawFrame = [this] (juce::Graphics& fg)
+    {
+        backdrop.paint (fg, getLocalBounds(), backdropKey, [this] (juce::Graphics& bg) { drawBackdrop (bg, true); });
+        drawDataLayers (fg);
+        if (messageVisible)
+            drawMessageBox (fg);
+    };
+
+    bool framed = false;
+    {
+        juce::MemoryOutputStream key (frameKey, false);
+        key.write (backdropKey.getData(), backdropKey.getSize());
+        key.writeBool (messageVisible);
+        key.writeString (messageVisible ? messageText : juce::String());
+        key.writeBool (drawOrderSwapped);
+        framed = writeFrameKey (key);
+    }
+    if (framed)
+        frame.paint (g, getLocalBounds(), frameKey, drawFrame);
+    else
+        drawFrame (g);
+}
+
+void CAnalysisGraph::drawDataLayers (juce::Graphics& g)
+{
+    auto& right = sharedRightStripLabels();
+    auto& bottom = sharedBottomStripLabels();
+    auto& secondStrip = sharedSecondStripLabels();
+    // The split layout's second strip takes the place of the list it shares with the first.
+    const auto& gridRight = layout == 3 && legendPosition == 0 ? secondStrip : right;
+    const auto& gridBottom = layout == 3 && legendPosition == 1 ? secondStrip : bottom;
     const bool rotated = frequencyAxisVertical == 1;
-    auto background = [this, &g, rotated] (juce::Rectangle<int> area)
-    { drawLayer (g, area, rotated, [this] (juce::Graphics& lg) { drawPlotBackground (lg); }); };
     auto legendBackground = [this, &g, rotated] (juce::Rectangle<int> area)
     { drawLayer (g, area, rotated, [this] (juce::Graphics& lg) { drawLegendBackground (lg); }); };
 
-    if ((layout == 1 || layout == 2) && isLayoutDrawable (hasA, hasB))
+    if (layout == 1 || layout == 2)
     {
         const bool a = layout == 1;
-        fillRightLabels (a, right);
-        fillBottomLabels (a, bottom);
-        drawBottomStripLabels (g, bottom, areas.bottomStripA);
-        drawRightStripLabels (g, right, areas.rightStripA);
-        background (areas.plotA);
         drawStreamLayer (g, areas.plotA, a ? &CAnalysisGraph::drawStreamA : &CAnalysisGraph::drawStreamB, 0);
-        drawGridLines (g, right, bottom, areas.plotA, true, true);
+        drawGridLines (g, gridRight, gridBottom, areas.plotA, true, true);
         if (legendVisible)
         {
             legendBackground (areas.legendStripA);
             if (legendFrameVisible)
-                drawLegendGridLines (g, right, bottom, areas.legendStripA);
+                drawLegendGridLines (g, gridRight, gridBottom, areas.legendStripA);
             drawStreamLayer (g, areas.legendStripA, a ? &CAnalysisGraph::drawLegendA : &CAnalysisGraph::drawLegendB, 0);
         }
         drawStreamLayer (g, areas.plotA, a ? &CAnalysisGraph::drawFrontLayerA : &CAnalysisGraph::drawFrontLayerB, 0);
     }
-    else if (layout == 4 && isLayoutDrawable (hasA, hasB))
+    else if (layout == 4)
     {
-        fillRightLabels (true, right);
-        fillBottomLabels (true, bottom);
-        drawBottomStripLabels (g, bottom, areas.bottomStripA);
-        drawRightStripLabels (g, right, areas.rightStripA);
-        background (areas.plotA);
-
         const bool aFirst = isStreamADrawnBehind();
         auto inOrder = [&] (juce::Rectangle<int> area, StreamLayer layerA, StreamLayer layerB)
         {
@@ -170,30 +290,14 @@ void CAnalysisGraph::paint (juce::Graphics& g)
         {
             legendBackground (areas.legendStripA);
             if (legendFrameVisible)
-                drawLegendGridLines (g, right, bottom, areas.legendStripA);
+                drawLegendGridLines (g, gridRight, gridBottom, areas.legendStripA);
             inOrder (areas.legendStripA, &CAnalysisGraph::drawLegendA, &CAnalysisGraph::drawLegendB);
         }
-        drawGridLines (g, right, bottom, areas.plotA, true, true);
+        drawGridLines (g, gridRight, gridBottom, areas.plotA, true, true);
         inOrder (areas.plotA, &CAnalysisGraph::drawFrontLayerA, &CAnalysisGraph::drawFrontLayerB);
     }
-    else if (layout == 3 && isLayoutDrawable (hasA, hasB))
+    else
     {
-        fillRightLabels (true, right);
-        fillBottomLabels (true, bottom);
-        drawBottomStripLabels (g, bottom, areas.bottomStripA);
-        drawRightStripLabels (g, right, areas.rightStripA);
-        background (areas.plotA);
-        background (areas.plotB);
-        if (legendPosition == 0)
-        {
-            fillRightLabels (false, right);
-            drawRightStripLabels (g, right, areas.rightStripB);
-        }
-        else
-        {
-            fillBottomLabels (false, bottom);
-            drawBottomStripLabels (g, bottom, areas.bottomStripB);
-        }
         drawStreamLayer (g, areas.plotA, &CAnalysisGraph::drawStreamA, 0);
         drawStreamLayer (g, areas.plotB, &CAnalysisGraph::drawStreamB, 0);
         if (legendVisible)
@@ -202,20 +306,18 @@ void CAnalysisGraph::paint (juce::Graphics& g)
             legendBackground (areas.legendStripB);
             if (legendFrameVisible)
             {
-                drawLegendGridLines (g, right, bottom, areas.legendStripA);
-                drawLegendGridLines (g, right, bottom, areas.legendStripB);
+                drawLegendGridLines (g, gridRight, gridBottom, areas.legendStripA);
+                drawLegendGridLines (g, gridRight, gridBottom, areas.legendStripB);
             }
             drawStreamLayer (g, areas.legendStripA, &CAnalysisGraph::drawLegendA, 0);
             drawStreamLayer (g, areas.legendStripB, &CAnalysisGraph::drawLegendB, 0);
         }
-        drawGridLines (g, right, bottom, areas.plotA, true, true);
-        drawGridLines (g, right, bottom, areas.plotB, true, true);
+        drawGridLines (g, gridRight, gridBottom, areas.plotA, true, true);
+        drawGridLines (g, gridRight, gridBottom, areas.plotB, true, true);
         drawStreamLayer (g, areas.plotA, &CAnalysisGraph::drawFrontLayerA, 0);
         drawStreamLayer (g, areas.plotB, &CAnalysisGraph::drawFrontLayerB, 0);
     }
 
-    if (messageVisible)
-        drawMessageBox (g);
 }
 
 void CAnalysisGraph::drawRightStripLabels (juce::Graphics& g, const SGraphLabelList& list, juce::Rectangle<int> strip)
