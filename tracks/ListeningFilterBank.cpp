@@ -147,58 +147,6 @@ void ListeningFilterBand::processCascade (ListeningFilterBand* const* bands, int
     jassert (count <= most);
     count = std::min (count, most);
 
-    // Each section's output feeds the next one sample later: one channel alone waits on its own
-    // chain. Stereo runs both chains in one loop (the same operations per channel, in the same
-    // order, so the same samples), letting the processor overlap them.
-    if (numChannels == 2)
-    {
-        float g[most], h[most], gr[most], s1[2][most], s2[2][most];
-        bool lowPass[most];
-        for (int b = 0; b < count; ++b)
-        {
-            g[b] = bands[b]->g;
-            h[b] = bands[b]->h;
-            gr[b] = bands[b]->g + bands[b]->r2;
-            lowPass[b] = bands[b]->lowPass;
-            for (int ch = 0; ch < 2; ++ch)
-            {
-                s1[ch][b] = bands[b]->s1[ch];
-                s2[ch][b] = bands[b]->s2[ch];
-            }
-        }
-
-        float* left = channels[0];
-        float* right = channels[1];
-        for (int i = start; i < end; ++i)
-        {
-            float x[2] { left[i], right[i] };
-            for (int b = 0; b < count; ++b)
-            {
-                for (int ch = 0; ch < 2; ++ch)
-                {
-                    const float yHP = h[b] * (x[ch] - s1[ch][b] * gr[b] - s2[ch][b]);
-                    const float yBP = yHP * g[b] + s1[ch][b];
-                    s1[ch][b] = yHP * g[b] + yBP;
-                    const float yLP = yBP * g[b] + s2[ch][b];
-                    s2[ch][b] = yBP * g[b] + yLP;
-                    x[ch] = lowPass[b] ? yLP : yHP;
-                }
-            }
-            left[i] = x[0];
-            right[i] = x[1];
-        }
-
-        for (int b = 0; b < count; ++b)
-        {
-            for (int ch = 0; ch < 2; ++ch)
-            {
-                bands[b]->s1[ch] = s1[ch][b];
-                bands[b]->s2[ch] = s2[ch][b];
-            }
-        }
-        return;
-    }
-
     for (int ch = 0; ch < numChannels; ++ch)
     {
         // Coefficients and state in locals, so they stay in registers over the block.
