@@ -20,7 +20,8 @@ constexpr int kMaxHostBlockFrames = 16384;
 // 32 x 1024).
 constexpr int kFeedBlockCapacity = 2 * kMaxHostBlockFrames / kMaxFeedChunkFrames;
 
-// Room for one next-block command per queued block plus as many other commands.
+// Room for the settings and requests posted between two wake-ups of a worker, with a wide margin
+// (the chunks themselves take no place in the command ring).
 constexpr int kFeedCommandCapacity = kFeedBlockCapacity + 128;
 
 // Cuts a stereo block into chunks of at most kMaxFeedChunkFrames, converts each into `chunk`

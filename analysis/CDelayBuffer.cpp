@@ -57,17 +57,15 @@ void CDelayBuffer::push (const CArrayGeneric<double>& chunk)
     if (length <= 0 || n <= 0)
         return;
 
+    // At most two straight copies per row: up to the ring's end, then from its start.
+    const int first = std::min (n, length - writePosition);
     for (int r = 0; r < ring.getNumRows(); ++r)
     {
         const double* src = chunk[r];
         double* dst = ring[r];
-        int pos = writePosition;
-        for (int j = 0; j < n; ++j)
-        {
-            dst[pos] = src[j];
-            if (++pos == length)
-                pos = 0;
-        }
+        std::copy (src, src + first, dst + writePosition);
+        for (int j = first; j < n; j += length)
+            std::copy (src + j, src + std::min (n, j + length), dst);
     }
     writePosition = wrap ((long long) writePosition + n);
 }

@@ -39,7 +39,7 @@ void CThreadedTimeDomainAnalyser::stopWorker()
 
 void CThreadedTimeDomainAnalyser::postCommand (ECommandToken token, double value)
 {
-    commands.post (token, value);
+    commands.post (token, value, blocks.getWriteCount());
     notify();
 }
 
@@ -68,30 +68,48 @@ void CThreadedTimeDomainAnalyser::requestResults (double timeOffsetSeconds)
 
 void CThreadedTimeDomainAnalyser::pushBlock (const CArrayGeneric<double>& chunk, bool wake)
 {
-    {
-        const juce::ScopedLock sl (stateLock);
-        const double rate = feedSampleRate.load();
-        if (rate > 0.0)
-            fedTime += chunk.getNumColumns() / rate;
-        blocks.push (chunk, fedTime);
-    }
-    commands.post (cmdNextBlock, 0.0);
+    const double rate = feedSampleRate.load();
+    double t = fedTime.load (std::memory_order_relaxed);
+    if (rate > 0.0)
+        t += chunk.getNumColumns() / rate;
+    blocks.push (chunk, t);
+    fedTime.store (t);
     if (wake)
+        wakeWorker();
+}
+
+void CThreadedTimeDomainAnalyser::wakeWorker()
+{
+    // The worker announces its sleep and then looks for work once more (both sequentially
+    // consistent, as is the ring's publishing of a chunk): either it sees the chunk pushed before
+    // this call, or this call sees the announcement. Only the call that takes the announcement
+    // back wakes it.
+    if (sleeping.load() && sleeping.exchange (false))
+    {
+        feedWakes.fetch_add (1, std::memory_order_relaxed);
         notify();
+    }
 }
 
 void CThreadedTimeDomainAnalyser::discardPendingBlocks()
 {
-    const juce::ScopedLock sl (stateLock);
     blocks.clear();
 }
 
 bool CThreadedTimeDomainAnalyser::discardBlocksFedBy (double time)
 {
-    const juce::ScopedLock sl (stateLock);
-    while (blocks.getCount() > 0 && blocks.peekTime() <= time)
-        blocks.take();
+    while (auto* e = blocks.front())
+    {
+        if (e->time > time)
+            break;
+        blocks.pop();
+    }
     return currentBlockTime <= time;
+}
+
+bool CThreadedTimeDomainAnalyser::hasWork() const
+{
+    return preparePending.load() || commands.getCount() > 0 || blocks.getCount() > 0;
 }
 
 bool CThreadedTimeDomainAnalyser::isEnabled() const
@@ -114,19 +132,16 @@ int CThreadedTimeDomainAnalyser::getJobState() const
 
 double CThreadedTimeDomainAnalyser::getFedTime() const
 {
-    const juce::ScopedLock sl (stateLock);
-    return fedTime;
+    return fedTime.load();
 }
 
 int CThreadedTimeDomainAnalyser::getDroppedBlockCount() const
 {
-    const juce::ScopedLock sl (stateLock);
     return blocks.getDroppedCount();
 }
 
 int CThreadedTimeDomainAnalyser::getQueuedBlockCount() const
 {
-    const juce::ScopedLock sl (stateLock);
     return blocks.getCount();
 }
 
@@ -136,9 +151,8 @@ void CThreadedTimeDomainAnalyser::run()
 
     while (! threadShouldExit())
     {
-        wait (-1);
-
-        // Drain everything queued; wake-ups that came meanwhile collapse into this pass.
+        // Drain everything queued: a command once every chunk queued before it has been taken
+        // (or discarded), chunks in between.
         for (;;)
         {
             if (threadShouldExit())
@@ -151,11 +165,33 @@ void CThreadedTimeDomainAnalyser::run()
             }
 
             CTokenQueueGeneric<ECommandToken>::Entry e;
-            if (! commands.take (e))
+            if (commands.peek (e) && (e.stamp <= blocks.getReadCount() || blocks.front() == nullptr))
+            {
+                commands.take (e);
+                handleCommand (e.token, e.value);
+                continue;
+            }
+
+            if (blocks.front() == nullptr)
                 break;
 
-            handleCommand (e.token, e.value);
+            processNextBlock();
         }
+
+        workerIdle();
+
+        // Announce the sleep, then look once more: work queued before the announcement is seen
+        // here, work queued after it finds the announcement and wakes this thread (wakeWorker,
+        // or the notify of a command or request).
+        sleeping.store (true);
+        if (hasWork() || threadShouldExit())
+        {
+            sleeping.store (false);
+            continue;
+        }
+
+        wait (-1);
+        sleeping.store (false);
     }
 }
 
@@ -201,10 +237,6 @@ void CThreadedTimeDomainAnalyser::handleCommand (ECommandToken token, double val
             prepareNow (value);
             break;
 
-        case cmdNextBlock:
-            processNextBlock();
-            break;
-
         default:
             break;
     }
@@ -230,22 +262,22 @@ void CThreadedTimeDomainAnalyser::prepareNow (double timeOffsetSeconds)
 
 void CThreadedTimeDomainAnalyser::processNextBlock()
 {
-    int frames = 0;
-    bool taken = false, process = false;
+    auto* e = blocks.front();
+    if (e == nullptr)
+        return;
+
+    delayBuffer.push (e->block);
+    const int frames = e->block.getNumColumns();
+    currentBlockTime = e->time;
+    blocks.pop();
+
+    bool process = false;
     {
         const juce::ScopedLock sl (stateLock);
-        if (blocks.getCount() > 0)
-        {
-            auto& e = blocks.take();
-            delayBuffer.push (e.block);
-            frames = e.block.getNumColumns();
-            currentBlockTime = e.time;
-            taken = true;
-        }
         process = enabled || alwaysProcess;
     }
 
-    if (taken && process)
+    if (process)
         processBlock (delayBuffer.read (frames, delaySeconds, 1.0));
 }
 

@@ -13,9 +13,10 @@ namespace zanalysis
 {
 
 // A time-domain analyser with its own worker ("tdthread"). The audio feed copies chunks into a
-// bounded block ring and posts one next-block command per chunk; settings reach the worker as
-// commands. Subclasses must call stopWorker() first thing in their destructor, so the worker
-// never runs a hook of a half-destroyed object.
+// bounded lock-free block ring and wakes the worker only when it sleeps; settings reach the worker
+// as commands, each stamped with the number of chunks queued before it, so that it takes effect
+// between the same chunks as it was posted. Subclasses must call stopWorker() first thing in
+// their destructor, so the worker never runs a hook of a half-destroyed object.
 class CThreadedTimeDomainAnalyser : public IAnalyser, protected juce::Thread
 {
 public:
@@ -25,8 +26,7 @@ public:
         cmdSetSampleRate = 1,
         cmdEnable = 2,
         cmdSetDisplayLatency = 3,
-        cmdPrepareResults = 4,
-        cmdNextBlock = 5
+        cmdPrepareResults = 4
     };
 
     enum EJobState
@@ -38,7 +38,7 @@ public:
     };
 
     // Capacities are the caller's: the block ring must hold the largest burst of chunks the feed
-    // can deliver at once, and the command ring at least that many next-block commands more.
+    // can deliver at once, the command ring the settings posted between two wake-ups.
     explicit CThreadedTimeDomainAnalyser (int blockCapacity = 32, int blockFrames = 1024, int commandCapacity = 128);
     ~CThreadedTimeDomainAnalyser() override;
 
@@ -52,11 +52,14 @@ public:
     // a slot of its own, so a full command ring cannot lose it.
     void requestResults (double timeOffsetSeconds);
 
-    // The feed's step (audio thread): stamp, copy into the block ring (dropped when full), post
-    // the next-block command and, unless the caller wakes the worker itself once for several
-    // chunks (wakeWorker), wake it.
+    // The feed's step (audio thread, no lock, no system call unless the worker sleeps): stamp,
+    // copy into the block ring (dropped when full) and, unless the caller wakes the worker itself
+    // once for several chunks (wakeWorker), wake it.
     void pushBlock (const CArrayGeneric<double>& chunk, bool wake = true);
-    void wakeWorker() { notify(); }
+    // Wakes the worker if it sleeps; a system call only then.
+    void wakeWorker();
+    // Times the worker was woken by the feed (wakeWorker finding it asleep).
+    int getFeedWakeCount() const noexcept { return feedWakes.load(); }
 
     bool isEnabled() const;
     bool isResultReady() const;
@@ -80,14 +83,13 @@ protected:
     // Worker side: forget queued blocks (their next-block commands then find nothing).
     void discardPendingBlocks();
 
-    // Calls post (fed time) under the state lock, so that every chunk fed after the post carries
-    // a later time stamp than the one handed to it. For commands that must tell the audio fed
-    // before them from the audio fed after.
+    // Calls post (fed time): every chunk queued by then carries at most that time stamp, every
+    // chunk fed later a later one (the feed publishes the time after the chunk). For commands that
+    // must tell the audio fed before them from the audio fed after.
     template <typename Post>
     void postAtFedTime (Post&& post)
     {
-        const juce::ScopedLock sl (stateLock);
-        post (fedTime);
+        post (fedTime.load());
     }
 
     // Worker side: forget the queued blocks fed at or before `time` (their next-block commands
@@ -100,6 +102,8 @@ protected:
     virtual void prepareResults (double /*timeOffsetSeconds*/) {}
     virtual double getLatency() const { return 0.0; }
     virtual void processBlock (const CArrayGeneric<double>& block) = 0;
+    // The worker found nothing queued and is about to announce that it sleeps.
+    virtual void workerIdle() {}
 
     // The worker's copies.
     int getCurrentSampleRate() const noexcept { return currentSampleRate; }
@@ -110,6 +114,7 @@ protected:
 
 private:
     void run() override;
+    bool hasWork() const;
     void handleCommand (ECommandToken token, double value);
     void prepareNow (double timeOffsetSeconds);
     void processNextBlock();
@@ -117,6 +122,8 @@ private:
     CTokenQueueGeneric<ECommandToken> commands;
     juce::CriticalSection stateLock;
     bool started = false;
+    std::atomic<bool> sleeping { false };
+    std::atomic<int> feedWakes { 0 };
 
     // Worker only.
     int currentSampleRate = 0;
@@ -126,10 +133,13 @@ private:
 
     // Under the state lock.
     bool enabled = false;
+    int jobState = jobNone;
+
+    // The feed's hand-over: the ring (the feed pushes, the worker takes) and the fed time, which
+    // the feed alone writes.
     const int blockCapacity;
     CArrayQueueGeneric<double> blocks;
-    double fedTime = 0.0;
-    int jobState = jobNone;
+    std::atomic<double> fedTime { 0.0 };
 
     std::atomic<double> feedSampleRate { 0.0 };
     std::atomic<bool> preparePending { false };

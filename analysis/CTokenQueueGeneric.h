@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace zanalysis
@@ -17,13 +18,14 @@ public:
     {
         Token token {};
         double value = 0.0;
+        std::uint64_t stamp = 0; // the poster's own ordering mark, if it needs one
     };
 
     explicit CTokenQueueGeneric (int capacity = 128) : entries ((size_t) std::max (1, capacity)) {}
     virtual ~CTokenQueueGeneric() = default;
 
     // Returns false when the ring was full and the command was dropped.
-    bool post (Token token, double value)
+    bool post (Token token, double value, std::uint64_t stamp = 0)
     {
         const juce::ScopedLock sl (lock);
         if (count >= (int) entries.size())
@@ -32,9 +34,20 @@ public:
             return false;
         }
 
-        entries[(size_t) writeIndex] = { token, value };
+        entries[(size_t) writeIndex] = { token, value, stamp };
         writeIndex = (writeIndex + 1) % (int) entries.size();
         ++count;
+        return true;
+    }
+
+    // The oldest entry, left in the ring.
+    bool peek (Entry& out) const
+    {
+        const juce::ScopedLock sl (lock);
+        if (count < 1)
+            return false;
+
+        out = entries[(size_t) readIndex];
         return true;
     }
 

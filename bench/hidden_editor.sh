@@ -9,10 +9,6 @@
 # PAGE is a "Selected Tab" text (default: Spectrum "Stereo Image" Correlation Loudness); S is the
 # length of each measured stretch (default 10).
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${BUILD_DIR:-$root/build}"
-host="$build/tools/host/korvidan-host"
-plugin="$(find "$build" -name '*Korvidan.vst3' -type d -print -quit)"
 runs=3
 seconds=10
 pages=()
@@ -24,14 +20,7 @@ while [ $# -gt 0 ]; do
     esac
 done
 [ ${#pages[@]} -gt 0 ] || pages=(Spectrum "Stereo Image" Correlation Loudness)
-[ -x "$host" ] || { echo "no test host at $host (build first)" >&2; exit 1; }
-[ -n "$plugin" ] || { echo "no Korvidan.vst3 under $build" >&2; exit 1; }
-
-work="$(mktemp -d)"
-# Settings and logs of the plug-in go to the run's own folder.
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
-mkdir -p "$XDG_CONFIG_HOME"
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/host_common.sh"
 
 # Shown from 1 s of the input (the first picture marks it) to the hide, then hidden; the input
 # outlasts the hidden stretch by 2 s.
@@ -40,19 +29,6 @@ hideAt=$((1 + shown))
 length=$((hideAt + seconds + 4))
 input="$work/noise.wav"
 ffmpeg -loglevel error -f lavfi -i "anoisesrc=color=pink:amplitude=0.25:duration=$length:sample_rate=48000" -ac 2 "$input"
-
-ticksPerSecond="$(getconf CLK_TCK)"
-# utime + stime of every thread of the process, in clock ticks.
-cpuTicks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-now() { date +%s.%N; }
-# Percent of one core between two (time, ticks) readings.
-percent() { awk -v t0="$1" -v c0="$2" -v t1="$3" -v c1="$4" -v hz="$ticksPerSecond" 'BEGIN { printf "%.2f", (c1 - c0) / hz / (t1 - t0) * 100 }'; }
-waitForLine() { # file, text
-    until grep -q "$2" "$1" 2>/dev/null; do sleep 0.02; done
-}
-median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-
-xvfb() { bash "$root/tools/xvfb-shard.sh" 1280x1024x24 "$@"; }
 
 # CPU of the paced render (no editor) over the measured stretch, 3 s after the start.
 measureNeverOpened() { # page
@@ -111,7 +87,7 @@ run() {
     done
 }
 
-export -f run measureNeverOpened measureEditor cpuTicks now percent waitForLine median
-export host plugin input work seconds runs hideAt ticksPerSecond
+export -f run measureNeverOpened measureEditor
+export input seconds runs hideAt
 # The whole run under one X server: the renders need none, the editors do.
 xvfb bash -c "pages=(); $(declare -p pages); run"

@@ -325,6 +325,7 @@ struct Variant
     juce::File reference;
     bool filters;
     double seconds;
+    double targetMean = 0.0, targetP999 = 0.0; // % of the block, thread CPU; 0: no target
 };
 
 void processBlockRun (const Variant& v)
@@ -364,6 +365,7 @@ void processBlockRun (const Variant& v)
 
     std::printf ("process_block %s: %zu blocks of 512 at 48 kHz paced in real time (%lld audible), share of the block's duration:\n",
                  v.name, wall.size(), (long long) audibleBlocks);
+    double cpuMean = 0.0, cpuP999 = 0.0;
     for (auto [name, times] : { std::pair { "wall", &wall }, std::pair { "thread CPU", &cpu } })
     {
         const double blockSeconds = block / rate;
@@ -376,7 +378,12 @@ void processBlockRun (const Variant& v)
                      100.0 * sum / (double) times->size() / blockSeconds, 100.0 * percentile (0.5) / blockSeconds,
                      100.0 * percentile (0.99) / blockSeconds, 100.0 * percentile (0.999) / blockSeconds,
                      100.0 * times->back() / blockSeconds);
+        cpuMean = 100.0 * sum / (double) times->size() / blockSeconds;
+        cpuP999 = 100.0 * percentile (0.999) / blockSeconds;
     }
+    if (v.targetMean > 0.0)
+        std::printf ("  target (thread CPU): mean below %.1f %% %s, p99.9 below %.1f %% %s\n", v.targetMean,
+                     cpuMean < v.targetMean ? "ok" : "MISSED", v.targetP999, cpuP999 < v.targetP999 ? "ok" : "MISSED");
     std::printf ("  analysis workers (spectrum tab): %.3f s of CPU (%.3f s in the kernel) for %.1f s of audio = %.2f %% of one core\n",
                  workers, systemAfter - systemBefore, v.seconds, 100.0 * workers / v.seconds);
 }
@@ -606,7 +613,7 @@ int main (int argc, char** argv)
     if (options.memory)
         memory (files); // first, while the process holds nothing else yet
     if (options.processBlock)
-        processBlockRun ({ "(B streamed 44.1->48 kHz, filters on, both engines)", reference, true, options.seconds });
+        processBlockRun ({ "(B streamed 44.1->48 kHz, filters on, both engines)", reference, true, options.seconds, 1.0, 5.0 });
     if (options.variants)
     {
         const auto sameRate = writeReference (folder, 1.0, rate);

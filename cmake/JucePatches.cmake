@@ -1,8 +1,8 @@
 # Mends faults in the framework's plug-in wrapper code that our plug-in compiles: the patches in
 # cmake/juce-patches/ (each saying what it mends and why) are applied at configure time to a copy
 # of the few files of juce_audio_plugin_client they touch; everything else still comes from the
-# framework's folder. Only the plug-in's VST3 target compiles the copy; configuring fails if a
-# patch no longer applies.
+# framework's folder. The plug-in's VST3 and VST2 targets compile the copy (both include the
+# patched message thread); configuring fails if a patch no longer applies.
 #
 # The copy is staged and then moved in file by file only where it differs, so a re-configure
 # leaves its files' times alone and recompiles nothing.
@@ -14,7 +14,9 @@ endif()
 
 set(KORVIDAN_PATCHED_JUCE_DIR "${CMAKE_BINARY_DIR}/juce-patched")
 set(_juce_client "${JUCE_MODULES_DIR}/juce_audio_plugin_client")
-set(_juce_patch_files juce_audio_plugin_client_VST3.cpp VST3/juce_VST3_Wrapper.cpp)
+set(_juce_patch_files juce_audio_plugin_client_VST3.cpp VST3/juce_VST3_Wrapper.cpp
+                      juce_audio_plugin_client_VST2.cpp VST/juce_VST_Wrapper.cpp
+                      utility/juce_LinuxMessageThread.h)
 file(GLOB _juce_patches "${CMAKE_CURRENT_LIST_DIR}/juce-patches/*.patch")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_juce_patches})
 
@@ -38,6 +40,13 @@ foreach(_patch IN LISTS _juce_patches)
     endif()
 endforeach()
 
+# Build folders configured before the message thread was patched hold the utility folder as one
+# link to the framework's: it goes, or the copy below would write through it.
+set(_utility "${KORVIDAN_PATCHED_JUCE_DIR}/juce_audio_plugin_client/utility")
+if(IS_SYMLINK "${_utility}")
+    file(REMOVE "${_utility}")
+endif()
+
 foreach(_file IN LISTS _juce_patch_files)
     get_filename_component(_dir "${KORVIDAN_PATCHED_JUCE_DIR}/juce_audio_plugin_client/${_file}" DIRECTORY)
     file(MAKE_DIRECTORY "${_dir}")
@@ -45,21 +54,29 @@ foreach(_file IN LISTS _juce_patch_files)
                    "${KORVIDAN_PATCHED_JUCE_DIR}/juce_audio_plugin_client/${_file}" ONLY_IF_DIFFERENT)
 endforeach()
 file(REMOVE_RECURSE "${_juce_stage}")
-# The wrapper includes the module's shared headers by relative path ("../utility/..."): a link to
-# the framework's folder, so that each is the very file the module's own headers include.
-set(_utility "${KORVIDAN_PATCHED_JUCE_DIR}/juce_audio_plugin_client/utility")
-if(NOT IS_SYMLINK "${_utility}")
-    file(REMOVE_RECURSE "${_utility}")
-    file(CREATE_LINK "${_juce_client}/utility" "${_utility}" SYMBOLIC)
-endif()
+# The wrappers include the module's shared headers by relative path ("../utility/..."): the ones
+# not patched are links to the framework's files, so that each is the very file the module's own
+# headers include.
+file(GLOB _utility_files RELATIVE "${_juce_client}/utility" "${_juce_client}/utility/*")
+foreach(_file IN LISTS _utility_files)
+    if(NOT "utility/${_file}" IN_LIST _juce_patch_files AND NOT IS_SYMLINK "${_utility}/${_file}")
+        file(CREATE_LINK "${_juce_client}/utility/${_file}" "${_utility}/${_file}" SYMBOLIC)
+    endif()
+endforeach()
 
-# The VST3 wrapper target takes its translation unit from the copy.
-get_target_property(_sources juce_audio_plugin_client_VST3 INTERFACE_SOURCES)
-list(FIND _sources "${_juce_client}/juce_audio_plugin_client_VST3.cpp" _at)
-if(_at EQUAL -1)
-    message(FATAL_ERROR "juce_audio_plugin_client_VST3 no longer compiles ${_juce_client}/juce_audio_plugin_client_VST3.cpp: "
-                        "review cmake/JucePatches.cmake")
-endif()
-list(REMOVE_AT _sources ${_at})
-list(INSERT _sources ${_at} "${KORVIDAN_PATCHED_JUCE_DIR}/juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp")
-set_target_properties(juce_audio_plugin_client_VST3 PROPERTIES INTERFACE_SOURCES "${_sources}")
+# The VST3 and VST2 wrapper targets take their translation units from the copy.
+foreach(_format VST3 VST)
+    set(_target juce_audio_plugin_client_${_format})
+    set(_unit juce_audio_plugin_client_${_format}.cpp)
+    if(_format STREQUAL "VST")
+        set(_unit juce_audio_plugin_client_VST2.cpp)
+    endif()
+    get_target_property(_sources ${_target} INTERFACE_SOURCES)
+    list(FIND _sources "${_juce_client}/${_unit}" _at)
+    if(_at EQUAL -1)
+        message(FATAL_ERROR "${_target} no longer compiles ${_juce_client}/${_unit}: review cmake/JucePatches.cmake")
+    endif()
+    list(REMOVE_AT _sources ${_at})
+    list(INSERT _sources ${_at} "${KORVIDAN_PATCHED_JUCE_DIR}/juce_audio_plugin_client/${_unit}")
+    set_target_properties(${_target} PROPERTIES INTERFACE_SOURCES "${_sources}")
+endforeach()

@@ -15,4 +15,5 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   libebur128-dev libsamplerate0-dev libfftw3-dev \
   fonts-lato fonts-firacode fonts-dejavu-core \
   xvfb xauth x11-utils libgl1-mesa-dri locales \
-  libclang-rt-14-dev >/dev/null
+  libclang-rt-14-dev \
+  lsp-plugins-vst >/dev/null # the peer analyser of bench/whole_process.sh

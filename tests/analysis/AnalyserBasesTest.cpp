@@ -43,12 +43,19 @@ public:
     std::atomic<bool> inBlock { false };
     std::atomic<bool>* finishedFlag = nullptr;
     std::atomic<int> holdMilliseconds { 0 };
+    std::atomic<int> idleMicroseconds { 0 };
     Gate gate;
 
 protected:
     void resetState() override { ++resets; }
     void sampleRateChanged() override { ++rateChanges; }
     void prepareResults (double) override { ++prepares; }
+    void workerIdle() override
+    {
+        // Widens the worker's way to sleep, where a chunk pushed meanwhile must not be missed.
+        for (const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds (idleMicroseconds.load());
+             std::chrono::steady_clock::now() < end;) {}
+    }
     void processBlock (const CArrayGeneric<double>& block) override
     {
         inBlock = true;
@@ -126,7 +133,7 @@ TEST (CThreadedTimeDomainAnalyser, FullRingsDropOnlyTheOverflow)
     for (int i = 0; i < 10; ++i)
         a.pushBlock (chunk);
     EXPECT_EQ (a.getDroppedBlockCount(), 6);   // 4 queued behind the one in work
-    EXPECT_EQ (a.getDroppedCommandCount(), 2); // 8 next-block commands queued
+    EXPECT_EQ (a.getDroppedCommandCount(), 0); // chunks take no place in the command ring
 
     // A prepare request cannot be lost to the full command ring.
     a.requestResults (0.0);
@@ -155,6 +162,75 @@ TEST (CThreadedTimeDomainAnalyser, StopsCleanlyWhileBusy)
     ASSERT_TRUE (waitFor ([&] { return a->inBlock.load(); }));
     a.reset();
     EXPECT_TRUE (finished.load());
+}
+
+TEST (CThreadedTimeDomainAnalyser, CommandsKeepTheirPlaceAmongTheChunks)
+{
+    // Chunks of 1.0, then a command, then chunks of 2.0, with the worker held in the first
+    // chunk: the command takes effect after every chunk queued before it, before the others.
+    struct Probe : ProbeThreaded
+    {
+        using ProbeThreaded::ProbeThreaded;
+        std::vector<double> seen; // worker only, read after it idles
+        void sampleRateChanged() override { seen.push_back (-1.0); }
+        void processBlock (const CArrayGeneric<double>& block) override
+        {
+            ProbeThreaded::processBlock (block);
+            seen.push_back (block[0][0]);
+        }
+    };
+    Probe a (16, 256, 8);
+    a.startWorker();
+    a.setSampleRate (48000);
+    a.setEnabled (true);
+    ASSERT_TRUE (waitFor ([&] { return a.resets.load() == 1; }));
+
+    a.gate.close();
+    a.pushBlock (makeChunk (256, 1.0));
+    ASSERT_TRUE (waitFor ([&] { return a.inBlock.load(); }));
+    a.pushBlock (makeChunk (256, 1.0));
+    a.pushBlock (makeChunk (256, 1.0));
+    a.setSampleRate (44100);
+    a.pushBlock (makeChunk (256, 2.0));
+    a.pushBlock (makeChunk (256, 2.0));
+    a.gate.release();
+    ASSERT_TRUE (waitFor ([&] { return a.blocks.load() == 5 && a.getQueuedBlockCount() == 0; }));
+    a.stopWorker();
+    // The first rate change (before any chunk) is the -1 at the front.
+    EXPECT_EQ (a.seen, (std::vector<double> { -1.0, 1.0, 1.0, 1.0, -1.0, 2.0, 2.0 }));
+}
+
+TEST (CThreadedTimeDomainAnalyserThreads, EveryChunkIsTakenWithoutLostWakeUps)
+{
+    // The feed wakes the worker only when it has announced its sleep. One chunk at a time, each
+    // waited for: with no later chunk to wake it, a wake-up lost between the worker's last look
+    // and its sleep leaves the chunk queued for good. The worker lingers 20 us on its way to
+    // sleep, and pauses of 0 to 40 us put the push before, during and after that stretch.
+    ProbeThreaded a (8, 256, 8);
+    a.idleMicroseconds = 20;
+    a.startWorker();
+    a.setSampleRate (48000);
+    a.setEnabled (true);
+    ASSERT_TRUE (waitFor ([&] { return a.resets.load() == 1; }));
+
+    const auto chunk = makeChunk (64);
+    const int rounds = 3000;
+    for (int i = 0; i < rounds; ++i)
+    {
+        // Watch for the chunk without sleeping, so the next push follows the worker's last
+        // chunk by a few hundred nanoseconds, give or take.
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (a.blocks.load() < i && std::chrono::steady_clock::now() < end) {}
+        ASSERT_EQ (a.blocks.load(), i) << "chunk " << i - 1 << " left queued";
+        for (const auto pushAt = std::chrono::steady_clock::now() + std::chrono::nanoseconds ((i * 7919) % 40000);
+             std::chrono::steady_clock::now() < pushAt;) {}
+        a.pushBlock (chunk);
+    }
+    ASSERT_TRUE (waitFor ([&] { return a.blocks.load() == rounds; }));
+    EXPECT_EQ (a.getDroppedBlockCount(), 0);
+    // Every wake-up found the worker asleep: never more than one per chunk.
+    EXPECT_LE (a.getFeedWakeCount(), rounds);
+    EXPECT_GT (a.getFeedWakeCount(), 0);
 }
 
 TEST (CThreadedTimeDomainAnalyserThreads, ManyBusyAnalysersStopCleanly)

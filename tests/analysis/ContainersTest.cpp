@@ -146,12 +146,16 @@ TEST (CArrayQueueGeneric, FullRingDropsAndKeepsOrder)
     EXPECT_EQ (q.getDroppedCount(), 2);
     for (int i = 0; i < 4; ++i)
     {
-        auto& e = q.take();
-        EXPECT_EQ (e.time, i);
-        EXPECT_EQ (e.block.getNumColumns(), 10 + i);
-        EXPECT_EQ (e.block[1][0], i);
+        auto* e = q.front();
+        ASSERT_NE (e, nullptr);
+        EXPECT_EQ (e->time, i);
+        EXPECT_EQ (e->block.getNumColumns(), 10 + i);
+        EXPECT_EQ (e->block[1][0], i);
+        q.pop();
     }
+    EXPECT_EQ (q.front(), nullptr);
     EXPECT_EQ (q.getCount(), 0);
+    EXPECT_EQ (q.getWriteCount(), 4u);
 }
 
 TEST (CDelayBuffer, WrapsAndReadsDelayedFrames)

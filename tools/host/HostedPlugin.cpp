@@ -127,9 +127,14 @@ bool HostedPlugin::isLayoutAccepted (int inputChannels, int outputChannels)
     if (isVst3())
         return instance->checkBusesLayoutSupported (wanted);
 
+    // A VST2 with fixed buses may leave the arrangement request unanswered, as many do: the
+    // layout it already has is accepted (DAWs load such plug-ins the same way).
+    const auto current = instance->getBusesLayout();
+    if (current == wanted)
+        return true;
+
     const bool accepted = askVst2Arrangement (wanted.getMainInputChannelSet(), wanted.getMainOutputChannelSet());
     // Asking applies an accepted arrangement inside the plug-in; put back the one in use.
-    const auto current = instance->getBusesLayout();
     askVst2Arrangement (current.getMainInputChannelSet(), current.getMainOutputChannelSet());
     return accepted;
 }
