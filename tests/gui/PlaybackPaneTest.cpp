@@ -344,7 +344,9 @@ TEST_F (PlaybackPane, AFileLoadedIntoTheSelectedSyncTrackSetsItsFifthCue)
     setMode (4, 2);
     EXPECT_EQ (trackValue (4, CP::cue1Active + 4), 0.0);
     loadAndWait (4, wavs.stereo);
-    EXPECT_EQ (trackValue (4, CP::cue1Active + 4), 1.0);
+    // The pane sets the cue when it hears that the file's first block is in memory: disk worker
+    // A posts that, and on a loaded machine it may come after worker B's finished waveform.
+    EXPECT_TRUE (pumpUntil ([&] { return trackValue (4, CP::cue1Active + 4) == 1.0; }));
     EXPECT_EQ (trackValue (4, CP::cue1LoopFrame + 4), 48000.0);
 }
 
