@@ -9,6 +9,9 @@
 #include "ui/SyncController.h"
 #include "ui/WorkspaceController.h"
 
+#include <atomic>
+#include <memory>
+
 using namespace korvix::gui;
 
 namespace sync_pane_test
@@ -61,10 +64,29 @@ protected:
     }
 
     // SET pressed, and its capture 10 ms later given time to run.
+    // The pane looks for the host's position on a timer shortly after the click: a marker timer
+    // of the same delay, set afterwards, runs after it however late a loaded machine runs them.
     void pressSet()
     {
         pane().buttonClicked (&pane().getSetButton());
-        pump (40);
+        waitForTheLook();
+    }
+
+    void waitForTheLook()
+    {
+        const auto looked = std::make_shared<std::atomic<bool>> (false);
+        juce::Timer::callAfterDelay (korvix::SyncController::captureDelayMs, [looked] { looked->store (true); });
+        EXPECT_TRUE (pumpUntil ([&] { return looked->load(); }));
+    }
+
+    // A playing host: a block at the position each time the message loop has run, so that it
+    // stays current (100 ms) however late the pane's poll comes.
+    bool playUntilThePollTakesIt (int64_t position)
+    {
+        return pumpUntil ([&] {
+            syncPaneHostBlock (model(), position);
+            return ! pane().isTimerRunning();
+        });
     }
 
     // A stopped block, then no more for longer than the 100 ms a host position lives.
@@ -149,8 +171,7 @@ TEST_F (SyncPane, WithoutAHostPositionSetWaitsThenShowsTheNoticeAndFadesIt)
     EXPECT_EQ (offsetOf (0), 0.0);
 
     // The host starts: the next poll overwrites the 0 and the notice replaces the prompt.
-    syncPaneHostBlock (model(), 96000);
-    ASSERT_TRUE (pumpUntil ([&] { return ! pane().isTimerRunning(); }, 500));
+    ASSERT_TRUE (playUntilThePollTakesIt (96000));
     EXPECT_EQ (offsetOf (0), 96000.0);
     EXPECT_FALSE (banner.isPromptActive());
     EXPECT_TRUE (banner.isVisible());
@@ -165,8 +186,7 @@ TEST_F (SyncPane, WithoutAHostPositionSetWaitsThenShowsTheNoticeAndFadesIt)
     EXPECT_EQ (banner.getAlpha(), 1.0f);
 
     // This time the notice fades out after 3 s.
-    syncPaneHostBlock (model(), 144000);
-    ASSERT_TRUE (pumpUntil ([&] { return ! pane().isTimerRunning(); }, 500));
+    ASSERT_TRUE (playUntilThePollTakesIt (144000));
     EXPECT_EQ (offsetOf (0), 144000.0);
     pump (2800);
     EXPECT_TRUE (banner.isVisible());
@@ -186,7 +206,7 @@ TEST_F (SyncPane, FollowsTheSelectedTrackAndACaptureLandsInTheTrackSelectedThen)
     pane().buttonClicked (&pane().getSetButton());
     setParameter ("Global", 4, 0.0);
     flush();
-    pump (40);
+    waitForTheLook();
     EXPECT_EQ (offsetOf (0), 72000.0);
     EXPECT_EQ (offsetOf (1), 48000.0 * 61);
     EXPECT_EQ (shownOffset (pane()), (std::vector<float> { 0, 0, 1, 500 }));
@@ -204,8 +224,7 @@ TEST_F (SyncPane, ClosingTheEditorBeforeTheCaptureOrTheFadeIsHarmless)
     editor = std::make_unique<KorvidanAudioProcessorEditor> (processor());
     letTheHostStop();
     pressSet();
-    syncPaneHostBlock (model(), 48000);
-    ASSERT_TRUE (pumpUntil ([&] { return ! pane().isTimerRunning(); }, 500));
+    ASSERT_TRUE (playUntilThePollTakesIt (48000));
     EXPECT_EQ (offsetOf (0), 48000.0);
     editor.reset();
     pump (3300); // the fade would have come due
