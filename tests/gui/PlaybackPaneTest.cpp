@@ -56,12 +56,14 @@ protected:
         writeTrack (track, CP::cue1Active + cue, 1.0);
     }
 
+    // Until the file's first block is in memory (disk worker A) and its waveform is drawn (worker
+    // B): on a loaded machine either may finish first.
     void loadAndWait (int track, const juce::File& file)
     {
         samples().addSample (track, file.getFullPathName());
         ASSERT_TRUE (pumpUntil ([&] {
             const auto info = samples().getWaveformInfo (track);
-            return info != nullptr && info->getState() == korvix::WaveformInfo::stateReady;
+            return samples().isSampleReady (track) && info != nullptr && info->getState() == korvix::WaveformInfo::stateReady;
         }));
         pump (20); // the posted events reach the pane
     }

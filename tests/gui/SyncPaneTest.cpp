@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 using namespace korvix::gui;
 
@@ -72,11 +73,17 @@ protected:
         waitForTheLook();
     }
 
-    void waitForTheLook()
+    // With a host position: the host plays on meanwhile, so the position stays current (100 ms)
+    // however late the look comes.
+    void waitForTheLook (std::optional<int64_t> playingAt = {})
     {
         const auto looked = std::make_shared<std::atomic<bool>> (false);
         juce::Timer::callAfterDelay (korvix::SyncController::captureDelayMs, [looked] { looked->store (true); });
-        EXPECT_TRUE (pumpUntil ([&] { return looked->load(); }));
+        EXPECT_TRUE (pumpUntil ([&] {
+            if (playingAt)
+                syncPaneHostBlock (model(), *playingAt);
+            return looked->load();
+        }));
     }
 
     // A playing host: a block at the position each time the message loop has run, so that it
@@ -143,7 +150,8 @@ TEST_F (SyncPane, EditingABoxStoresTheWholeOffsetInSamples)
 TEST_F (SyncPane, SetWithAHostPositionStoresItAtOnce)
 {
     syncPaneHostBlock (model(), 240000);
-    pressSet();
+    pane().buttonClicked (&pane().getSetButton());
+    waitForTheLook (240000);
     EXPECT_NEAR (offsetOf (0), 240000.0, 480.0);
     EXPECT_EQ (shownOffset (pane()), (std::vector<float> { 0, 0, 5, 0 }));
     EXPECT_FALSE (pane().isTimerRunning());
@@ -206,7 +214,7 @@ TEST_F (SyncPane, FollowsTheSelectedTrackAndACaptureLandsInTheTrackSelectedThen)
     pane().buttonClicked (&pane().getSetButton());
     setParameter ("Global", 4, 0.0);
     flush();
-    waitForTheLook();
+    waitForTheLook (72000);
     EXPECT_EQ (offsetOf (0), 72000.0);
     EXPECT_EQ (offsetOf (1), 48000.0 * 61);
     EXPECT_EQ (shownOffset (pane()), (std::vector<float> { 0, 0, 1, 500 }));
