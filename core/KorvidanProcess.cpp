@@ -167,6 +167,10 @@ void Korvidan::processPiece (float* const* outputs, int numOutputs, const float*
     streamA.zeroBelowDecibels (-199.0f, n);
 
     loudnessManager.tick (n);
+    // The disk fell behind and the reference played gaps of silence: a match measured over
+    // them would read B too quiet and raise its gain, so it measures again.
+    if (slotTable.getStarvedFrames() > 0)
+        loudnessManager.restartMeasurement();
 
     Audio* const streams[] = { &streamA, &streamB };
     analyzer.processStreams (streams, n);

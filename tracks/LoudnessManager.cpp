@@ -104,6 +104,13 @@ void LoudnessManager::tick (int frameCount) noexcept
             engine->resetLoudnessAnalyser();
 }
 
+void LoudnessManager::restartMeasurement() noexcept
+{
+    // After the countdown the gates take no more windows: the result is already whole.
+    if (countdown > 0)
+        startRequest.store (true);
+}
+
 void LoudnessManager::resetLoudnessAnalysers()
 {
     for (auto* engine : engines)

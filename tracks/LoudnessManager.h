@@ -64,6 +64,9 @@ public:
 
     // Audio thread, once per block.
     void tick (int frameCount) noexcept;
+    // Audio thread, after tick: a measurement still running starts again at the next tick, so
+    // that a block the caller knows to be incomplete never enters a result.
+    void restartMeasurement() noexcept;
 
     // Resets every engine's loudness analyser at once, on the calling thread.
     void resetLoudnessAnalysers();

@@ -3,6 +3,7 @@
 #include "core/Audio.h"
 #include "core/ParameterManager.h"
 #include "tracks/SampleInfo.h"
+#include "tracks/SlotVoice.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -146,6 +147,7 @@ void SampleSlotTable::process (Audio& out, bool restart, int frameCount) noexcep
     }
 
     const bool restartRequested = restartRequest.exchange (false);
+    starvedFrames = 0;
 
     for (int g = 0; g < numSlots; ++g)
     {
@@ -188,6 +190,7 @@ void SampleSlotTable::process (Audio& out, bool restart, int frameCount) noexcep
         }
 
         slot.render (out, frameCount);
+        starvedFrames += slot.getStreamingVoice().takeStarvedFrames();
 
         if (g == selected)
             applyFadeIn (out, frameCount);

@@ -54,6 +54,9 @@ public:
     void setHostLoop (bool enabled, std::int64_t start, std::int64_t end) noexcept;
     void setSyncOffset (std::int64_t frames) noexcept { syncOffset = frames; }
     const LoopRegion& getHostLoop() const noexcept { return hostLoop; }
+    // Frames of the file that the last process played as silence because the disk had not read
+    // them yet.
+    std::int64_t getStarvedFrames() const noexcept { return starvedFrames; }
 
     // Any thread: set the flag, return its previous value. A restart sends LATCH slots with an
     // active selected cue to that cue; a selection resync re-aligns a SYNC track and fades it in.
@@ -106,6 +109,7 @@ private:
     // Frames of the fade-in already applied; fadeInFrames when none runs. Counted across
     // blocks so that short blocks still hear the whole ramp.
     int fadeFramesDone = fadeInFrames;
+    std::int64_t starvedFrames = 0;
 };
 
 } // namespace korvix

@@ -314,6 +314,9 @@ void SlotVoice::render (Audio& out, int frameCount) noexcept
         {
             for (int ch = 0; ch < channels; ++ch)
                 dest[ch][i] = 0.0f;
+
+            if (position >= 0.0 && position < (double) fileLength)
+                ++starvedFrames;
         }
 
         advance (step, fileLength);

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace korvix
@@ -51,6 +52,10 @@ public:
 
     int getBlockLength() const noexcept { return blockLength; }
 
+    // Audio thread: the frames of the file played as silence since the last call because their
+    // block was not read yet (the disk fell behind), and zero again.
+    std::int64_t takeStarvedFrames() noexcept { return std::exchange (starvedFrames, 0); }
+
 private:
     bool hasPlayableSample() const noexcept;
     void startFromTop() noexcept;
@@ -88,6 +93,7 @@ private:
     std::vector<float> window[2];
 
     std::atomic<std::int64_t> publishedPosition { 0 };
+    std::int64_t starvedFrames = 0;
 };
 
 } // namespace korvix

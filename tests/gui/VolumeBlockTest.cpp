@@ -61,8 +61,10 @@ protected:
         juce::ModifierKeys::currentModifiers = {};
     }
 
-    // Blocks of stream A at the level given, at the pace of real time so the streamed reference
-    // keeps up; messages run between the blocks.
+    // Blocks of stream A at the level given, at the pace of real time; messages run between the
+    // blocks. The blocks of the streamed reference asked for so far are read before the next
+    // block: a loaded machine may hold the disk worker longer than a block, and the reference
+    // would play gaps.
     void play (double seconds, double dbfs)
     {
         constexpr int frames = 480;
@@ -78,6 +80,9 @@ protected:
                 left[(size_t) i] = right[(size_t) i] = volume_block_test::toneSample (dbfs, hostFrame + i);
             position.setTimeInSamples (hostFrame);
             model().processBlock (outputs, 2, inputs, 2, position, frames);
+            auto& disk = model().getDiskTaskManager().getWorkerA();
+            for (int i = 0; i < 2000 && disk.isThreadRunning() && disk.getReadCount() != disk.getWriteCount(); ++i)
+                juce::Thread::sleep (1);
             due = std::max (due + std::chrono::milliseconds (10), std::chrono::steady_clock::now());
             std::this_thread::sleep_until (due);
             pump();
@@ -216,14 +221,33 @@ TEST_F (VolumeBlock, AMatchBringsThePlayingReferenceToTheMixsLoudness)
     setParameter ("Track0", 1, 1.0);
     setParameter ("Preferences", 10, 0.0);
     model().updateAnalysis();
-    play (0.3, -14.0);
 
-    clickMatch (false);
-    play (4.3, -14.0);
-    ASSERT_TRUE (pumpUntil ([&] { return ! model().getLoudnessManager().isMeasuring() && getParameter ("Track0", 3) != 0.0; }));
-    // Same tone, 6.02 dB apart: the gain that makes B measure as A does.
-    EXPECT_NEAR (getParameter ("Track0", 3), 20.0 * std::log10 (2.0), 0.1);
-    EXPECT_EQ (getParameter ("Global", 1), 0.0);
+    // Without and then with a stretch where the disk falls behind: the worker stops taking
+    // requests for half a second, so the reference plays at least a block of silence. A match
+    // over that gap would read B too quiet; it measures again once the stream is whole.
+    for (const bool gap : { false, true })
+    {
+        SCOPED_TRACE (gap ? "the disk fell behind" : "the stream kept up");
+        setParameter ("Track0", 3, 0.0);
+        play (0.3, -14.0);
+
+        clickMatch (false);
+        play (1.0, -14.0);
+        if (gap)
+        {
+            auto& disk = model().getDiskTaskManager().getWorkerA();
+            disk.stop();
+            play (0.5, -14.0);
+            disk.startThread (juce::Thread::Priority::high);
+        }
+        // The result comes with the first block after four seconds of whole measurement.
+        for (int i = 0; i < 100 && (model().getLoudnessManager().isMeasuring() || getParameter ("Track0", 3) == 0.0); ++i)
+            play (0.1, -14.0);
+        ASSERT_FALSE (model().getLoudnessManager().isMeasuring());
+        // Same tone, 6.02 dB apart: the gain that makes B measure as A does.
+        EXPECT_NEAR (getParameter ("Track0", 3), 20.0 * std::log10 (2.0), 0.1);
+        EXPECT_EQ (getParameter ("Global", 1), 0.0);
+    }
 }
 
 TEST_F (VolumeBlock, SnapshotsOfThePlaybackPagesLowerAreaAtEveryScale)

@@ -79,6 +79,43 @@ double integratedLoudness (const juce::AudioBuffer<float>& buffer, int from)
     return loudness;
 }
 
+// The frames of a stereo buffer from the given frame on, without the gaps of silence a streamed
+// reference plays where the disk fell behind (a loaded machine can hold the disk worker for
+// longer than a block). A tone is never exactly zero on both channels for 16 frames running.
+juce::AudioBuffer<float> withoutGaps (const juce::AudioBuffer<float>& buffer, int from)
+{
+    constexpr int shortestGap = 16;
+    const int total = buffer.getNumSamples();
+    const auto silent = [&] (int i) { return buffer.getSample (0, i) == 0.0f && buffer.getSample (1, i) == 0.0f; };
+    juce::AudioBuffer<float> kept (2, std::max (1, total - from));
+    int count = 0;
+    for (int i = from; i < total;)
+    {
+        int end = i;
+        while (end < total && silent (end))
+            ++end;
+        if (end - i >= shortestGap)
+        {
+            i = end;
+            continue;
+        }
+        for (end = std::max (end, i + 1); i < end; ++i, ++count)
+            for (int ch = 0; ch < 2; ++ch)
+                kept.setSample (ch, count, buffer.getSample (ch, i));
+    }
+    kept.setSize (2, count, true);
+    return kept;
+}
+
+// Plays the mix until the match has set its gains: four seconds of measurement, or more when the
+// reference played gaps meanwhile (the match then measures again).
+void renderUntilMatched (host::HostedPlugin& plugin)
+{
+    render (plugin, sine (4.5, -20.0));
+    for (int i = 0; i < 100 && stateValue (plugin, "Track0", "Track Gain") == 0.0 && stateValue (plugin, "Global", "A Stream Fader") == 0.0; ++i)
+        render (plugin, sine (0.1, -20.0));
+}
+
 // A 20 s reference file: the same 997 Hz sine as the test's stream A, 6 dB lower.
 juce::File referenceFile()
 {
@@ -216,15 +253,14 @@ TEST_P (PluginModel, LoudnessMatchBringsTheReferenceToTheMixsLoudness)
     loadReferenceIntoTrack0 (*plugin);
 
     // Stream A: the same tone 6 dB louder than the reference.
-    const auto mix = sine (4.5, -20.0);
     setParameter (*plugin, "Loudness Match", "On");
-    render (*plugin, mix);
+    renderUntilMatched (*plugin);
     EXPECT_NEAR (stateValue (*plugin, "Track0", "Track Gain"), 6.0, 1.0e-4);
     EXPECT_EQ (stateValue (*plugin, "Global", "A Stream Fader"), 0.0);
 
     setParameter (*plugin, "AB Switch", "B");
-    const auto heard = render (*plugin, sine (3.0, -20.0));
-    const double a = integratedLoudness (mix, 0), b = integratedLoudness (heard, (int) (0.5 * rate));
+    const auto heard = withoutGaps (render (*plugin, sine (3.0, -20.0)), (int) (0.5 * rate));
+    const double a = integratedLoudness (sine (4.5, -20.0), 0), b = integratedLoudness (heard, 0);
     EXPECT_NEAR (b, a, 0.1) << "A " << a << " LUFS, B " << b << " LUFS";
 }
 
@@ -250,7 +286,7 @@ TEST_P (PluginModel, LoudnessMatchModesMoveTheirGains)
         loadReferenceIntoTrack0 (*plugin);
 
         setParameter (*plugin, "Loudness Match", "On");
-        render (*plugin, sine (4.5, -20.0));
+        renderUntilMatched (*plugin);
         EXPECT_NEAR (stateValue (*plugin, "Global", "A Stream Fader"), c.fader, 0.1 + 1.0e-4) << "mode " << c.mode << " " << c.reference;
         EXPECT_NEAR (stateValue (*plugin, "Track0", "Track Gain"), c.trackGain, 0.1 + 1.0e-4) << "mode " << c.mode << " " << c.reference;
     }

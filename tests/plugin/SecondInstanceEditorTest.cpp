@@ -1,4 +1,4 @@
-// Runs under Xvfb (CTest test plugin.Editor): the suite's name has "Editor" in it.
+// Runs under Xvfb of its own (CTest test plugin.SecondInstanceEditor).
 //
 // Two instances of the plug-in in one process, as on two tracks of a DAW: A's editor shows while
 // both play, and a second instance B comes and goes in each order a user can make. A's editor

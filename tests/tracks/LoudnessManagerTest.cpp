@@ -144,6 +144,29 @@ TEST (LoudnessManager, FinishIsAskedForAfterFourSecondsOfBlocks)
     }
 }
 
+TEST (LoudnessManager, ARestartMeasuresFourSecondsAgainAndComesTooLateAfterTheCountdown)
+{
+    Fixture f;
+    f.manager.start (LoudnessManager::matchBToA);
+    for (int block = 0; block < 200; ++block)
+        f.manager.tick (512);
+    f.manager.restartMeasurement();
+
+    // The next block starts it again: 375 blocks of 512 frames from there.
+    for (int block = 1; block < 375; ++block)
+    {
+        f.manager.tick (512);
+        ASSERT_TRUE (f.manager.isMeasuring()) << "block " << block;
+    }
+    f.manager.tick (512);
+    EXPECT_FALSE (f.manager.isMeasuring());
+
+    // Once the countdown is over the gates take nothing more: nothing starts again.
+    f.manager.restartMeasurement();
+    f.manager.tick (512);
+    EXPECT_FALSE (f.manager.isMeasuring());
+}
+
 TEST (LoudnessManager, BothAnswersCallTheHandlerOnceWithTheModesOffsets)
 {
     Fixture f;

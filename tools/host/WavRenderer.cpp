@@ -34,7 +34,10 @@ public:
         const int outs = plugin.getNumOutputChannels();
         juce::AudioBuffer<float> buffer (juce::jmax (ins, outs), blockSize);
         const double rate = plugin.getSampleRate();
-        const double startMs = juce::Time::getMillisecondCounterHiRes();
+        // Like an audio device, a stall is never made up with a burst of blocks: the input would
+        // run faster than real time, ahead of the editor timed by it and of the disk streaming
+        // the plug-in's references.
+        double dueMs = juce::Time::getMillisecondCounterHiRes();
         size_t nextChange = 0;
 
         for (juce::int64 position = 0; position < totalSamples && ! threadShouldExit();)
@@ -64,8 +67,9 @@ public:
 
             if (paced)
             {
-                const double dueMs = startMs + (double) position * 1000.0 / rate;
-                const double waitMs = dueMs - juce::Time::getMillisecondCounterHiRes();
+                const double nowMs = juce::Time::getMillisecondCounterHiRes();
+                dueMs = std::max (dueMs + (double) n * 1000.0 / rate, nowMs);
+                const double waitMs = dueMs - nowMs;
                 if (waitMs > 1.0)
                     juce::Thread::sleep ((int) waitMs);
             }

@@ -56,12 +56,14 @@ protected:
         writeTrack (track, CP::cue1Active + cue, 1.0);
     }
 
+    // Until the file's first block is in memory (disk worker A) and its waveform is drawn (worker
+    // B): on a loaded machine either may finish first.
     void loadAndWait (int track, const juce::File& file)
     {
         samples().addSample (track, file.getFullPathName());
         ASSERT_TRUE (pumpUntil ([&] {
             const auto info = samples().getWaveformInfo (track);
-            return info != nullptr && info->getState() == korvix::WaveformInfo::stateReady;
+            return samples().isSampleReady (track) && info != nullptr && info->getState() == korvix::WaveformInfo::stateReady;
         }));
         pump (20); // the posted events reach the pane
     }
@@ -344,7 +346,9 @@ TEST_F (PlaybackPane, AFileLoadedIntoTheSelectedSyncTrackSetsItsFifthCue)
     setMode (4, 2);
     EXPECT_EQ (trackValue (4, CP::cue1Active + 4), 0.0);
     loadAndWait (4, wavs.stereo);
-    EXPECT_EQ (trackValue (4, CP::cue1Active + 4), 1.0);
+    // The pane sets the cue when it hears that the file's first block is in memory: disk worker
+    // A posts that, and on a loaded machine it may come after worker B's finished waveform.
+    EXPECT_TRUE (pumpUntil ([&] { return trackValue (4, CP::cue1Active + 4) == 1.0; }));
     EXPECT_EQ (trackValue (4, CP::cue1LoopFrame + 4), 48000.0);
 }
 

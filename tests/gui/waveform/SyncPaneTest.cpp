@@ -9,6 +9,10 @@
 #include "ui/waveform/SyncController.h"
 #include "ui/WorkspaceController.h"
 
+#include <atomic>
+#include <memory>
+#include <optional>
+
 using namespace korvix::gui;
 
 namespace sync_pane_test
@@ -61,17 +65,35 @@ protected:
     }
 
     // SET pressed, and its capture 10 ms later given time to run.
+    // The pane looks for the host's position on a timer shortly after the click: a marker timer
+    // of the same delay, set afterwards, runs after it however late a loaded machine runs them.
     void pressSet()
     {
         pane().buttonClicked (&pane().getSetButton());
-        pump (40);
+        waitForTheLook();
     }
 
-    // A playing host: a block at the position before every look. One block alone would not do: on
-    // a loaded machine its position can outlive its 100 ms before the pane's capture or poll runs.
-    bool hostPlaysUntil (int64_t position, const std::function<bool()>& done)
+    // With a host position: the host plays on meanwhile, so the position stays current (100 ms)
+    // however late the look comes.
+    void waitForTheLook (std::optional<int64_t> playingAt = {})
     {
-        return pumpUntil ([&] { syncPaneHostBlock (model(), position); return done(); }, 2000);
+        const auto looked = std::make_shared<std::atomic<bool>> (false);
+        juce::Timer::callAfterDelay (korvix::SyncController::captureDelayMs, [looked] { looked->store (true); });
+        EXPECT_TRUE (pumpUntil ([&] {
+            if (playingAt)
+                syncPaneHostBlock (model(), *playingAt);
+            return looked->load();
+        }));
+    }
+
+    // A playing host: a block at the position each time the message loop has run, so that it
+    // stays current (100 ms) however late the pane's poll comes.
+    bool playUntilThePollTakesIt (int64_t position)
+    {
+        return pumpUntil ([&] {
+            syncPaneHostBlock (model(), position);
+            return ! pane().isTimerRunning();
+        });
     }
 
     // A stopped block, then no more for longer than the 100 ms a host position lives.
@@ -128,7 +150,8 @@ TEST_F (SyncPane, EditingABoxStoresTheWholeOffsetInSamples)
 TEST_F (SyncPane, SetWithAHostPositionStoresItAtOnce)
 {
     syncPaneHostBlock (model(), 240000);
-    pressSet();
+    pane().buttonClicked (&pane().getSetButton());
+    waitForTheLook (240000);
     EXPECT_NEAR (offsetOf (0), 240000.0, 480.0);
     EXPECT_EQ (shownOffset (pane()), (std::vector<float> { 0, 0, 5, 0 }));
     EXPECT_FALSE (pane().isTimerRunning());
@@ -156,7 +179,7 @@ TEST_F (SyncPane, WithoutAHostPositionSetWaitsThenShowsTheNoticeAndFadesIt)
     EXPECT_EQ (offsetOf (0), 0.0);
 
     // The host starts: the next poll overwrites the 0 and the notice replaces the prompt.
-    ASSERT_TRUE (hostPlaysUntil (96000, [&] { return ! pane().isTimerRunning(); }));
+    ASSERT_TRUE (playUntilThePollTakesIt (96000));
     EXPECT_EQ (offsetOf (0), 96000.0);
     EXPECT_FALSE (banner.isPromptActive());
     EXPECT_TRUE (banner.isVisible());
@@ -171,7 +194,7 @@ TEST_F (SyncPane, WithoutAHostPositionSetWaitsThenShowsTheNoticeAndFadesIt)
     EXPECT_EQ (banner.getAlpha(), 1.0f);
 
     // This time the notice fades out after 3 s.
-    ASSERT_TRUE (hostPlaysUntil (144000, [&] { return ! pane().isTimerRunning(); }));
+    ASSERT_TRUE (playUntilThePollTakesIt (144000));
     EXPECT_EQ (offsetOf (0), 144000.0);
     pump (2800);
     EXPECT_TRUE (banner.isVisible());
@@ -191,7 +214,8 @@ TEST_F (SyncPane, FollowsTheSelectedTrackAndACaptureLandsInTheTrackSelectedThen)
     pane().buttonClicked (&pane().getSetButton());
     setParameter ("Global", 4, 0.0);
     flush();
-    EXPECT_TRUE (hostPlaysUntil (72000, [&] { return offsetOf (0) == 72000.0; }));
+    waitForTheLook (72000);
+    EXPECT_EQ (offsetOf (0), 72000.0);
     EXPECT_EQ (offsetOf (1), 48000.0 * 61);
     EXPECT_EQ (shownOffset (pane()), (std::vector<float> { 0, 0, 1, 500 }));
 }
@@ -208,7 +232,7 @@ TEST_F (SyncPane, ClosingTheEditorBeforeTheCaptureOrTheFadeIsHarmless)
     editor = std::make_unique<KorvidanAudioProcessorEditor> (processor());
     letTheHostStop();
     pressSet();
-    ASSERT_TRUE (hostPlaysUntil (48000, [&] { return ! pane().isTimerRunning(); }));
+    ASSERT_TRUE (playUntilThePollTakesIt (48000));
     EXPECT_EQ (offsetOf (0), 48000.0);
     editor.reset();
     pump (3300); // the fade would have come due
