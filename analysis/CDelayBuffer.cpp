@@ -33,6 +33,8 @@ void CDelayBuffer::rebuild (int rows)
     const int frames = std::max (0, (int) (sampleRate * lengthSeconds)) + headroomFrames;
     ring.setSize (rows, frames);
     ring.resetToDefault();
+    // An empty ring has no place to keep: a position past a shorter ring's end would write past it.
+    writePosition = 0;
     output.setEmpty();
 }
 

@@ -420,7 +420,9 @@ void radfg (int ido, int ip, int l1, int idl1, double* cc, double* ch, const dou
 
 // The passes are built twice, for AVX2 and for the baseline, and the loader picks one for the
 // machine. Without contraction into fused multiply-adds both give the same result to the bit.
-#if defined (__x86_64__) && defined (__GNUC__) && ! defined (__clang__)
+// Not under ThreadSanitizer: the loader runs the choosing code before that runtime starts, and
+// the instrumented code crashes there.
+#if defined (__x86_64__) && defined (__GNUC__) && ! defined (__clang__) && ! defined (__SANITIZE_THREAD__)
  #define KORVIDAN_FFT_CLONES __attribute__ ((target_clones ("avx2", "default")))
 #else
  #define KORVIDAN_FFT_CLONES

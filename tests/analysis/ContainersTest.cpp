@@ -202,3 +202,32 @@ TEST (CDelayBuffer, WrapsAndReadsDelayedFrames)
     EXPECT_EQ (newestFrames[0][0], newest - 3);
     EXPECT_EQ (d.readNewest (4, length + 1)[0][0], 0.0);
 }
+
+// A write position near the end of a long ring, then a shorter ring (a lower rate or a shorter
+// delay): the next pushes stay inside it and read back in order.
+TEST (CDelayBuffer, AShorterRingStartsItsWritingAfresh)
+{
+    CArrayGeneric<double> chunk;
+    chunk.setSize (2, 4096);
+    for (const int shortRate : { 8000, 0 })
+    {
+        CDelayBuffer d;
+        d.setSampleRate (96000);
+        for (int i = 0; i < 6; ++i)
+            d.push (chunk);
+        ASSERT_EQ (d.getWritePosition(), 6 * 4096);
+
+        if (shortRate > 0)
+            d.setSampleRate (shortRate);
+        else
+            d.setLength (0.05);
+        ASSERT_EQ (d.getWritePosition(), 0);
+        for (int j = 0; j < chunk.getNumColumns(); ++j)
+            chunk[0][j] = chunk[1][j] = j + 1.0;
+        d.push (chunk);
+        d.push (chunk);
+        EXPECT_LT (d.getWritePosition(), d.getRingLength());
+        EXPECT_EQ (d.readNewest (2, 2)[0][1], 4096.0);
+        EXPECT_EQ (d.readNewest (2, 2)[1][0], 4095.0);
+    }
+}
