@@ -118,8 +118,8 @@ void CLoudnessAnalyser::resetState()
     truePeak.reset();
     samplePeak.reset();
     blockCounter = 0;
-    // The reset arrived in order with the next-block commands: every chunk fed before it has
-    // been taken, and whatever is queued now was fed after it.
+    // The reset takes effect in order with the chunks: every chunk fed before it has been taken,
+    // and whatever is queued now was fed after it.
     ownCommands.post (cmdClearAll, getCurrentBlockTime());
 }
 

@@ -80,7 +80,7 @@ public:
 protected:
     void postCommand (ECommandToken token, double value);
 
-    // Worker side: forget queued blocks (their next-block commands then find nothing).
+    // Worker side: forget the queued blocks.
     void discardPendingBlocks();
 
     // Calls post (fed time): every chunk queued by then carries at most that time stamp, every
@@ -92,8 +92,8 @@ protected:
         post (fedTime.load());
     }
 
-    // Worker side: forget the queued blocks fed at or before `time` (their next-block commands
-    // then find nothing or a later block). True when the block being processed was fed by then too.
+    // Worker side: forget the queued blocks fed at or before `time`. True when the block being
+    // processed was fed by then too.
     bool discardBlocksFedBy (double time);
 
     // Hooks, all called on the worker.

@@ -63,6 +63,17 @@ ffmpeg -loglevel error -filter_complex \
      [a][b]amerge=inputs=2,pan=stereo|c0=0.8*c0+0.2*c1|c1=0.2*c0+0.8*c1,volume='0.6+0.4*sin(2*PI*t/7)':eval=frame" \
     -c:a pcm_f32le "$input"
 
+# CPU of a running host over the stretch, RSS at its end; then stops it. Prints "cpu rss".
+sampleAndStop() { # pid
+    local t0 c0 t1 c1 rss
+    t0="$(now)"; c0="$(cpuTicks $1)"
+    sleep "$seconds"
+    t1="$(now)"; c1="$(cpuTicks $1)"; rss="$(rssMegabytes $1)"
+    kill $1
+    wait $1 2>/dev/null || true
+    echo "$(percent "$t0" "$c0" "$t1" "$c1") $rss"
+}
+
 # The paced render with no editor: CPU over the stretch from 3 s in, RSS at its end. Prints
 # "cpu rss".
 measureClosed() { # plugin
@@ -70,13 +81,7 @@ measureClosed() { # plugin
     "$host" render "$1" "$input" "$work/out.wav" --paced --playing >"$log" 2>&1 &
     local pid=$!
     sleep 3
-    local t0 c0 t1 c1 rss
-    t0="$(now)"; c0="$(cpuTicks $pid)"
-    sleep "$seconds"
-    t1="$(now)"; c1="$(cpuTicks $pid)"; rss="$(rssMegabytes $pid)"
-    kill $pid
-    wait $pid 2>/dev/null || true
-    echo "$(percent "$t0" "$c0" "$t1" "$c1") $rss"
+    sampleAndStop $pid
 }
 
 # The editor open while the file plays: CPU from 1 s after the first picture (1 s into the
@@ -91,13 +96,7 @@ measureOpen() { # plugin [page]
     local pid=$!
     waitForLine "$log" "first.png"
     sleep 1
-    local t0 c0 t1 c1 rss
-    t0="$(now)"; c0="$(cpuTicks $pid)"
-    sleep "$seconds"
-    t1="$(now)"; c1="$(cpuTicks $pid)"; rss="$(rssMegabytes $pid)"
-    kill $pid
-    wait $pid 2>/dev/null || true
-    echo "$(percent "$t0" "$c0" "$t1" "$c1") $rss"
+    sampleAndStop $pid
 }
 
 # name|kind|plugin|page

@@ -18,7 +18,7 @@ namespace
 constexpr double twoPi = 6.283185307179586476925286766559;
 constexpr int supportedRates[] = { 44100, 48000, 88200, 96000, 176400, 192000 };
 
-// The tables are tens of megabytes, written once when the set is built. Where the system offers
+// The tables (a few megabytes) and their build scratch are written once when the set is built. Where the system offers
 // huge pages, asking for them spares the thousands of page faults that writing the block 4 KiB
 // at a time costs: those took most of the build time where faults are dear (virtual machines).
 void* allocateLargeBlock (std::size_t bytes)

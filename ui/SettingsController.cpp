@@ -5,6 +5,7 @@
 #include "ui/services/Fonts.h"
 #include "ui/services/LookAndFeels.h"
 #include "ui/services/ParameterAddresses.h"
+#include "core/CallbackParameters.h"
 
 namespace korvix
 {
@@ -12,7 +13,7 @@ namespace korvix
 namespace
 {
 const ParameterAddress settingsTooltips { "Preferences", 3 };
-const ParameterAddress settingsGraphicsLatency { "Preferences", 1 };
+const ParameterAddress settingsGraphicsLatency { "Preferences", CallbackParameters::graphicsLatency };
 const juce::Colour settingsText { Palette::text };
 const juce::Colour settingsFill { 0xFF25252B };
 constexpr int settingsBoxImage = 9, settingsWideBoxImage = 10;

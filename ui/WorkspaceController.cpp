@@ -13,7 +13,7 @@ namespace korvix
 
 namespace
 {
-const ParameterAddress workspaceSelectedTab { "Global", 3 };
+const ParameterAddress workspaceSelectedTab { "Global", CallbackParameters::selectedTab };
 constexpr int workspaceTransportIndex = 10; // "Analysis"
 constexpr int workspaceOrnamentImage = 7, workspaceLargeOrnamentImage = 8;
 

@@ -22,8 +22,9 @@ public:
     explicit GraphLayerCache (bool keepAtOnce_) : keepAtOnce (keepAtOnce_) {}
 
     // Draws `draw` into g over bounds. The image is drawn instead when key (whatever `draw` draws
-    // from) and g's device transform are those it was made with. A context that is not the software renderer's, or whose transform is more
-    // than a scale and a shift, always gets the backdrop drawn directly.
+    // from) and g's device transform are those it was made with. A context that is not the
+    // software renderer's, or whose transform is more than a scale and a shift, always gets the
+    // part drawn directly.
     void paint (juce::Graphics& g, juce::Rectangle<int> bounds, const juce::MemoryBlock& key,
                 const std::function<void (juce::Graphics&)>& draw);
 

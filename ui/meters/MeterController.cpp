@@ -16,9 +16,9 @@ namespace korvix
 
 namespace meter_strip
 {
-    const ParameterAddress faderBAddress { "Global", 2 };
-    const ParameterAddress stereoModeAddress { "Global", 8 };
-    const ParameterAddress soloInPlaceAddress { "Global", 9 };
+    const ParameterAddress faderBAddress { "Global", CallbackParameters::bStreamFader };
+    const ParameterAddress stereoModeAddress { "Global", CallbackParameters::stereoMode };
+    const ParameterAddress soloInPlaceAddress { "Global", CallbackParameters::stereoInPlace };
     const ParameterAddress meterZoomAddress { "Global", 10 };
     const ParameterAddress matchAllAddress { "Global", 13 };
     constexpr int trackGainIndex = 3;

@@ -2,13 +2,14 @@
 
 // Parameter addresses that several panes bind or follow, each written once.
 
+#include "core/CallbackParameters.h"
 #include "core/ParameterScope.h"
 
 namespace korvix::addresses
 {
-inline const ParameterAddress abSwitch { "Global", 0 };           // "AB Switch"
-inline const ParameterAddress aStreamFader { "Global", 1 };       // "A Stream Fader"
-inline const ParameterAddress selectedTrack { "Global", 4 };      // "Selected Track"
+inline const ParameterAddress abSwitch { "Global", CallbackParameters::abSwitch }; // "AB Switch"
+inline const ParameterAddress aStreamFader { "Global", CallbackParameters::aStreamFader }; // "A Stream Fader"
+inline const ParameterAddress selectedTrack { "Global", CallbackParameters::selectedTrack }; // "Selected Track"
 inline const ParameterAddress selectedCue { "Global", 5 };        // "Selected Cue"
 inline const ParameterAddress uiScale { "Global", 7 };            // "UI Scale"
 inline const ParameterAddress miniMode { "Global", 11 };          // "Mini Mode"
