@@ -17,10 +17,10 @@ struct AnalysisSettings
 {
     int spectrumWeighting = 0;
     int plotType = 0;
-    int graphWidth = 300;          // points along the spectrum graph's frequency axis
-    int graphHeight = 100;         // points along the spectral-pan graph's frequency axis
-    int lowestFrequency = 10;      // Hz
-    int highestFrequency = 22050;  // Hz
+    int graphWidth = 300;         // points along the spectrum graph's frequency axis
+    int graphHeight = 100;        // points along the spectral-pan graph's frequency axis
+    int lowestFrequency = 10;     // Hz
+    int highestFrequency = 22050; // Hz
     float zoneFrequencies[4] { 100.0f, 500.0f, 1000.0f, 10000.0f };
     bool loudnessEnabled = true;
     bool spectrumEnabled = true;

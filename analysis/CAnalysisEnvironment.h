@@ -26,7 +26,7 @@ public:
 
     // Each passes a changed value on to every engine, then stores it.
     void setSampleRate (int rate);
-    void setFFTSize (int index);          // also switches to rate-scaled sizing
+    void setFFTSize (int index); // also switches to rate-scaled sizing
     void setFFTWindow (int type);
     void setDisplayLatency (double seconds);
     void setUpdateRate (double transformsPerSecond);

@@ -163,8 +163,7 @@ const SAnalysisGraphSnapshot* CAnalysisStreamEngine::getGraphData()
     }
 
     const auto fillBipolar = [] (CBipolarSpectralAnalyser& a, std::atomic<bool>& valid, SBipolarSpectralResults& envelope,
-                                 SBipolarSpectralCurve& average, SFrequencySpan& span)
-    {
+                                 SBipolarSpectralCurve& average, SFrequencySpan& span) {
         if (a.isEnabled())
         {
             valid.store (true);

@@ -160,19 +160,19 @@ private:
     void updateFFTEnable();
     void stopWorkers();
 
-    const double resultLead = 0.05;            // 1
-    std::atomic<double> lastFeedTime { 0.0 };    // 2
-    std::atomic<double> lastRequestTime { 0.0 }; // 3
-    std::atomic<double> sampleRate { 0.0 };      // 4
-    CArrayGeneric<double> input { 0.0, 2, 1024 }; // 5: the chunk being fed (audio thread)
-    int framesSinceWake = 0;                     // audio thread
-    CFFTBlock2ChannelAnalyser fftAnalyser;       // 6
-    CSpectrumAnalyser spectrumAnalyser;          // 7
-    CLoudnessAnalyser loudnessAnalyser;          // 8
-    CPanCorrelationMeterAnalyser correlationMeter; // 9
-    CSpectralPanAnalyser spectralPanAnalyser;    // 10
+    const double resultLead = 0.05;                           // 1
+    std::atomic<double> lastFeedTime { 0.0 };                 // 2
+    std::atomic<double> lastRequestTime { 0.0 };              // 3
+    std::atomic<double> sampleRate { 0.0 };                   // 4
+    CArrayGeneric<double> input { 0.0, 2, 1024 };             // 5: the chunk being fed (audio thread)
+    int framesSinceWake = 0;                                  // audio thread
+    CFFTBlock2ChannelAnalyser fftAnalyser;                    // 6
+    CSpectrumAnalyser spectrumAnalyser;                       // 7
+    CLoudnessAnalyser loudnessAnalyser;                       // 8
+    CPanCorrelationMeterAnalyser correlationMeter;            // 9
+    CSpectralPanAnalyser spectralPanAnalyser;                 // 10
     CSpectralCorrelationAnalyser spectralCorrelationAnalyser; // 11
-    CLoudnessMatcher loudnessMatcher;            // 12
+    CLoudnessMatcher loudnessMatcher;                         // 12
 
     // 13: fixed after construction.
     const std::array<CTimeDomainAnalyser*, 2> synchronousClients;
@@ -180,9 +180,9 @@ private:
     const std::array<CFreqDomainAnalyser*, 3> freqDomainAnalysers;
     const std::array<IAnalyser*, 7> allAnalysers;
 
-    SAnalysisGraphSnapshot snapshot;             // 14
-    int updateState = idle;                      // 15: the graph timer's thread only
-    juce::CriticalSection engineLock;            // 16: the spectral valid flags' withdrawal
+    SAnalysisGraphSnapshot snapshot;  // 14
+    int updateState = idle;           // 15: the graph timer's thread only
+    juce::CriticalSection engineLock; // 16: the spectral valid flags' withdrawal
 };
 
 } // namespace zanalysis

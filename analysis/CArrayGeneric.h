@@ -96,8 +96,7 @@ public:
 
     // Two-channel loaders: size 2 x n, then both rows converted to double.
     template <typename Sample>
-    void setFromStereo (const Sample* left, const Sample* right, int n)
-        requires std::is_same_v<T, double>
+    void setFromStereo (const Sample* left, const Sample* right, int n) requires std::is_same_v<T, double>
     {
         setSize (2, n);
         std::copy (left, left + n, rowPointers[0]);
@@ -105,8 +104,7 @@ public:
     }
 
     // Mode 0: mean of both rows; 1: keep row 0; 2: row 1. Only a two-row spectrum is reduced.
-    void reduceToChannel (int mode)
-        requires std::is_same_v<T, SComplex>
+    void reduceToChannel (int mode) requires std::is_same_v<T, SComplex>
     {
         if (numRows != 2)
             return;

@@ -26,7 +26,7 @@ void CDynamicsMeter::addMeasurement (double l, double p)
 
     const double psr = p - l;
     writeRings ((float) psr);
-    mean = { 0.0, true };      // recomputed when read
+    mean = { 0.0, true }; // recomputed when read
     range = { 0.0, 0.0, true };
     distribution.addValue (psr);
     history.addValue (psr);

@@ -27,9 +27,9 @@ public:
     void addGap (bool loud);
 
     SValueValid getMean();
-    SValueRangeValid getRange();        // {minimum, maximum}, rounded to 0.1 dB
-    SValueRangeValid getPercentiles();  // {10th, 90th}
-    SValueValid getShareAtTarget();     // percent of the values at or above the target
+    SValueRangeValid getRange();       // {minimum, maximum}, rounded to 0.1 dB
+    SValueRangeValid getPercentiles(); // {10th, 90th}
+    SValueValid getShareAtTarget();    // percent of the values at or above the target
     void getDistribution (CArrayGeneric<double>& out, int points, SValueMinMax range);
 
     // Any thread.

@@ -22,12 +22,12 @@ class CFFTBlock2ChannelAnalyser : public CTimeDomainAnalyser, protected juce::Th
 public:
     struct FFTSettings
     {
-        int sizingMode = 0;         // 0 fixed size, 1 scaled with the sample rate
+        int sizingMode = 0; // 0 fixed size, 1 scaled with the sample rate
         int fixedSizeIndex = 0;
-        int sizeIndex = 3;          // 0..5
-        int windowType = 2;         // 0 Hann, 1 Hamming, 2 Blackman, 3 triangular
-        double elapsed = 0.0;       // seconds of input since the last reset
-        double updateRate = 30.0;   // transforms per second
+        int sizeIndex = 3;        // 0..5
+        int windowType = 2;       // 0 Hann, 1 Hamming, 2 Blackman, 3 triangular
+        double elapsed = 0.0;     // seconds of input since the last reset
+        double updateRate = 30.0; // transforms per second
         int transformCount = 0;
     };
 
@@ -41,8 +41,8 @@ public:
     // Asks the worker to exit and waits until it has.
     void stopWorker();
 
-    void setFFTSize (int index);        // rate-scaled sizing
-    void setFixedFFTSize (int index);   // fixed sizing
+    void setFFTSize (int index);      // rate-scaled sizing
+    void setFixedFFTSize (int index); // fixed sizing
     void setWindowType (int type);
     void setUpdateRate (double transformsPerSecond);
 
@@ -73,10 +73,10 @@ private:
 
     FFTSettings pending;
     FFTSettings active;
-    int rate = 0;                         // the analyser's sample rate, under the lock
+    int rate = 0; // the analyser's sample rate, under the lock
     CDelayBuffer inputBuffer;
     double lastTransformTime = 0.0;
-    int resetCount = 0;                   // tells the worker a reset came while it transformed
+    int resetCount = 0; // tells the worker a reset came while it transformed
     int currentFrameSize = 4096;
     bool rebuildBuffersPending = true;
     bool setUpPending = true;
@@ -86,7 +86,7 @@ private:
     CArrayGeneric<double> workRow { 0.0, 1, maxFrameLength };
     CArrayGeneric<double> window { 0.0, 1, maxFrameLength };
     CRealFFT plan;
-    int frameSize = 0;                    // the set-up's N
+    int frameSize = 0; // the set-up's N
     double noiseBandwidth = 1.0;
     CSpectralBinsComplex spectrum;
 

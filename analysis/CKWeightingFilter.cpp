@@ -30,7 +30,7 @@ void CKWeightingFilter::setSampleRate (int rate)
 
     const double fs = rate;
 
-    {   // Pre-filter: high shelf of about +4 dB above 1.7 kHz (head effects).
+    { // Pre-filter: high shelf of about +4 dB above 1.7 kHz (head effects).
         const double f0 = 1681.974450955533;
         const double q = 0.7071752369554196;
         const double vh = 1.584864701130855;
@@ -44,7 +44,7 @@ void CKWeightingFilter::setSampleRate (int rate)
                     (1.0 - k / q + k * k) / d };
     }
 
-    {   // RLB weighting: second-order high pass at 38 Hz; the numerator stays (1, -2, 1).
+    { // RLB weighting: second-order high pass at 38 Hz; the numerator stays (1, -2, 1).
         const double f0 = 38.13547087602444;
         const double q = 0.5003270373238773;
         const double k = std::tan (M_PI * f0 / fs);

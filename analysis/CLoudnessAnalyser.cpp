@@ -11,14 +11,14 @@ namespace zanalysis
 
 namespace
 {
-    // Loudness and true peak below this are measured but not shown.
-    constexpr double lowestShown = -64.0;
+// Loudness and true peak below this are measured but not shown.
+constexpr double lowestShown = -64.0;
 
-    SValueValid loudnessValue (double lufs)
-    {
-        // Digital silence gives -inf; the record's missing value is the sentinel.
-        return roundToTenth (std::max (kNoValue, lufs));
-    }
+SValueValid loudnessValue (double lufs)
+{
+    // Digital silence gives -inf; the record's missing value is the sentinel.
+    return roundToTenth (std::max (kNoValue, lufs));
+}
 }
 
 CLoudnessAnalyser::CLoudnessAnalyser()
@@ -332,9 +332,9 @@ STimeInterval CLoudnessAnalyser::viewIntervalFor (const SHistoryViewSettings& vi
 {
     switch (view.mode)
     {
-        case 0:  return { std::min (0.0, now - view.fitLength), now };
-        case 1:  return { now - view.scrollLength, now };
-        case 2:  return { view.fixedStart, view.fixedEnd };
+        case 0: return { std::min (0.0, now - view.fitLength), now };
+        case 1: return { now - view.scrollLength, now };
+        case 2: return { view.fixedStart, view.fixedEnd };
         default: return viewInterval;
     }
 }

@@ -10,16 +10,16 @@ namespace zanalysis
 
 namespace
 {
-    // A block is silent below about -45.7 LUFS (msL + msR < 10^-4.5).
-    const double silentPower = std::pow (10.0, -4.5);
+// A block is silent below about -45.7 LUFS (msL + msR < 10^-4.5).
+const double silentPower = std::pow (10.0, -4.5);
 
-    // A window has a gap when its longest silent run is longer than 0.4 s, that is 13 blocks or more.
-    constexpr int longestRunWithoutGap = 12;
+// A window has a gap when its longest silent run is longer than 0.4 s, that is 13 blocks or more.
+constexpr int longestRunWithoutGap = 12;
 
-    double blockLoudness (const SLoudnessBlock& b)
-    {
-        return std::max (kNoValue, lufsFromPower (b.meanSquareLeft + b.meanSquareRight));
-    }
+double blockLoudness (const SLoudnessBlock& b)
+{
+    return std::max (kNoValue, lufsFromPower (b.meanSquareLeft + b.meanSquareRight));
+}
 }
 
 CLoudnessBlockWindower::CLoudnessBlockWindower()

@@ -47,7 +47,7 @@ private:
     // Upsamples the frames after the history of `source` by the number of phases given, into
     // `destination` starting at column `offset`.
     void interpolate (const CArrayGeneric<float>& source, CArrayGeneric<float>& destination, int offset,
-                             const float* const* phases, int numPhases);
+                      const float* const* phases, int numPhases);
     // Keeps the last tapsPerPhase frames of `buffer` as the history in front of n new frames.
     static void keepHistory (CArrayGeneric<float>& buffer, int n);
 

@@ -33,11 +33,11 @@ public:
 
     struct CMeterBlock
     {
-        double meanProduct = 0.0;     // mean of left x right
+        double meanProduct = 0.0; // mean of left x right
         double meanSquareLeft = 0.0;
         double meanSquareRight = 0.0;
-        double correlation = 0.0;     // -1..+1
-        double pan = 0.0;             // -1 left .. +1 right
+        double correlation = 0.0; // -1..+1
+        double pan = 0.0;         // -1 left .. +1 right
     };
 
     CPanCorrelationMeterAnalyser();

@@ -422,10 +422,10 @@ void radfg (int ido, int ip, int l1, int idl1, double* cc, double* ch, const dou
 // machine. Without contraction into fused multiply-adds both give the same result to the bit.
 // Not under ThreadSanitizer: the loader runs the choosing code before that runtime starts, and
 // the instrumented code crashes there.
-#if defined (__x86_64__) && defined (__GNUC__) && ! defined (__clang__) && ! defined (__SANITIZE_THREAD__)
- #define KORVIDAN_FFT_CLONES __attribute__ ((target_clones ("avx2", "default")))
+#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__) && ! defined(__SANITIZE_THREAD__)
+#define KORVIDAN_FFT_CLONES __attribute__ ((target_clones ("avx2", "default")))
 #else
- #define KORVIDAN_FFT_CLONES
+#define KORVIDAN_FFT_CLONES
 #endif
 
 bool usesHalfLength (int n) noexcept
@@ -493,7 +493,7 @@ inline Butterfly4 butterfly4 (double ar, double ai, double br, double bi, double
 
 // The first pass (stride 1) reads the interleaved input.
 KORVIDAN_FFT_CLONES void firstPass4 (int m, const double* __restrict x, double* __restrict yr, double* __restrict yi,
-                 const double* __restrict tw) noexcept
+                                     const double* __restrict tw) noexcept
 {
     const int q = m / 4;
 
@@ -516,7 +516,7 @@ KORVIDAN_FFT_CLONES void firstPass4 (int m, const double* __restrict x, double* 
 // A later radix-4 pass of sub-length L at stride s: element q + s (p + k L / 4) of the input goes
 // into element q + s (4 p + k) of the output.
 KORVIDAN_FFT_CLONES void pass4 (int length, int s, const double* __restrict xr, const double* __restrict xi, double* __restrict yr,
-            double* __restrict yi, const double* __restrict tw) noexcept
+                                double* __restrict yi, const double* __restrict tw) noexcept
 {
     const int q4 = length / 4;
     const std::ptrdiff_t quarter = (std::ptrdiff_t) s * q4;
@@ -531,7 +531,7 @@ KORVIDAN_FFT_CLONES void pass4 (int length, int s, const double* __restrict xr, 
         double* outI = yi + (std::ptrdiff_t) s * 4 * p;
 
         // The four inputs and four outputs of a butterfly lie in separate runs of s values.
-       #pragma GCC ivdep
+#pragma GCC ivdep
         for (int j = 0; j < s; ++j)
         {
             const auto b = butterfly4 (ar[j], ai[j], ar[j + quarter], ai[j + quarter], ar[j + 2 * quarter],
@@ -551,7 +551,7 @@ KORVIDAN_FFT_CLONES void pass4 (int length, int s, const double* __restrict xr, 
 
 // The last pass when m is twice a power of four: sub-length 2 at stride m / 2.
 KORVIDAN_FFT_CLONES void lastPass2 (int m, const double* __restrict xr, const double* __restrict xi, double* __restrict yr,
-                double* __restrict yi) noexcept
+                                    double* __restrict yi) noexcept
 {
     const int s = m / 2;
 
@@ -636,7 +636,7 @@ void forwardByHalfLength (int n, double* x, double* scratch, const double* tw) n
 {
     const int m = n / 2;
     double* buffers[2] = { scratch, x }; // each as m real parts, then m imaginary parts
-    int current = 0; // the buffer holding the latest pass's result
+    int current = 0;                     // the buffer holding the latest pass's result
 
     firstPass4 (m, x, scratch, scratch + m, tw);
     tw += 6 * (m / 4);

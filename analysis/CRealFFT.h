@@ -47,7 +47,7 @@ public:
 private:
     int n = 0;
     std::array<int, maxFactors + 2> factors {};
-    std::vector<double> work; // n scratch, n twiddles, 15 spare
+    std::vector<double> work;         // n scratch, n twiddles, 15 spare
     std::vector<double> halfTwiddles; // the power-of-two path's: per radix-4 pass, then the split's
 };
 

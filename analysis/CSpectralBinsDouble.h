@@ -19,7 +19,7 @@ class CSpectralBinsDouble : public CSpectralBinsGeneric<double>
 public:
     struct CurveSection
     {
-        int type = 0;            // 0 cubic, 1 parabola rising to a peak, 2 parabola falling from a peak
+        int type = 0; // 0 cubic, 1 parabola rising to a peak, 2 parabola falling from a peak
         bool valid = false;
         double c0 = 0.0, c1 = 0.0, c2 = 0.0, c3 = 0.0;
         bool hasExtremum = false;

@@ -16,7 +16,8 @@ namespace
 // Moves a component away from zero by w; an exact 0 stays 0.
 double awayFromZero (double x, double w) noexcept
 {
-    return x > 0.0 ? x + w : x < 0.0 ? x - w : 0.0;
+    return x > 0.0 ? x + w : x < 0.0 ? x - w
+                                     : 0.0;
 }
 } // namespace
 

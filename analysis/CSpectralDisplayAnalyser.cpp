@@ -81,8 +81,7 @@ void CSpectralDisplayAnalyser<Settings>::setDisplayRange (int points, double low
 template <typename Settings>
 void CSpectralDisplayAnalyser<Settings>::setGridFrequencies (const CValueList<double>& first, const CValueList<double>& second)
 {
-    const auto same = [] (const CValueList<double>& a, const CValueList<double>& b)
-    { return std::equal (a.begin(), a.end(), b.begin(), b.end()); };
+    const auto same = [] (const CValueList<double>& a, const CValueList<double>& b) { return std::equal (a.begin(), a.end(), b.begin(), b.end()); };
     const juce::ScopedLock sl (settingsLock);
     pendingChanged = pendingChanged || ! same (pending.firstGridList, first) || ! same (pending.secondGridList, second);
     pending.firstGridList.copyFrom (first);

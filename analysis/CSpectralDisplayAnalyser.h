@@ -14,14 +14,14 @@ namespace zanalysis
 // What the spectrum and the bipolar spectral displays have in common.
 struct SSpectralDisplaySettings
 {
-    int plotType = 0;              // 0 curve, 1 octaves, 2 third octaves, 3 critical bands, 4 zones
-    double holdTime = 0.0;         // s
-    double release = 0.0;          // dB/s for levels; for bipolar values 10 moves by 0.5 per second
-    double averagingTime = 0.5;    // s
+    int plotType = 0;           // 0 curve, 1 octaves, 2 third octaves, 3 critical bands, 4 zones
+    double holdTime = 0.0;      // s
+    double release = 0.0;       // dB/s for levels; for bipolar values 10 moves by 0.5 per second
+    double averagingTime = 0.5; // s
     bool infiniteAveraging = false;
     double lowestFrequency = 10.0; // Hz
     double highestFrequency = 20000.0;
-    int sampleRate = 0;            // kept for reference only
+    int sampleRate = 0; // kept for reference only
     CValueList<double> firstGridList { 50 };
     CValueList<double> secondGridList { 50 };
     int points = 600;
@@ -76,7 +76,7 @@ protected:
 
     mutable juce::CriticalSection settingsLock; // settings, requests, published records
     Settings pending;
-    Settings active;   // worker only
+    Settings active; // worker only
     Requests requests;
     bool pendingChanged = true; // a setter changed the pending settings since the worker took them
     CSpectralBandSets bandSets;

@@ -92,7 +92,8 @@ void CSpectralWeightingBins::rebuild()
         case modeB:
         case modeC:
         {
-            const auto curve = mode == modeA ? &gainA : mode == modeB ? &gainB : &gainC;
+            const auto curve = mode == modeA ? &gainA : mode == modeB ? &gainB
+                                                                      : &gainC;
             g[0] = 1.0e-5;
             for (int i = 1; i < n; ++i)
                 g[i] = curve (binFrequency (i));

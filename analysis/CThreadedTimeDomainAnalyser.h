@@ -32,8 +32,8 @@ public:
     enum EJobState
     {
         jobNone = 0,
-        jobSkipped = 1,  // the request found the analyser disabled
-        jobPending = 2,  // requested or being prepared
+        jobSkipped = 1, // the request found the analyser disabled
+        jobPending = 2, // requested or being prepared
         jobDone = 3
     };
 

@@ -7,7 +7,7 @@ namespace zanalysis
 
 namespace
 {
-    constexpr double twoHours = 7200.0;
+constexpr double twoHours = 7200.0;
 }
 
 CValueHistory::CValueHistory (double inputRate, int subStepsToUse, SValueMinMax defaultPairToUse)

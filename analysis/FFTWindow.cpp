@@ -21,10 +21,10 @@ double fillFFTWindow (int type, double* w, int n) noexcept
 
         switch (type)
         {
-            case kWindowHamming:    v = 0.53836 - 0.46164 * std::cos (x); break;
-            case kWindowBlackman:   v = 0.42 - 0.5 * std::cos (x) + 0.08 * std::cos (2.0 * x); break;
+            case kWindowHamming: v = 0.53836 - 0.46164 * std::cos (x); break;
+            case kWindowBlackman: v = 0.42 - 0.5 * std::cos (x) + 0.08 * std::cos (2.0 * x); break;
             case kWindowTriangular: v = k < half ? 2.0 * k / n : 2.0 - 2.0 * k / n; break;
-            default:                v = 0.5 - 0.5 * std::cos (x); break;
+            default: v = 0.5 - 0.5 * std::cos (x); break;
         }
 
         w[k] = v;

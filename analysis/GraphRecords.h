@@ -32,15 +32,17 @@ struct SValueRangeWithFreq
 struct SGraphHistogramBar
 {
     double value = 0.0;
-    double lowerEdge = 0.0;     // Hz
-    double upperEdge = 0.0;     // Hz
+    double lowerEdge = 0.0; // Hz
+    double upperEdge = 0.0; // Hz
     double lowerPosition = 0.0;
     double upperPosition = 0.0;
-    double centre = 0.0;        // Hz
+    double centre = 0.0; // Hz
 };
 
-struct SGraphHistogramBarDB : SGraphHistogramBar {};        // value in dB
-struct SGraphHistogramBarBipolar : SGraphHistogramBar {};   // value in -1..+1
+struct SGraphHistogramBarDB : SGraphHistogramBar
+{}; // value in dB
+struct SGraphHistogramBarBipolar : SGraphHistogramBar
+{}; // value in -1..+1
 
 struct SGraphGridLine
 {

@@ -44,7 +44,7 @@ struct SAnalysisGraphSnapshot
 
     bool meterValid = false;
     SPanCorrelationMeterValues meterValues;
-    CArrayGeneric<SValueMinMax> meterHistory;  // 1 row, {minimum, maximum} per view point
+    CArrayGeneric<SValueMinMax> meterHistory; // 1 row, {minimum, maximum} per view point
     STimeInterval meterTimeRange;
 };
 

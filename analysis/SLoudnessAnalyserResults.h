@@ -17,20 +17,20 @@ struct SValueRangeValid
 // The loudness meter's values. Loudness in LUFS, range in LU, peaks in dBTP, PLR in LU.
 struct SLoudnessMeterValues
 {
-    SValueValid integrated;        // 0
-    SValueValid shortTerm;         // 1
-    SValueValid maxShortTerm;      // 2
-    SValueValid momentary;         // 3
-    SValueValid maxMomentary;      // 4
-    SValueValid momentaryLeft;     // 5
-    SValueValid momentaryRight;    // 6
-    SValueValid loudnessRange;     // 7
-    SValueRangeValid rangeBounds;  // 8
-    SValueValid truePeakLeft;      // 9: the last 0.4 s
-    SValueValid truePeakRight;     // 10
-    SValueValid truePeakMaxLeft;   // 11: held maximum
-    SValueValid truePeakMaxRight;  // 12
-    SValueValid plr;               // 13
+    SValueValid integrated;       // 0
+    SValueValid shortTerm;        // 1
+    SValueValid maxShortTerm;     // 2
+    SValueValid momentary;        // 3
+    SValueValid maxMomentary;     // 4
+    SValueValid momentaryLeft;    // 5
+    SValueValid momentaryRight;   // 6
+    SValueValid loudnessRange;    // 7
+    SValueRangeValid rangeBounds; // 8
+    SValueValid truePeakLeft;     // 9: the last 0.4 s
+    SValueValid truePeakRight;    // 10
+    SValueValid truePeakMaxLeft;  // 11: held maximum
+    SValueValid truePeakMaxRight; // 12
+    SValueValid plr;              // 13
 };
 
 // Everything the loudness analyser publishes per results request: the history views, the
@@ -57,11 +57,11 @@ struct SLoudnessAnalyserResults
     CArrayGeneric<double> loudnessDistribution;
     SValueMinMax loudnessDistributionRange;
     CArrayGeneric<double> dynamicsDistribution;
-    double dynamicsTarget = 0.0;            // dB
-    SValueValid psrShareAtTarget;           // percent of PSR values at or above the target
+    double dynamicsTarget = 0.0;  // dB
+    SValueValid psrShareAtTarget; // percent of PSR values at or above the target
     SValueValid psrMean;
-    SValueRangeValid psrRange;              // {minimum, maximum}
-    SValueRangeValid psrPercentiles;        // {10th, 90th}
+    SValueRangeValid psrRange;       // {minimum, maximum}
+    SValueRangeValid psrPercentiles; // {10th, 90th}
     SLoudnessMeterValues values;
     bool valid = false;
 };

@@ -10,10 +10,10 @@ struct SLoudnessBlock
 {
     double meanSquareLeft = 0.0;
     double meanSquareRight = 0.0;
-    double loudness = kNoValue;        // LUFS
-    double oldestBlockLoudness = 0.0;  // LUFS of the window's oldest block
-    double newestBlockLoudness = 0.0;  // LUFS of the window's newest block
-    bool gap = false;                  // the window holds a run of silent blocks longer than 0.4 s
+    double loudness = kNoValue;       // LUFS
+    double oldestBlockLoudness = 0.0; // LUFS of the window's oldest block
+    double newestBlockLoudness = 0.0; // LUFS of the window's newest block
+    bool gap = false;                 // the window holds a run of silent blocks longer than 0.4 s
 };
 
 } // namespace zanalysis

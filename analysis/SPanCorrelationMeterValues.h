@@ -10,12 +10,12 @@ namespace zanalysis
 // flag is false (the record's default, its empty form).
 struct SPanCorrelationMeterValues
 {
-    double pan = kNoValue;           // -1 left .. +1 right
+    double pan = kNoValue; // -1 left .. +1 right
     bool panValid = false;
     double panLow = kNoValue;
     double panHigh = kNoValue;
     bool panRangeValid = false;
-    double correlation = kNoValue;   // -1..+1
+    double correlation = kNoValue; // -1..+1
     bool correlationValid = false;
     double correlationLow = kNoValue;
     double correlationHigh = kNoValue;

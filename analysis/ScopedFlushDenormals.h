@@ -1,8 +1,8 @@
 #pragma once
 
 #if defined(__SSE__) || defined(__x86_64__) || defined(_M_X64)
- #include <xmmintrin.h>
- #define ZANALYSIS_HAS_MXCSR 1
+#include <xmmintrin.h>
+#define ZANALYSIS_HAS_MXCSR 1
 #endif
 
 namespace zanalysis

@@ -39,8 +39,7 @@ struct Streams
                 {
                     x ^= x << 13, x ^= x >> 17, x ^= x << 5;
                     const double noise = (double) x / 4294967296.0 - 0.5;
-                    buffers[s]->getSamplePointer (c, 0)[i]
-                        = (float) (0.3 * std::sin (2.0 * M_PI * (440.0 + 110.0 * s + c) * i / rate) + 0.1 * noise);
+                    buffers[s]->getSamplePointer (c, 0)[i] = (float) (0.3 * std::sin (2.0 * M_PI * (440.0 + 110.0 * s + c) * i / rate) + 0.1 * noise);
                 }
     }
 

@@ -25,11 +25,11 @@
 #include "core/KorvixLogger.h"
 #include "tests/common/EngineTestSupport.h"
 #include "tools/host/X11Support.h"
-#include "ui/meters/CorrelationDisplay.h"
 #include "ui/KorvidanAudioProcessorEditor.h"
+#include "ui/meters/CorrelationDisplay.h"
+#include "ui/meters/LoudnessDisplay.h"
 #include "ui/meters/SpectralPan.h"
 #include "ui/meters/SpectrumDisplay.h"
-#include "ui/meters/LoudnessDisplay.h"
 
 #include <algorithm>
 #include <atomic>
@@ -220,8 +220,7 @@ struct FedAnalyzer
     // Cycles until both snapshots hold every spectral part.
     bool completeCycle (const zanalysis::SAnalysisGraphSnapshot*& a, const zanalysis::SAnalysisGraphSnapshot*& b)
     {
-        const auto complete = [] (const zanalysis::SAnalysisGraphSnapshot* s)
-        { return s != nullptr && s->spectrumValid && s->spectralPanValid && s->spectralCorrelationValid; };
+        const auto complete = [] (const zanalysis::SAnalysisGraphSnapshot* s) { return s != nullptr && s->spectrumValid && s->spectralPanValid && s->spectralCorrelationValid; };
         for (int i = 0; i < 200; ++i)
         {
             if (cycle (a, b) && complete (a) && complete (b))
@@ -553,7 +552,12 @@ public:
         seconds += secondsSince (start);
     }
 
-    void reset() { paints = 0; seconds = 0.0; area = 0.0; }
+    void reset()
+    {
+        paints = 0;
+        seconds = 0.0;
+        area = 0.0;
+    }
     bool invalidateAll() override { return true; }
     bool invalidate (const juce::Rectangle<int>&) override { return true; }
     void releaseResources() override {}
@@ -663,7 +667,8 @@ juce::File writeProgrammeFile (const juce::File& folder, double seconds)
 void realtimeSection (const juce::File& folder, double seconds)
 {
     std::printf ("\nrealtime: engines fed by processBlock paced in real time (A and a reference on B), the editor in a "
-                 "window on the spectrum page, %.0f s per case after 2 s\n", seconds);
+                 "window on the spectrum page, %.0f s per case after 2 s\n",
+                 seconds);
     KorvidanAudioProcessor processor;
     PlayingHead head;
     head.info.setIsPlaying (true);
@@ -683,8 +688,7 @@ void realtimeSection (const juce::File& folder, double seconds)
     }
 
     std::atomic<bool> feeding { true };
-    std::thread feeder ([&]
-    {
+    std::thread feeder ([&] {
         std::vector<float> left, right;
         benchsignals::makeProgramme ((int) paintRate, (int) (10 * paintRate), left, right);
         juce::AudioBuffer<float> buffer (2, paintBlock);
@@ -731,8 +735,8 @@ void realtimeSection (const juce::File& folder, double seconds)
         auto& root = editor->getContent();
         // Owned by their components from here.
         const std::pair<const char*, juce::Component*> watched[] = {
-            { "spectrum graph", &graph }, { "whole editor", &root }, { "left background", &root.getLeftBackground() },
-            { "main background", &root.getMainBackground() } };
+            { "spectrum graph", &graph }, { "whole editor", &root }, { "left background", &root.getLeftBackground() }, { "main background", &root.getMainBackground() }
+        };
         std::vector<PaintCounter*> counters;
         for (const auto& w : watched)
         {
@@ -773,7 +777,8 @@ void realtimeSection (const juce::File& folder, double seconds)
                              paintScales[choice], layouts[layout], paintsPerSecond, paintsTarget, verdict (paintsPerSecond >= paintsTarget),
                              100.0 * cpu / wall, busyTarget, verdict (100.0 * cpu / wall <= busyTarget));
                 std::printf ("    deliveries %.1f per second; an engine's results ready after median %.1f ms, p95 %.1f ms (A), "
-                             "median %.1f ms, p95 %.1f ms (B)\n", counting[0]->deliveries / wall,
+                             "median %.1f ms, p95 %.1f ms (B)\n",
+                             counting[0]->deliveries / wall,
                              counting[0]->waits.empty() ? 0.0 : figureOf (counting[0]->waits).median,
                              counting[0]->waits.empty() ? 0.0 : figureOf (counting[0]->waits).p95,
                              counting[1]->waits.empty() ? 0.0 : figureOf (counting[1]->waits).median,

@@ -60,7 +60,9 @@ std::vector<double> signal (int n)
 
     for (auto& v : x)
     {
-        s ^= s << 13; s ^= s >> 17; s ^= s << 5;
+        s ^= s << 13;
+        s ^= s >> 17;
+        s ^= s << 5;
         v = (double) s / 2147483648.0 - 1.0;
     }
 

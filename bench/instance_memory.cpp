@@ -5,9 +5,9 @@
 // with "ok" or "MISSED". Options: --seconds=S of playing (default 3), --editor.
 #include "core/Constants.h"
 #include "core/KorvidanAudioProcessor.h"
+#include "tools/host/X11Support.h"
 #include "tracks/SampleManager.h"
 #include "tracks/SincTableSet.h"
-#include "tools/host/X11Support.h"
 
 #include <chrono>
 #include <cmath>
@@ -176,8 +176,7 @@ int main (int argc, char** argv)
 
     std::printf ("process before any instance: resident %.1f MB, heap in use %.1f MB; resampler tables %.1f MB\n",
                  before.resident, before.heap, tableMegabytes);
-    const auto steps = [&] (const char* name, const Figures& f)
-    {
+    const auto steps = [&] (const char* name, const Figures& f) {
         std::printf ("  %-28s resident +%5.1f MB (anonymous +%5.1f MB, code and other files +%5.1f MB), heap +%6.1f MB\n", name,
                      f.resident - before.resident, f.anonymous - before.anonymous,
                      (f.resident - f.anonymous) - (before.resident - before.anonymous), f.heap - before.heap);

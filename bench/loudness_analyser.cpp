@@ -7,8 +7,8 @@
 // Also times building the history views of a two-hour measurement. Times are CPU times of the
 // measuring thread (our worker, or the thread running libebur128), so that other load on the
 // machine does not count; the worker's wall time is printed beside them.
-#include "analysis/CLoudnessAnalyser.h"
 #include "BenchSignals.h"
+#include "analysis/CLoudnessAnalyser.h"
 
 #include <ebur128.h>
 
@@ -205,14 +205,18 @@ int main()
     {
         const auto s = makeSignal (rate);
         double ours = 0.0, fed = 0.0, read = 0.0, wall = 1e30;
-        const double oursTime = best (3, [&] (double& r) {
-            double w = 0.0;
-            const double t = runOurs (s, r, w);
-            wall = std::min (wall, w);
-            return t;
-        }, ours);
-        const double fedTime = best (3, [&] (double& r) { return runReference (s, false, r); }, fed);
-        const double readTime = best (3, [&] (double& r) { return runReference (s, true, r); }, read);
+        const double oursTime = best (
+            3, [&] (double& r) {
+                double w = 0.0;
+                const double t = runOurs (s, r, w);
+                wall = std::min (wall, w);
+                return t;
+            },
+            ours);
+        const double fedTime = best (
+            3, [&] (double& r) { return runReference (s, false, r); }, fed);
+        const double readTime = best (
+            3, [&] (double& r) { return runReference (s, true, r); }, read);
 
         auto row = [&] (const char* what, double t, double i) {
             std::printf ("%-46s %7d %10.1f %12.0f   I = %.2f\n", what, rate, t * 1e3, seconds / t, i);

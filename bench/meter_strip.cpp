@@ -12,8 +12,8 @@
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <ctime>
+#include <map>
 
 namespace
 {

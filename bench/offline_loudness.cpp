@@ -2,8 +2,8 @@
 // against libebur128 in integrated-loudness mode, both fed 30 s chunks of float samples in
 // their own layouts (planar / interleaved, prepared outside the timing). Prints times,
 // multiples of real time and the speed ratio.
-#include "analysis/COfflineLoudnessIntegrator.h"
 #include "BenchSignals.h"
+#include "analysis/COfflineLoudnessIntegrator.h"
 
 #include <ebur128.h>
 
@@ -55,7 +55,8 @@ int main()
         for (int pos = 0; pos < frames; pos += chunk)
             integrator.processBlock (left.data() + pos, right.data() + pos, std::min (chunk, frames - pos));
         return integrator.getIntegratedLoudness().value;
-    }, ours);
+    },
+                                  ours);
 
     const double referenceTime = best ([&] {
         ebur128_state* st = ebur128_init (2, rate, EBUR128_MODE_I);
@@ -65,7 +66,8 @@ int main()
         ebur128_loudness_global (st, &out);
         ebur128_destroy (&st);
         return out;
-    }, reference);
+    },
+                                       reference);
 
     std::printf ("signal: %d s stereo at %d Hz, 30 s chunks, best of 5\n", seconds, rate);
     std::printf ("ours        %8.1f ms  %7.0fx real time  I = %.1f LUFS\n", oursTime * 1e3, seconds / oursTime, ours);

@@ -20,7 +20,16 @@ struct MovingPlayHead : juce::AudioPlayHead
     PositionInfo info;
 };
 
-enum class Path { stopped, playing, monoInput, offline, listenBothSync, streamingB, resampledB };
+enum class Path
+{
+    stopped,
+    playing,
+    monoInput,
+    offline,
+    listenBothSync,
+    streamingB,
+    resampledB
+};
 
 // A 20 s stereo float WAV in the temporary folder, removed when the run ends.
 struct ReferenceFile

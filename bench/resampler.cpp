@@ -54,10 +54,9 @@ double residualDb (const std::vector<float>& y, double frequency, int rate, std:
     }
 
     // Solve the 3 x 3 normal equations (Cramer).
-    auto det = [] (double a[3][3])
-    {
+    auto det = [] (double a[3][3]) {
         return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0])
-             + a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+               + a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
     };
     const double d = det (m);
     double x[3];
@@ -164,8 +163,7 @@ int main()
     std::printf ("conversion        ours ns/frame  SRC_SINC_MEDIUM ns/frame  ours/SRC   "
                  "THD+N ours / SRC at 1 kHz    at 0.3 x in (<= out 0.4)      target ours <= -120 dB\n");
 
-    const int pairs[][2] = { { 44100, 48000 }, { 48000, 44100 }, { 44100, 96000 }, { 96000, 48000 },
-                             { 88200, 48000 }, { 192000, 44100 }, { 48000, 192000 } };
+    const int pairs[][2] = { { 44100, 48000 }, { 48000, 44100 }, { 44100, 96000 }, { 96000, 48000 }, { 88200, 48000 }, { 192000, 44100 }, { 48000, 192000 } };
 
     for (const auto& pair : pairs)
     {

@@ -14,8 +14,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -150,12 +150,13 @@ int main()
     const auto at = juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 456.0f, 100.0f }, {},
                                       juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &detail, &detail,
                                       juce::Time::getCurrentTime(), { 456.0f, 100.0f }, juce::Time::getCurrentTime(), 0, false);
-    report ("wheel step, record and both views", measure ([&] (int i)
-    {
-        juce::MouseWheelDetails wheel { 0.0f, i % 2 == 0 ? 0.1f : -0.1f, false, false, false };
-        detail.mouseWheelMove (at, wheel);
-        overview.renderWaveform(); // the pane re-renders the other view on the change notice
-    }, 300), 6.0);
+    report ("wheel step, record and both views", measure ([&] (int i) {
+                juce::MouseWheelDetails wheel { 0.0f, i % 2 == 0 ? 0.1f : -0.1f, false, false, false };
+                detail.mouseWheelMove (at, wheel);
+                overview.renderWaveform(); // the pane re-renders the other view on the change notice
+            },
+                                                          300),
+            6.0);
 
     // The whole track in view (no zoom window or scroll thumb drawn), so only the image shows.
     waveform->setZoom (0.0f, 456);
@@ -176,11 +177,12 @@ int main()
     waveform->setZoom (0.5f, 456);
 
     juce::Image target (juce::Image::ARGB, 912, 270, true);
-    report ("paint of the detail view", measure ([&] (int)
-    {
-        juce::Graphics g (target);
-        detail.paint (g);
-    }, 300), 0.0);
+    report ("paint of the detail view", measure ([&] (int) {
+                juce::Graphics g (target);
+                detail.paint (g);
+            },
+                                                 300),
+            0.0);
 
     file.deleteFile();
     return 0;

@@ -123,9 +123,7 @@ juce::File writeReference (const juce::File& folder, double minutes, double file
             {
                 const double t = (start + i) / fileRate;
                 const double pulse = std::fmod (t, 0.5) < 0.05 ? 0.2 : 0.0;
-                chunk.setSample (c, i, (float) (0.2 * std::sin (2.0 * M_PI * (110.0 + 20.0 * std::sin (0.1 * t) + c) * t)
-                                                + 0.1 * std::sin (2.0 * M_PI * 1760.0 * t) * pulse * 5.0
-                                                + 0.05 * (2.0 * random.nextDouble() - 1.0)));
+                chunk.setSample (c, i, (float) (0.2 * std::sin (2.0 * M_PI * (110.0 + 20.0 * std::sin (0.1 * t) + c) * t) + 0.1 * std::sin (2.0 * M_PI * 1760.0 * t) * pulse * 5.0 + 0.05 * (2.0 * random.nextDouble() - 1.0)));
             }
         writer->writeFromAudioSampleBuffer (chunk, 0, n);
     }
@@ -352,8 +350,7 @@ void processBlockRun (const Variant& v)
     juce::int64 audibleBlocks = 0;
     double systemBefore = 0.0, systemAfter = 0.0;
     const double cpuBefore = analysisWorkerCpu (&systemBefore);
-    paced (v.seconds, 1.0, [&] (int)
-    {
+    paced (v.seconds, 1.0, [&] (int) {
         double c = 0.0;
         wall.push_back (instance.render (true, &c));
         cpu.push_back (c);
@@ -425,8 +422,7 @@ void pluginCpu (const Options& options)
     instance.set (korvix::analysisSection, 41, 0.0); // filters off
     instance.set (korvix::globalSection, 0, 0.0);    // A heard, no track
     const auto self = juce::String ((int) gettid());
-    const auto perThread = [&]
-    {
+    const auto perThread = [&] {
         std::map<juce::String, double> cpu;
         const double tick = (double) sysconf (_SC_CLK_TCK);
         for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
@@ -436,8 +432,7 @@ void pluginCpu (const Options& options)
             const auto stat = task.getChildFile ("stat").loadFileAsString().fromLastOccurrenceOf (")", false, false);
             const auto fields = juce::StringArray::fromTokens (stat, " ", "");
             if (fields.size() > 13)
-                cpu[task.getChildFile ("comm").loadFileAsString().trim()]
-                    += (fields[12].getLargeIntValue() + fields[13].getLargeIntValue()) / tick;
+                cpu[task.getChildFile ("comm").loadFileAsString().trim()] += (fields[12].getLargeIntValue() + fields[13].getLargeIntValue()) / tick;
         }
         return cpu;
     };
@@ -447,8 +442,7 @@ void pluginCpu (const Options& options)
         paced (2.0, 1.0, [&] (int) { instance.render (true); return true; });
         const auto before = perThread();
         double inBlocks = 0.0;
-        paced (options.tabSeconds, 1.0, [&] (int)
-        {
+        paced (options.tabSeconds, 1.0, [&] (int) {
             double c = 0.0;
             instance.render (true, &c);
             inBlocks += c;
@@ -482,8 +476,7 @@ void memory (const std::vector<std::pair<juce::String, juce::File>>& files)
 
     for (int track = 0; track < 16; ++track)
         first->samples().loadSample (track, files[(size_t) track % files.size()].second.getFullPathName());
-    const bool ready = waitUntil (300.0, [&]
-    {
+    const bool ready = waitUntil (300.0, [&] {
         for (int t = 0; t < 16; ++t)
             if (auto w = first->samples().getWaveformInfo (t); w == nullptr || w->getState() != korvix::WaveformInfo::stateReady)
                 return false;
@@ -526,8 +519,7 @@ void loadTimes (const std::vector<std::pair<juce::String, juce::File>>& files)
             std::printf ("load %-5s could not be loaded\n", name.toRawUTF8());
             continue;
         }
-        paced (120.0, 1.0, [&] (int)
-        {
+        paced (120.0, 1.0, [&] (int) {
             instance.render (false);
             if (audible < 0.0 && instance.outputIsAudible())
                 audible = since();
@@ -608,7 +600,7 @@ int main (int argc, char** argv)
         return 1;
     }
     const auto files = options.load || options.memory ? writeFormats (reference)
-                                                       : std::vector<std::pair<juce::String, juce::File>> { { "WAV", reference } };
+                                                      : std::vector<std::pair<juce::String, juce::File>> { { "WAV", reference } };
 
     if (options.memory)
         memory (files); // first, while the process holds nothing else yet

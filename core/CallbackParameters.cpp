@@ -24,8 +24,7 @@ CallbackParameters::CallbackParameters() noexcept
 void CallbackParameters::bind (ParameterManager& manager)
 {
     // A scope too short for the indices read here keeps the defaults rather than be read past its end.
-    auto use = [&manager] (const double*& target, const std::string& name, int size)
-    {
+    auto use = [&manager] (const double*& target, const std::string& name, int size) {
         if (const auto* scope = manager.findScope (name); scope != nullptr && scope->size() >= size)
             target = manager.getValues (name);
     };

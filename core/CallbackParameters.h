@@ -56,10 +56,10 @@ public:
         trackTimelineOffset = 2,
         trackGain = 3,
         selectedCue = 4,
-        cue1Active = 5,  // to "Cue 5 Active" at 9
-        cue1Frame = 10,  // to "Cue 5 Frame" at 14
+        cue1Active = 5, // to "Cue 5 Active" at 9
+        cue1Frame = 10, // to "Cue 5 Frame" at 14
         cue5Frame = 14,
-        cue1Loop = 15,   // to "Cue 5 Loop" at 19
+        cue1Loop = 15,      // to "Cue 5 Loop" at 19
         cue1LoopFrame = 25, // to "Cue 5 Loop Frame" at 29
         cueSyncBoxFrame = 30
     };

@@ -245,34 +245,34 @@ private:
     static void writeSyncBurst (float* const* outputs, int numOutputs, int numFrames) noexcept;
     void prepareListenDelay (double rate, int maximumBlockSize);
 
-    KorvidanAudioProcessor& processor;                         // 1
-    double sampleRate;                                         // 2
-    std::atomic<bool> offline { false };                       // 3
-    ParameterManager parameterManager;                         // 4
+    KorvidanAudioProcessor& processor;   // 1
+    double sampleRate;                   // 2
+    std::atomic<bool> offline { false }; // 3
+    ParameterManager parameterManager;   // 4
     CallbackParameters params;
-    DiskTaskManager diskTaskManager;                           // 5
-    PresetPaths presetPaths;                                   // 6
-    SampleManager sampleManager;                               // 7
-    SampleSlotTable slotTable;                                 // 8
-    Korvidan_PreferenceManager preferenceManager;              // 9
-    EditorSizePresets editorSizePresets { 1200.0f, 772.0f };  // 10, 11
-    TransportRecord transport;                                 // 12
-    LatencyDelay latencyDelay;                                 // 13
-    juce::SmoothedValue<float> abDelaySmoothing;               // 14
+    DiskTaskManager diskTaskManager;                         // 5
+    PresetPaths presetPaths;                                 // 6
+    SampleManager sampleManager;                             // 7
+    SampleSlotTable slotTable;                               // 8
+    Korvidan_PreferenceManager preferenceManager;            // 9
+    EditorSizePresets editorSizePresets { 1200.0f, 772.0f }; // 10, 11
+    TransportRecord transport;                               // 12
+    LatencyDelay latencyDelay;                               // 13
+    juce::SmoothedValue<float> abDelaySmoothing;             // 14
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> abDelayLine;
-    Audio streamA { 1, (int64_t) streamBufferFrames };         // 15
+    Audio streamA { 1, (int64_t) streamBufferFrames }; // 15
     Audio streamB { 1, (int64_t) streamBufferFrames };
-    Analyzer analyzer;                                         // 16
-    LoudnessManager loudnessManager;                           // 17
-    StereoMonitorStage stereoMonitor;                          // 18
-    StreamCrossfade crossfade;                                 // 19
-    ListeningFilterBank filterBank;                            // 20
-    SmoothedGain gainA, gainB;                                 // 21
-    MeterData meterDataA, meterDataB;                          // 22
-    TransportRestartTrigger restartTrigger;                    // 23
-    std::atomic<int> lastSelectedCue { -1 };                   // 24
-    std::atomic<int> lastSelectedTrack { -1 };                 // 25
-    std::atomic<bool> syncCaptureRequested { false };          // 26
+    Analyzer analyzer;                                // 16
+    LoudnessManager loudnessManager;                  // 17
+    StereoMonitorStage stereoMonitor;                 // 18
+    StreamCrossfade crossfade;                        // 19
+    ListeningFilterBank filterBank;                   // 20
+    SmoothedGain gainA, gainB;                        // 21
+    MeterData meterDataA, meterDataB;                 // 22
+    TransportRestartTrigger restartTrigger;           // 23
+    std::atomic<int> lastSelectedCue { -1 };          // 24
+    std::atomic<int> lastSelectedTrack { -1 };        // 25
+    std::atomic<bool> syncCaptureRequested { false }; // 26
     std::atomic<int> applyingDocument { 0 };
     std::atomic<int> streamKeptForTrack { -1 };
     Scopes scopes; // cached once the parameters exist, so no reaction looks a scope up by name

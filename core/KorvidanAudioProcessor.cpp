@@ -35,7 +35,7 @@ void KorvidanAudioProcessor::prepareToPlay (double sampleRate, int maximumExpect
 void KorvidanAudioProcessor::releaseResources() {}
 
 juce::AudioPlayHead::PositionInfo KorvidanAudioProcessor::fixPreRollPosition (juce::AudioPlayHead::PositionInfo position,
-                                                                             double sampleRate)
+                                                                              double sampleRate)
 {
     const auto ppq = position.getPpqPosition();
     if (position.getIsPlaying() && ppq.hasValue() && *ppq < 0.0)

@@ -122,8 +122,8 @@ void Korvidan::onAnalysisChanged (int index, double value)
             break;
 
         case A::filterSwitch: filterBank.setOn (value != 0.0); break;
-        case A::filterMode:   filterBank.setMode (P::toInt (value)); break;
-        case A::filterSlope:  filterBank.setSlope (P::toInt (value)); break;
+        case A::filterMode: filterBank.setMode (P::toInt (value)); break;
+        case A::filterSlope: filterBank.setSlope (P::toInt (value)); break;
 
         case A::filterLowFreq:
             filterBank.setLowFrequency ((float) value);

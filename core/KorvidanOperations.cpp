@@ -121,8 +121,7 @@ void Korvidan::lockFrequencyZoomToFilter()
         setModelValue (an, A::frequencyZoomSwitch, 1.0);
 
     const double low = an.getValue (A::filterLowFreq), high = an.getValue (A::filterHighFreq);
-    const auto zoomTo = [&] (double from, double to)
-    {
+    const auto zoomTo = [&] (double from, double to) {
         setModelValue (an, A::frequencyZoomLow, from);
         setModelValue (an, A::frequencyZoomHigh, to);
     };
@@ -272,8 +271,7 @@ void Korvidan::onMatchResult (float offsetA, float offsetB) noexcept
     // the gain stages play them, while the host's normalised value (what the fader and the host
     // show) stops at the range's end: two streams far apart in loudness would otherwise play
     // tens of dB above the fader's top without anything showing it.
-    const auto setGain = [this] (ParameterScope& target, int index, double decibels)
-    {
+    const auto setGain = [this] (ParameterScope& target, int index, double decibels) {
         const auto& spec = target.getSpec (index);
         setModelValue (target, index, std::clamp (decibels, spec.min, spec.max));
     };

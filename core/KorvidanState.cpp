@@ -14,207 +14,207 @@ namespace korvix
 
 namespace
 {
-    // A document write: the framework writes to a temporary file and renames it over the
-    // target, so a failed write leaves the previous file whole.
-    bool writeDocument (const juce::XmlElement& root, const juce::File& file)
+// A document write: the framework writes to a temporary file and renames it over the
+// target, so a failed write leaves the previous file whole.
+bool writeDocument (const juce::XmlElement& root, const juce::File& file)
+{
+    return file != juce::File() && root.writeTo (file, juce::XmlElement::TextFormat());
+}
+
+// Relative paths would resolve against the host's working folder.
+juce::File fileAt (const juce::String& path)
+{
+    return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+}
+
+// Our documents nest four elements deep. The framework's parser recurses once per level,
+// and a few tens of kilobytes of nested tags exhaust a thread's stack.
+constexpr int maximumDocumentDepth = 64;
+
+// Reads markup as the framework's parser does, so that both see the same elements: one scan
+// for what that parser cannot read safely.
+class MarkupScan
+{
+public:
+    MarkupScan (const char* text, size_t length) : p (text), end (text + length) {}
+
+    // False for a processing instruction after the XML declaration (the parser never returns
+    // from one that text follows inside an element), a document type (its entities expand
+    // without limit), elements nested deeper than the bound, and anything whose reading by
+    // the parser this scan cannot follow exactly: it would not count the same depth. Stops
+    // where the parser stops reading: after the root element, or where markup is left open
+    // (the parser then fails).
+    bool isSafe()
     {
-        return file != juce::File() && root.writeTo (file, juce::XmlElement::TextFormat());
-    }
+        skipSpace();
+        if (startsWith ("<?xml") && ! skipPast (5, "?>"))
+            return false;
 
-    // Relative paths would resolve against the host's working folder.
-    juce::File fileAt (const juce::String& path)
-    {
-        return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
-    }
-
-    // Our documents nest four elements deep. The framework's parser recurses once per level,
-    // and a few tens of kilobytes of nested tags exhaust a thread's stack.
-    constexpr int maximumDocumentDepth = 64;
-
-    // Reads markup as the framework's parser does, so that both see the same elements: one scan
-    // for what that parser cannot read safely.
-    class MarkupScan
-    {
-    public:
-        MarkupScan (const char* text, size_t length) : p (text), end (text + length) {}
-
-        // False for a processing instruction after the XML declaration (the parser never returns
-        // from one that text follows inside an element), a document type (its entities expand
-        // without limit), elements nested deeper than the bound, and anything whose reading by
-        // the parser this scan cannot follow exactly: it would not count the same depth. Stops
-        // where the parser stops reading: after the root element, or where markup is left open
-        // (the parser then fails).
-        bool isSafe()
+        int depth = 0;
+        while (p < end)
         {
-            skipSpace();
-            if (startsWith ("<?xml") && ! skipPast (5, "?>"))
-                return false;
-
-            int depth = 0;
-            while (p < end)
+            if (*p == '&' && depth > 0)
             {
-                if (*p == '&' && depth > 0)
-                {
-                    if (! skipEntity())
-                        return false;
-                    continue;
-                }
-                if (*p != '<')
-                {
-                    ++p;
-                    continue;
-                }
-
-                if (startsWith ("<!--"))
-                {
-                    if (! skipPast (4, "-->"))
-                        return false;
-                }
-                else if (depth > 0 && startsWith ("<![CDATA["))
-                {
-                    if (! skipPast (9, "]]>"))
-                        return false;
-                }
-                else if (startsWith ("</"))
-                {
-                    if (depth == 0)
-                        return false;
-                    // Without a '>' the parser closes every open element here.
-                    if (! skipPast (2, ">") || --depth == 0)
-                        return true;
-                }
-                else
-                {
-                    bool opened = false;
-                    if (! readTag (opened))
-                        return false;
-                    if (! opened && depth == 0)
-                        return true;
-                    if (opened && ++depth > maximumDocumentDepth)
-                        return false;
-                }
+                if (! skipEntity())
+                    return false;
+                continue;
             }
-            return depth == 0;
-        }
-
-    private:
-        static bool isSpace (char c) { return c == ' ' || (c >= 9 && c <= 13); }
-        static bool isDigit (char c) { return c >= '0' && c <= '9'; }
-        static bool isHexDigit (char c) { return isDigit (c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-        // The parser's name characters, ASCII only: it also takes letters beyond ASCII, which
-        // our names never use.
-        static bool isNameChar (char c)
-        {
-            return isDigit (c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '-' || c == ':'
-                   || c == '.';
-        }
-
-        bool startsWith (const char* s) const
-        {
-            const auto n = std::strlen (s);
-            return (size_t) (end - p) >= n && std::memcmp (p, s, n) == 0;
-        }
-
-        // Past the first s that begins at least from characters on, as the parser searches.
-        bool skipPast (size_t from, const char* s)
-        {
-            const auto found = std::search (p + from, end, s, s + std::strlen (s));
-            if (found == end)
-                return false;
-            p = found + std::strlen (s);
-            return true;
-        }
-
-        void skipSpace()
-        {
-            while (p < end && isSpace (*p))
-                ++p;
-        }
-
-        bool skipName()
-        {
-            const auto start = p;
-            while (p < end && isNameChar (*p))
-                ++p;
-            return p != start;
-        }
-
-        // The usual forms only: "&name;", "&#digits;" (at most 12) and "&#xhex;" (at most 8).
-        // The parser reads others to the next ';' wherever it lies, past quotes and tags, and
-        // parses a name that starts with '<' as elements.
-        bool skipEntity()
-        {
-            ++p;
-            if (p < end && *p == '#')
+            if (*p != '<')
             {
                 ++p;
-                const bool hex = p < end && (*p == 'x' || *p == 'X');
-                if (hex)
-                    ++p;
-                const auto digits = p;
-                while (p < end && (hex ? isHexDigit (*p) : isDigit (*p)))
-                    ++p;
-                const auto count = p - digits;
-                if (hex ? count > 8 : (count < 1 || count > 12))
+                continue;
+            }
+
+            if (startsWith ("<!--"))
+            {
+                if (! skipPast (4, "-->"))
                     return false;
             }
-            else if (! skipName())
+            else if (depth > 0 && startsWith ("<![CDATA["))
             {
-                return false;
+                if (! skipPast (9, "]]>"))
+                    return false;
             }
-            return p < end && *p++ == ';';
+            else if (startsWith ("</"))
+            {
+                if (depth == 0)
+                    return false;
+                // Without a '>' the parser closes every open element here.
+                if (! skipPast (2, ">") || --depth == 0)
+                    return true;
+            }
+            else
+            {
+                bool opened = false;
+                if (! readTag (opened))
+                    return false;
+                if (! opened && depth == 0)
+                    return true;
+                if (opened && ++depth > maximumDocumentDepth)
+                    return false;
+            }
         }
+        return depth == 0;
+    }
 
-        // From '<' to the end of the start tag; opened is false for an empty-element tag.
-        bool readTag (bool& opened)
+private:
+    static bool isSpace (char c) { return c == ' ' || (c >= 9 && c <= 13); }
+    static bool isDigit (char c) { return c >= '0' && c <= '9'; }
+    static bool isHexDigit (char c) { return isDigit (c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+    // The parser's name characters, ASCII only: it also takes letters beyond ASCII, which
+    // our names never use.
+    static bool isNameChar (char c)
+    {
+        return isDigit (c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '-' || c == ':'
+               || c == '.';
+    }
+
+    bool startsWith (const char* s) const
+    {
+        const auto n = std::strlen (s);
+        return (size_t) (end - p) >= n && std::memcmp (p, s, n) == 0;
+    }
+
+    // Past the first s that begins at least from characters on, as the parser searches.
+    bool skipPast (size_t from, const char* s)
+    {
+        const auto found = std::search (p + from, end, s, s + std::strlen (s));
+        if (found == end)
+            return false;
+        p = found + std::strlen (s);
+        return true;
+    }
+
+    void skipSpace()
+    {
+        while (p < end && isSpace (*p))
+            ++p;
+    }
+
+    bool skipName()
+    {
+        const auto start = p;
+        while (p < end && isNameChar (*p))
+            ++p;
+        return p != start;
+    }
+
+    // The usual forms only: "&name;", "&#digits;" (at most 12) and "&#xhex;" (at most 8).
+    // The parser reads others to the next ';' wherever it lies, past quotes and tags, and
+    // parses a name that starts with '<' as elements.
+    bool skipEntity()
+    {
+        ++p;
+        if (p < end && *p == '#')
         {
             ++p;
+            const bool hex = p < end && (*p == 'x' || *p == 'X');
+            if (hex)
+                ++p;
+            const auto digits = p;
+            while (p < end && (hex ? isHexDigit (*p) : isDigit (*p)))
+                ++p;
+            const auto count = p - digits;
+            if (hex ? count > 8 : (count < 1 || count > 12))
+                return false;
+        }
+        else if (! skipName())
+        {
+            return false;
+        }
+        return p < end && *p++ == ';';
+    }
+
+    // From '<' to the end of the start tag; opened is false for an empty-element tag.
+    bool readTag (bool& opened)
+    {
+        ++p;
+        skipSpace();
+        if (! skipName())
+            return false;
+
+        for (;;)
+        {
             skipSpace();
+            if (startsWith ("/>"))
+            {
+                p += 2;
+                return true;
+            }
+            if (startsWith (">"))
+            {
+                ++p;
+                opened = true;
+                return true;
+            }
+
             if (! skipName())
                 return false;
+            skipSpace();
+            if (p == end || *p++ != '=')
+                return false;
+            skipSpace();
+            if (p == end || (*p != '"' && *p != '\''))
+                return false;
 
-            for (;;)
+            const char quote = *p++;
+            while (p < end && *p != quote)
             {
-                skipSpace();
-                if (startsWith ("/>"))
-                {
-                    p += 2;
-                    return true;
-                }
-                if (startsWith (">"))
-                {
+                if (*p != '&')
                     ++p;
-                    opened = true;
-                    return true;
-                }
-
-                if (! skipName())
+                else if (! skipEntity())
                     return false;
-                skipSpace();
-                if (p == end || *p++ != '=')
-                    return false;
-                skipSpace();
-                if (p == end || (*p != '"' && *p != '\''))
-                    return false;
-
-                const char quote = *p++;
-                while (p < end && *p != quote)
-                {
-                    if (*p != '&')
-                        ++p;
-                    else if (! skipEntity())
-                        return false;
-                }
-                if (p == end)
-                    return false;
-                ++p;
             }
+            if (p == end)
+                return false;
+            ++p;
         }
+    }
 
-        const char* p;
-        const char* const end;
-    };
+    const char* p;
+    const char* const end;
+};
 } // namespace
 
 std::unique_ptr<juce::XmlElement> Korvidan::parseDocument (const char* utf8, size_t size)

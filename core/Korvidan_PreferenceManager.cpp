@@ -14,13 +14,11 @@ Korvidan_PreferenceManager::Korvidan_PreferenceManager (ParameterManager& manage
 void Korvidan_PreferenceManager::createPreferences()
 {
     const auto own = [this] (int index, double min, double max, int type, int display, const juce::String& name,
-                             double fallback, std::vector<std::string> choices = {})
-    {
+                             double fallback, std::vector<std::string> choices = {}) {
         const double value = getValue (name, fallback);
         addPreference ({ scopeName, index }, ParameterSpec (min, max, value, type, display, name, 0, std::move (choices)));
     };
-    const auto mirror = [this] (const std::string& scope, int sourceIndex, int index)
-    {
+    const auto mirror = [this] (const std::string& scope, int sourceIndex, int index) {
         mirrorParameter ({ scope, sourceIndex }, { scopeName, index });
     };
 

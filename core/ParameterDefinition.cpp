@@ -26,7 +26,9 @@ void ParameterSpec::updateSkew() noexcept
 {
     switch (type)
     {
-        case 4: case 5: case 9: skew = 4.0; break;
+        case 4:
+        case 5:
+        case 9: skew = 4.0; break;
         case 6: skew = 1.0; break;
         case 7: skew = 2.0; break;
         case 8: skew = 3.0; break;
@@ -90,19 +92,25 @@ juce::String ParameterSpec::valueToText (float x) const
         case percent:
             number = juce::String (juce::roundToIntAccurate (toNormalised (x) * 100.0)) + "%";
             break;
-        case timeWindow:   number = formatTimeWindow (x); break;
+        case timeWindow: number = formatTimeWindow (x); break;
         case milliseconds: suffix = " ms"; break;
-        case seconds:      suffix = " s";  number = juce::String (x, 1); break;
-        case hertz:        suffix = " Hz"; break;
-        case kilohertz:    suffix = " kHz"; number = juce::String (x, 2); break;
+        case seconds:
+            suffix = " s";
+            number = juce::String (x, 1);
+            break;
+        case hertz: suffix = " Hz"; break;
+        case kilohertz:
+            suffix = " kHz";
+            number = juce::String (x, 2);
+            break;
         case decibels:
             if (x > 0.0f)
                 prefix = "+";
             suffix = " dB";
             number = juce::String (x, 1);
             break;
-        case lufs:         suffix = " LUFS"; break;
-        default:           break;
+        case lufs: suffix = " LUFS"; break;
+        default: break;
     }
 
     return prefix + number + suffix;

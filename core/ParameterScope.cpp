@@ -5,19 +5,19 @@ namespace korvix
 
 namespace
 {
-    static_assert (std::atomic_ref<double>::is_always_lock_free, "values are read on the audio thread");
+static_assert (std::atomic_ref<double>::is_always_lock_free, "values are read on the audio thread");
 
-    void atomicStore (double& slot, double value) noexcept
-    {
-        std::atomic_ref<double> (slot).store (value, std::memory_order_relaxed);
-    }
+void atomicStore (double& slot, double value) noexcept
+{
+    std::atomic_ref<double> (slot).store (value, std::memory_order_relaxed);
+}
 
-    double atomicLoad (const double& slot) noexcept
-    {
-        return std::atomic_ref<double> (const_cast<double&> (slot)).load (std::memory_order_relaxed);
-    }
+double atomicLoad (const double& slot) noexcept
+{
+    return std::atomic_ref<double> (const_cast<double&> (slot)).load (std::memory_order_relaxed);
+}
 
-    constexpr const char* parameterTag = "Parameter";
+constexpr const char* parameterTag = "Parameter";
 }
 
 ParameterScope::ParameterScope() : ParameterScope ("Default", "Default", true, nullptr) {}
@@ -84,23 +84,19 @@ void ParameterScope::setParameter (int index, const ParameterSpec& spec)
     if (plainRange)
         range = { (float) spec.min, (float) spec.max, spec.type == ParameterSpec::stepped ? 1.0f : 0.0f };
 
-    auto attributes = Attributes().withMeta (spec.isMetaParameter())
-                                  .withAutomatable (true)
-                                  .withDiscrete (spec.type == ParameterSpec::stepped)
-                                  .withCategory (juce::AudioProcessorParameter::genericParameter)
-                                  .withBoolean (false);
+    auto attributes = Attributes().withMeta (spec.isMetaParameter()).withAutomatable (true).withDiscrete (spec.type == ParameterSpec::stepped).withCategory (juce::AudioProcessorParameter::genericParameter).withBoolean (false);
 
     if (plainRange)
         attributes = attributes.withStringFromValueFunction ([s = spec] (float x, int) { return s.valueToText (x); })
-                               .withValueFromStringFunction ([s = spec] (const juce::String& t) { return s.textToValue (t); });
+                         .withValueFromStringFunction ([s = spec] (const juce::String& t) { return s.textToValue (t); });
     else
         attributes = attributes.withStringFromValueFunction ([s = spec] (float x, int) { return s.normalisedValueToText (x); })
-                               .withValueFromStringFunction ([s = spec] (const juce::String& t) { return s.textToNormalisedValue (t); });
+                         .withValueFromStringFunction ([s = spec] (const juce::String& t) { return s.textToNormalisedValue (t); });
 
     const juce::String id = spec.name;
     auto* parameter = treeState->createAndAddParameter (
         std::make_unique<juce::AudioProcessorValueTreeState::Parameter> (juce::ParameterID (id), id, range,
-                                                                          (float) (plainRange ? v : n), attributes));
+                                                                         (float) (plainRange ? v : n), attributes));
 
     // The tree state refuses an identifier it already has; the existing parameter is ours then.
     if (parameter == nullptr)

@@ -122,14 +122,18 @@ private:
         std::atomic<T> value {};
         AtomicSlot() = default;
         AtomicSlot (const AtomicSlot& other) noexcept : value (other.value.load()) {}
-        AtomicSlot& operator= (const AtomicSlot& other) noexcept { value.store (other.value.load()); return *this; }
+        AtomicSlot& operator= (const AtomicSlot& other) noexcept
+        {
+            value.store (other.value.load());
+            return *this;
+        }
     };
 
     struct ListenerLists
     {
-        std::vector<Registration> fixed;      // kinds other than 1: built with the model, walked anywhere
-        std::vector<ParameterListener*> ui;   // kind 1: message thread only
-        AtomicSlot<int> uiCount;              // readable anywhere
+        std::vector<Registration> fixed;    // kinds other than 1: built with the model, walked anywhere
+        std::vector<ParameterListener*> ui; // kind 1: message thread only
+        AtomicSlot<int> uiCount;            // readable anywhere
     };
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;

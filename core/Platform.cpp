@@ -2,10 +2,10 @@
 
 #include <filesystem>
 #include <spawn.h>
-#include <thread>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -64,10 +64,10 @@ FileAttributes getFileAttributes (const juce::File& file)
 
 namespace
 {
-    std::filesystem::path toPath (const juce::File& file)
-    {
-        return std::filesystem::path (file.getFullPathName().toStdString());
-    }
+std::filesystem::path toPath (const juce::File& file)
+{
+    return std::filesystem::path (file.getFullPathName().toStdString());
+}
 } // namespace
 
 bool isSameFile (const juce::File& first, const juce::File& second)

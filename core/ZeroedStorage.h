@@ -9,8 +9,8 @@
 #include <type_traits>
 #include <utility>
 
-#if defined (__linux__)
- #include <sys/mman.h>
+#if defined(__linux__)
+#include <sys/mman.h>
 #endif
 
 namespace korvix
@@ -23,7 +23,7 @@ namespace zeroed
 // for mapping (up to 32 MB) and serves later large requests from its heap, where calloc must clear
 // them: every analyser buffer was then written whole at construction. Large blocks are therefore
 // mapped here directly. Sanitizer builds keep calloc so that the sanitizer watches every block.
-#if defined (__linux__) && ! defined (__SANITIZE_ADDRESS__) && ! defined (__SANITIZE_THREAD__)
+#if defined(__linux__) && ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
 constexpr std::size_t mapFrom = std::size_t { 64 } << 10;
 #else
 constexpr std::size_t mapFrom = ~std::size_t { 0 };
@@ -31,7 +31,7 @@ constexpr std::size_t mapFrom = ~std::size_t { 0 };
 
 inline void* allocate (std::size_t bytes)
 {
-#if defined (__linux__)
+#if defined(__linux__)
     if (bytes >= mapFrom)
     {
         void* block = mmap (nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -48,7 +48,7 @@ inline void* allocate (std::size_t bytes)
 
 inline void release (void* block, std::size_t bytes) noexcept
 {
-#if defined (__linux__)
+#if defined(__linux__)
     if (bytes >= mapFrom)
     {
         munmap (block, bytes);

@@ -13,55 +13,55 @@ namespace korvix
 
 namespace
 {
-    // Whole-file jobs read the file in pieces of this length, so that no job ever holds the
-    // whole file (an hour at 96 kHz would be gigabytes); the results do not depend on it.
-    constexpr double chunkSeconds = 5.0;
-    // The integrator never receives more than this at once.
-    constexpr double loudnessChunkSeconds = 30.0;
+// Whole-file jobs read the file in pieces of this length, so that no job ever holds the
+// whole file (an hour at 96 kHz would be gigabytes); the results do not depend on it.
+constexpr double chunkSeconds = 5.0;
+// The integrator never receives more than this at once.
+constexpr double loudnessChunkSeconds = 30.0;
 
-    int64_t framesFor (double seconds, double sampleRate, int64_t length)
+int64_t framesFor (double seconds, double sampleRate, int64_t length)
+{
+    const auto frames = sampleRate > 0.0 ? (int64_t) (seconds * sampleRate) : (int64_t) 1 << 18;
+    return std::clamp<int64_t> (length, 0, std::max<int64_t> (1, frames));
+}
+
+class LoudnessFeed
+{
+public:
+    explicit LoudnessFeed (double sampleRate) : integrator ((int) sampleRate)
     {
-        const auto frames = sampleRate > 0.0 ? (int64_t) (seconds * sampleRate) : (int64_t) 1 << 18;
-        return std::clamp<int64_t> (length, 0, std::max<int64_t> (1, frames));
+        integrator.setSampleRate ((int) sampleRate);
+        integrator.reset();
     }
 
-    class LoudnessFeed
+    void feed (const Audio& source, int64_t offset, int64_t count, double sampleRate)
     {
-    public:
-        explicit LoudnessFeed (double sampleRate) : integrator ((int) sampleRate)
+        const auto chunk = framesFor (loudnessChunkSeconds, sampleRate, count);
+
+        for (int64_t done = 0; done < count; done += chunk)
         {
-            integrator.setSampleRate ((int) sampleRate);
-            integrator.reset();
+            const auto n = std::min (chunk, count - done);
+            const float* left = source.getSamplePointer (0, offset + done);
+            // Mono plays on both channels of B, so it is measured as dual mono.
+            const float* right = source.getNumChannels() == 2 ? source.getSamplePointer (1, offset + done) : left;
+            integrator.processBlock (left, right, (int) n);
         }
-
-        void feed (const Audio& source, int64_t offset, int64_t count, double sampleRate)
-        {
-            const auto chunk = framesFor (loudnessChunkSeconds, sampleRate, count);
-
-            for (int64_t done = 0; done < count; done += chunk)
-            {
-                const auto n = std::min (chunk, count - done);
-                const float* left = source.getSamplePointer (0, offset + done);
-                // Mono plays on both channels of B, so it is measured as dual mono.
-                const float* right = source.getNumChannels() == 2 ? source.getSamplePointer (1, offset + done) : left;
-                integrator.processBlock (left, right, (int) n);
-            }
-        }
-
-        float result()
-        {
-            const auto loudness = integrator.getIntegratedLoudness();
-            return loudness.valid ? (float) loudness.value : SampleInfo::notMeasured;
-        }
-
-    private:
-        zanalysis::COfflineLoudnessIntegrator integrator;
-    };
-
-    bool canMeasure (double sampleRate, int64_t frames)
-    {
-        return frames > 0 && std::isfinite (sampleRate) && sampleRate >= 1.0;
     }
+
+    float result()
+    {
+        const auto loudness = integrator.getIntegratedLoudness();
+        return loudness.valid ? (float) loudness.value : SampleInfo::notMeasured;
+    }
+
+private:
+    zanalysis::COfflineLoudnessIntegrator integrator;
+};
+
+bool canMeasure (double sampleRate, int64_t frames)
+{
+    return frames > 0 && std::isfinite (sampleRate) && sampleRate >= 1.0;
+}
 } // namespace
 
 float measureIntegratedLoudness (const Audio& buffer, double sampleRate, int64_t frames)

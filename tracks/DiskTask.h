@@ -16,11 +16,11 @@ class WaveformInfo;
 
 enum class DiskTaskType : std::int32_t
 {
-    loadWhole = 0,       // worker A: whole file into the record's buffer, then its overview
-    preload = 1,         // worker A: the first frames into the record's buffer
-    streamBlock = 2,     // worker A: one block of a streaming voice's ring
-    buildOverview = 3,   // worker B: the overview, reading the file in chunks
-    measureLoudness = 4  // worker B: integrated loudness, reading the file in chunks
+    loadWhole = 0,      // worker A: whole file into the record's buffer, then its overview
+    preload = 1,        // worker A: the first frames into the record's buffer
+    streamBlock = 2,    // worker A: one block of a streaming voice's ring
+    buildOverview = 3,  // worker B: the overview, reading the file in chunks
+    measureLoudness = 4 // worker B: integrated loudness, reading the file in chunks
 };
 
 /** Receives finished disk tasks (the sample manager). Called on a disk worker: must not block. */

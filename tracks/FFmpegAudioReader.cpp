@@ -7,8 +7,8 @@ namespace korvix
 
 namespace
 {
-    // Frames of silence handed out at a time once the decoder has nothing more.
-    constexpr juce::int64 endOfStreamFrames = 256;
+// Frames of silence handed out at a time once the decoder has nothing more.
+constexpr juce::int64 endOfStreamFrames = 256;
 }
 
 FFmpegAudioReader::FFmpegAudioReader (juce::InputStream* stream, const juce::String& name, const char* demuxer)

@@ -19,59 +19,59 @@ namespace korvix
 
 namespace
 {
-    // Decoding restarts this many codec frames before a seek target, so that the target
-    // decodes exactly as in a linear decode. MP3 decoders need the most: they output silence
-    // and then converge until the bit reservoir is refilled (up to 9 frames measured at low
-    // bit rates).
-    constexpr int seekPreRollCodecFrames = 16;
-    constexpr int64_t minimumSeekPreRoll = 4096;
-    constexpr int ioBufferBytes = 32768;
+// Decoding restarts this many codec frames before a seek target, so that the target
+// decodes exactly as in a linear decode. MP3 decoders need the most: they output silence
+// and then converge until the bit reservoir is refilled (up to 9 frames measured at low
+// bit rates).
+constexpr int seekPreRollCodecFrames = 16;
+constexpr int64_t minimumSeekPreRoll = 4096;
+constexpr int ioBufferBytes = 32768;
 
-    int readFromStream (void* opaque, uint8_t* buffer, int size)
+int readFromStream (void* opaque, uint8_t* buffer, int size)
+{
+    auto& stream = *static_cast<juce::InputStream*> (opaque);
+    const int n = stream.read (buffer, size);
+    return n > 0 ? n : AVERROR_EOF;
+}
+
+int64_t seekInStream (void* opaque, int64_t offset, int whence)
+{
+    auto& stream = *static_cast<juce::InputStream*> (opaque);
+
+    if ((whence & AVSEEK_SIZE) != 0)
     {
-        auto& stream = *static_cast<juce::InputStream*> (opaque);
-        const int n = stream.read (buffer, size);
-        return n > 0 ? n : AVERROR_EOF;
+        const auto total = stream.getTotalLength();
+        return total >= 0 ? total : AVERROR (ENOSYS);
     }
 
-    int64_t seekInStream (void* opaque, int64_t offset, int whence)
-    {
-        auto& stream = *static_cast<juce::InputStream*> (opaque);
+    int64_t target = 0;
 
-        if ((whence & AVSEEK_SIZE) != 0)
+    switch (whence & ~AVSEEK_FORCE)
+    {
+        case SEEK_SET: target = offset; break;
+        case SEEK_CUR: target = stream.getPosition() + offset; break;
+        case SEEK_END:
         {
             const auto total = stream.getTotalLength();
-            return total >= 0 ? total : AVERROR (ENOSYS);
+            if (total < 0)
+                return AVERROR (ENOSYS);
+            target = total + offset;
+            break;
         }
-
-        int64_t target = 0;
-
-        switch (whence & ~AVSEEK_FORCE)
-        {
-            case SEEK_SET: target = offset; break;
-            case SEEK_CUR: target = stream.getPosition() + offset; break;
-            case SEEK_END:
-            {
-                const auto total = stream.getTotalLength();
-                if (total < 0)
-                    return AVERROR (ENOSYS);
-                target = total + offset;
-                break;
-            }
-            default: return AVERROR (EINVAL);
-        }
-
-        if (target < 0)
-            return AVERROR (EINVAL);
-
-        return stream.setPosition (target) ? target : AVERROR (EIO);
+        default: return AVERROR (EINVAL);
     }
 
-    // Demuxers may try to open further files (MPEG-4 data references, playlists): never.
-    int refuseToOpen (AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**)
-    {
-        return AVERROR (EPERM);
-    }
+    if (target < 0)
+        return AVERROR (EINVAL);
+
+    return stream.setPosition (target) ? target : AVERROR (EIO);
+}
+
+// Demuxers may try to open further files (MPEG-4 data references, playlists): never.
+int refuseToOpen (AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**)
+{
+    return AVERROR (EPERM);
+}
 } // namespace
 
 struct FFmpegDecoder::Impl
@@ -128,7 +128,7 @@ struct FFmpegDecoder::Impl
 
         AVDictionary* options = nullptr;
         if (isMp3)
-            av_dict_set (&options, "usetoc", "0", 0);  // the table of contents only gives approximate positions
+            av_dict_set (&options, "usetoc", "0", 0); // the table of contents only gives approximate positions
         else
             av_dict_set (&options, "enable_drefs", "0", 0);
 
@@ -165,7 +165,7 @@ struct FFmpegDecoder::Impl
 
         const auto* descriptor = avcodec_descriptor_get (stream->codecpar->codec_id);
         const bool lossless = descriptor != nullptr && (descriptor->props & AV_CODEC_PROP_LOSSLESS) != 0
-                                && (descriptor->props & AV_CODEC_PROP_LOSSY) == 0;
+                              && (descriptor->props & AV_CODEC_PROP_LOSSY) == 0;
         // Each packet of a lossless intra-only codec (ALAC, FLAC) decodes on its own; lossy audio
         // codecs call themselves intra-only too, yet overlap with the previous packet.
         const bool independentPackets = lossless && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY) != 0;
@@ -250,7 +250,6 @@ struct FFmpegDecoder::Impl
 
         return end;
     }
-
 
     // The end of the audible part declared by an MP3 encoder's Xing/Info tag with its LAME
     // extension, in frames from the first decoded frame, as the demuxer computes it:
@@ -351,7 +350,8 @@ struct FFmpegDecoder::Impl
         // Same layout and rate on both sides: only the sample format changes.
         const auto outputFormat = floatingPoint ? AV_SAMPLE_FMT_FLT : AV_SAMPLE_FMT_S32;
         if (swr_alloc_set_opts2 (&resampler, &converterLayout, outputFormat, frame->sample_rate,
-                                 &converterLayout, (AVSampleFormat) frame->format, frame->sample_rate, 0, nullptr) < 0
+                                 &converterLayout, (AVSampleFormat) frame->format, frame->sample_rate, 0, nullptr)
+                < 0
             || swr_init (resampler) < 0)
         {
             swr_free (&resampler);

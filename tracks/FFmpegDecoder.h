@@ -43,14 +43,19 @@ public:
 
     struct Block
     {
-        int64_t start = 0;          // frame position of the first frame
+        int64_t start = 0; // frame position of the first frame
         int frames = 0;
         // frames x channels, interleaved, valid until the next call: integers, or the bits of
         // floats when isFloatingPoint()
         const std::int32_t* data = nullptr;
     };
 
-    enum class Result { block, endOfStream, failed };
+    enum class Result
+    {
+        block,
+        endOfStream,
+        failed
+    };
 
     /** Decodes the next block. Damaged packets are skipped; endOfStream is returned again on
         every further call until the next seek. May throw std::bad_alloc. */

@@ -273,8 +273,7 @@ void ListeningFilterBank::takePendingSettings() noexcept
         return;
 
     bool sectionsChanged = settle;
-    auto take = [&sectionsChanged] (auto& applied, const auto& pending)
-    {
+    auto take = [&sectionsChanged] (auto& applied, const auto& pending) {
         const auto value = pending.load (std::memory_order_relaxed);
         if (value != applied)
         {
@@ -339,7 +338,8 @@ void ListeningFilterBank::updateSections (bool immediately) noexcept
 {
     for (int s = 0; s < (int) sets.size(); ++s)
     {
-        bool active = on && (s < 4 ? mode == inside : s < 6 ? mode == high : mode == low);
+        bool active = on && (s < 4 ? mode == inside : s < 6 ? mode == high
+                                                            : mode == low);
         if (s == 1 || s == 3)
             active = active && lowEdge.current > minimumEdge;
         if (s == 0 || s == 2)

@@ -77,7 +77,12 @@ private:
 class ListeningFilterBank
 {
 public:
-    enum Mode { low = 0, inside = 1, high = 2 };
+    enum Mode
+    {
+        low = 0,
+        inside = 1,
+        high = 2
+    };
 
     static constexpr float minimumEdge = 10.0f;
     static constexpr float maximumEdge = 22000.0f;

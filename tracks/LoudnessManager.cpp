@@ -21,17 +21,16 @@ constexpr const char* noticeTitle = "Loudness Matching";
 
 LoudnessManager::LoudnessManager (double rate)
     : sampleRate (rate),
-      noticeDisplay ([] (const juce::String& text)
-                     {
-                         // A host without a screen (a render server, a headless test host) has no
-                         // monitor to place a message box on: JUCE would crash laying it out.
-                         if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
-                         {
-                             juce::Logger::writeToLog (juce::String (noticeTitle) + ": " + text);
-                             return;
-                         }
-                         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, noticeTitle, text, "OK");
-                     })
+      noticeDisplay ([] (const juce::String& text) {
+          // A host without a screen (a render server, a headless test host) has no
+          // monitor to place a message box on: JUCE would crash laying it out.
+          if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+          {
+              juce::Logger::writeToLog (juce::String (noticeTitle) + ": " + text);
+              return;
+          }
+          juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, noticeTitle, text, "OK");
+      })
 {
     startTimer (noticePollMs);
 }
@@ -121,11 +120,11 @@ std::pair<float, float> LoudnessManager::offsetsFor (int mode, double a, double 
 {
     switch (mode)
     {
-        case matchBToA:     return { 0.0f, (float) (a - b) };
-        case matchAToB:     return { (float) (b - a), 0.0f };
+        case matchBToA: return { 0.0f, (float) (a - b) };
+        case matchAToB: return { (float) (b - a), 0.0f };
         case matchToLowest: return { (float) (std::min (a, b) - a), (float) (std::min (a, b) - b) };
         case matchToTarget: return { (float) (targetLufs - a), (float) (targetLufs - b) };
-        default:            return { 0.0f, 0.0f };
+        default: return { 0.0f, 0.0f };
     }
 }
 
@@ -140,8 +139,7 @@ void LoudnessManager::callHandler() noexcept
                                                 results.size() > 1 ? results[1] : 0.0, target.load());
 
     // The text is copied while the exception still exists: what() dies with it.
-    const auto keepError = [this] (const char* error)
-    {
+    const auto keepError = [this] (const char* error) {
         if (! handlerErrorPending.load())
         {
             std::strncpy (handlerError.data(), error, handlerError.size() - 1);

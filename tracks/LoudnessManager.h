@@ -94,19 +94,19 @@ private:
     void callHandler() noexcept;
     void timerCallback() override;
 
-    double sampleRate;                              // 1
-    std::atomic<bool> resetRequest { false };       // 2
-    std::atomic<bool> startRequest { false };       // 3
-    int countdown = 0;                              // 4, audio thread only
-    std::atomic<bool> finishRequest { false };      // 5
-    std::atomic<bool> armed { true };               // 6
-    Handler handler;                                // 7
+    double sampleRate;                                // 1
+    std::atomic<bool> resetRequest { false };         // 2
+    std::atomic<bool> startRequest { false };         // 3
+    int countdown = 0;                                // 4, audio thread only
+    std::atomic<bool> finishRequest { false };        // 5
+    std::atomic<bool> armed { true };                 // 6
+    Handler handler;                                  // 7
     std::vector<zanalysis::IAnalysisStream*> engines; // 8
-    std::vector<double> results;                    // 9, audio thread once running
-    std::atomic<int> answers { 0 };                 // 10
-    std::atomic<int> matchMode { matchBToA };       // 11
-    std::atomic<float> target { -14.0f };           // 12
-    std::atomic<bool> measuring { false };          // 13
+    std::vector<double> results;                      // 9, audio thread once running
+    std::atomic<int> answers { 0 };                   // 10
+    std::atomic<int> matchMode { matchBToA };         // 11
+    std::atomic<float> target { -14.0f };             // 12
+    std::atomic<bool> measuring { false };            // 13
 
     std::atomic<int> pendingNotice { noNotice };
     // A handler's error text, copied on the audio thread and written out by the timer.

@@ -65,8 +65,7 @@ void MemoryVoice::render (Audio& out, int frameCount) noexcept
     float* dest[2] = { out.getSamplePointer (0, 0), out.getSamplePointer (1, 0) };
     const float* src[2] = { source->getSamplePointer (0, 0), source->getSamplePointer (1, 0) };
 
-    const auto advance = [&]
-    {
+    const auto advance = [&] {
         position += step;
 
         if (position >= wrapAt)
@@ -78,8 +77,7 @@ void MemoryVoice::render (Audio& out, int frameCount) noexcept
         }
     };
 
-    const auto silence = [&] (int frame)
-    {
+    const auto silence = [&] (int frame) {
         for (int ch = 0; ch < channels; ++ch)
             dest[ch][frame] = 0.0f;
     };

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tracks/SampleManager.h"
 #include "tracks/SampleFinder.h"
+#include "tracks/SampleManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

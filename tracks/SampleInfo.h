@@ -65,7 +65,6 @@ public:
     static bool fileIsThere (const juce::String& path);
 
 private:
-
     std::unique_ptr<juce::AudioFormatReader> reader;
     std::unique_ptr<Audio> buffer;
     std::atomic<bool> available { true };

@@ -16,16 +16,16 @@ namespace korvix
 
 namespace
 {
-    void log (const juce::String& line)
-    {
-        juce::Logger::writeToLog (line);
-    }
+void log (const juce::String& line)
+{
+    juce::Logger::writeToLog (line);
+}
 
-    juce::String fromTagText (const TagLib::String& text)
-    {
-        const auto utf8 = text.to8Bit (true);
-        return juce::String::fromUTF8 (utf8.data(), (int) utf8.size());
-    }
+juce::String fromTagText (const TagLib::String& text)
+{
+    const auto utf8 = text.to8Bit (true);
+    return juce::String::fromUTF8 (utf8.data(), (int) utf8.size());
+}
 } // namespace
 
 SampleManager::SampleManager (DiskTaskManager& manager)
@@ -102,7 +102,9 @@ void SampleManager::post (int kind, int track)
 //==============================================================================
 int SampleManager::loadSample (int track, const juce::String& path)
 {
-    log ("SampleManager::loadSample" "inSampleIndex: " + juce::String (track) + " inFile: " + path);
+    log ("SampleManager::loadSample"
+         "inSampleIndex: "
+         + juce::String (track) + " inFile: " + path);
 
     if (! isTrack (track))
         return fileUnreadable;
@@ -473,21 +475,21 @@ void SampleManager::handleAsyncUpdate()
 //==============================================================================
 namespace
 {
-    // Joined by hand: the framework's child-file lookup would treat a name beginning with '~'
-    // as a home folder and ".." as the parent.
-    juce::String childPath (const juce::File& folder, const juce::String& name)
-    {
-        if (folder == juce::File())
-            return name;
-        return juce::File::addTrailingSeparator (folder.getFullPathName()) + name;
-    }
+// Joined by hand: the framework's child-file lookup would treat a name beginning with '~'
+// as a home folder and ".." as the parent.
+juce::String childPath (const juce::File& folder, const juce::String& name)
+{
+    if (folder == juce::File())
+        return name;
+    return juce::File::addTrailingSeparator (folder.getFullPathName()) + name;
+}
 
-    // The file name an archive may use: a bare name that stays inside the archive folder.
-    juce::String archiveFileName (const juce::String& path)
-    {
-        const auto name = getPathFileName (path);
-        return name == "." || name == ".." ? juce::String() : name;
-    }
+// The file name an archive may use: a bare name that stays inside the archive folder.
+juce::String archiveFileName (const juce::String& path)
+{
+    const auto name = getPathFileName (path);
+    return name == "." || name == ".." ? juce::String() : name;
+}
 } // namespace
 
 SampleManager::TrackList SampleManager::readTrackList (const juce::XmlElement& root, const char* elementName)
@@ -503,8 +505,7 @@ SampleManager::TrackList SampleManager::readTrackList (const juce::XmlElement& r
 
 void SampleManager::replaceTracks (TrackList list)
 {
-    const auto apply = [this] (const TrackList& tracksToLoad)
-    {
+    const auto apply = [this] (const TrackList& tracksToLoad) {
         clear();
         for (const auto& [track, path] : tracksToLoad)
             addSample (track, path);
@@ -541,8 +542,7 @@ void SampleManager::replaceTracks (TrackList list)
         generation = ++pendingGeneration;
     }
 
-    runRestore ([this, apply, generation, list = std::move (list)]
-    {
+    runRestore ([this, apply, generation, list = std::move (list)] {
         {
             const juce::ScopedLock scope (restoreQueueLock);
             if (pendingGeneration != generation)
@@ -622,8 +622,7 @@ SampleManager::ArchivePlan SampleManager::planArchive (const juce::File& folder)
     };
     std::vector<Claim> claims;
 
-    const auto isSameSource = [] (const juce::String& a, const juce::String& b)
-    {
+    const auto isSameSource = [] (const juce::String& a, const juce::String& b) {
         return a == b || (SampleInfo::fileIsThere (a) && platform::isSameFile (juce::File (a), juce::File (b)));
     };
 
@@ -666,11 +665,10 @@ SampleManager::ArchivePlan SampleManager::planArchive (const juce::File& folder)
             if (destination.isDirectory())
                 continue;
             const bool holdsAnotherTrack = destination.exists()
-                && std::any_of (sources.begin(), sources.end(), [&] (const juce::File& other)
-                                {
-                                    return platform::isSameFile (other, destination)
-                                        && ! (present && platform::isSameFile (other, source));
-                                });
+                                           && std::any_of (sources.begin(), sources.end(), [&] (const juce::File& other) {
+                                                  return platform::isSameFile (other, destination)
+                                                         && ! (present && platform::isSameFile (other, source));
+                                              });
             if (holdsAnotherTrack)
                 continue;
 
@@ -712,8 +710,7 @@ juce::StringArray SampleManager::findArchiveFilesToReplace (const juce::File& fo
         if (! copy.destination.exists())
             continue;
         const auto name = copy.destination.getFileName();
-        const bool ownCopy = std::any_of (previous.begin(), previous.end(), [&] (const auto& entry)
-                                          { return entry.first == copy.track && archiveFileName (entry.second) == name; });
+        const bool ownCopy = std::any_of (previous.begin(), previous.end(), [&] (const auto& entry) { return entry.first == copy.track && archiveFileName (entry.second) == name; });
         if (! ownCopy)
             names.add (name);
     }
@@ -752,8 +749,7 @@ void SampleManager::locateMissingSamples()
         return;
 
     std::weak_ptr<SampleManager*> owner = alive;
-    missingFileDialog (missing, [owner, missing] (MissingFileChoice choice)
-    {
+    missingFileDialog (missing, [owner, missing] (MissingFileChoice choice) {
         if (const auto manager = owner.lock())
             (*manager)->applyChoiceToTracks (missing, choice);
     });
@@ -833,8 +829,7 @@ bool SampleManager::locateMissingInState (const juce::XmlElement& root,
 
     std::weak_ptr<SampleManager*> owner = alive;
     auto document = std::make_shared<juce::XmlElement> (root);
-    missingFileDialog (missing, [owner, missing, document, whenChanged = std::move (whenChanged)] (MissingFileChoice choice)
-    {
+    missingFileDialog (missing, [owner, missing, document, whenChanged = std::move (whenChanged)] (MissingFileChoice choice) {
         const auto manager = owner.lock();
         if (manager == nullptr)
             return;

@@ -42,9 +42,9 @@ public:
     enum Result
     {
         fileOk = 0,
-        fileMissing = 1,       // only from checkSampleFile: loadSample stores a missing-file record
-        fileUnreadable = 2,    // also: records that cannot be made, a track outside 0..15
-        fileUnsupported = 3,   // not one of the reference-file extensions
+        fileMissing = 1,     // only from checkSampleFile: loadSample stores a missing-file record
+        fileUnreadable = 2,  // also: records that cannot be made, a track outside 0..15
+        fileUnsupported = 3, // not one of the reference-file extensions
         fileTooManyChannels = 4,
         fileRateTooHigh = 5
     };

@@ -21,10 +21,10 @@ class SlotVoice;
 // How a track follows the host: the value of its "Track Sync" parameter.
 enum PlaybackMode
 {
-    latchMode = 0,  // plays while the host plays, from where it stopped; wraps to 0 at the end
-    cueMode = 1,    // as latch; a restart sends it to its selected cue
-    syncMode = 2,   // follows the host position through the sync offset; silence past the end
-    manualMode = 3  // plays while "Track Transport" is 1, whatever the host does
+    latchMode = 0, // plays while the host plays, from where it stopped; wraps to 0 at the end
+    cueMode = 1,   // as latch; a restart sends it to its selected cue
+    syncMode = 2,  // follows the host position through the sync offset; silence past the end
+    manualMode = 3 // plays while "Track Transport" is 1, whatever the host does
 };
 
 // One track's player: the track's loaded record, where it should play, and its two voices

@@ -106,8 +106,7 @@ void SampleTable::publish (const std::array<SampleTableSnapshot::Entry, SampleTa
 
 size_t SampleTable::collect()
 {
-    const auto held = [this] (const SampleTableSnapshot* s)
-    {
+    const auto held = [this] (const SampleTableSnapshot* s) {
         return std::any_of (hazards.begin(), hazards.end(), [s] (const auto& h) { return h.load() == s; });
     };
 

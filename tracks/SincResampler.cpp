@@ -33,16 +33,15 @@ void accumulate (double* sums, const float* a, const float* b, float phi, const 
     const int groups = taps / 4;
     int g = 0;
 
-    const auto step = [&] (Doubles (&acc)[numChannels][2], int t)
-    {
+    const auto step = [&] (Doubles (&acc)[numChannels][2], int t) {
         const Floats ra = load (a + t);
         const Floats h = ra + phi * (load (b + t) - ra);
 
         for (int ch = 0; ch < numChannels; ++ch)
         {
             const Floats p = load (source[ch] + t) * h;
-            acc[ch][0] += __builtin_convertvector (__builtin_shufflevector (p, p, 0, 1), Doubles);
-            acc[ch][1] += __builtin_convertvector (__builtin_shufflevector (p, p, 2, 3), Doubles);
+            acc[ch][0] += __builtin_convertvector(__builtin_shufflevector (p, p, 0, 1), Doubles);
+            acc[ch][1] += __builtin_convertvector(__builtin_shufflevector (p, p, 2, 3), Doubles);
         }
     };
 

@@ -6,8 +6,8 @@
 #include <iostream>
 #include <new>
 
-#if defined (__linux__)
- #include <sys/mman.h>
+#if defined(__linux__)
+#include <sys/mman.h>
 #endif
 
 namespace korvix
@@ -23,7 +23,7 @@ constexpr int supportedRates[] = { 44100, 48000, 88200, 96000, 176400, 192000 };
 // at a time costs: those took most of the build time where faults are dear (virtual machines).
 void* allocateLargeBlock (std::size_t bytes)
 {
-#if defined (__linux__)
+#if defined(__linux__)
     constexpr std::size_t hugePage = std::size_t { 2 } << 20;
     const std::size_t rounded = (bytes + hugePage - 1) / hugePage * hugePage;
     void* block = std::aligned_alloc (hugePage, rounded);
@@ -31,9 +31,9 @@ void* allocateLargeBlock (std::size_t bytes)
     if (block == nullptr)
         throw std::bad_alloc();
 
-   #if defined (MADV_HUGEPAGE)
+#if defined(MADV_HUGEPAGE)
     madvise (block, rounded, MADV_HUGEPAGE); // only advice: plain pages when refused
-   #endif
+#endif
     return block;
 #else
     return ::operator new (bytes);
@@ -42,7 +42,7 @@ void* allocateLargeBlock (std::size_t bytes)
 
 void releaseLargeBlock (void* block) noexcept
 {
-#if defined (__linux__)
+#if defined(__linux__)
     std::free (block);
 #else
     ::operator delete (block);
@@ -70,8 +70,8 @@ void fillWindow (double* window, int taps, int phases)
         {
             const double y = ((e - 1) + (double) r / phases) / n;
             window[(std::size_t) r * rowLength + e] = 0.35875 - 0.48829 * std::cos (twoPi * y)
-                                                     + 0.14128 * std::cos (2.0 * twoPi * y)
-                                                     - 0.01168 * std::cos (3.0 * twoPi * y);
+                                                      + 0.14128 * std::cos (2.0 * twoPi * y)
+                                                      - 0.01168 * std::cos (3.0 * twoPi * y);
         }
 }
 } // namespace

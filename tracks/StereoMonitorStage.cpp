@@ -15,11 +15,11 @@ void StereoMonitorStage::applyTo (Audio& buffer, int numFrames) const noexcept
 {
     switch (mode)
     {
-        case mono:  buffer.makeMono (numFrames); break;
-        case left:  soloInPlace ? buffer.clearRight (numFrames) : buffer.setRightFromLeft (numFrames); break;
+        case mono: buffer.makeMono (numFrames); break;
+        case left: soloInPlace ? buffer.clearRight (numFrames) : buffer.setRightFromLeft (numFrames); break;
         case right: soloInPlace ? buffer.clearLeft (numFrames) : buffer.setLeftFromRight (numFrames); break;
         case sides: buffer.makeSides (numFrames); break;
-        default:    break;
+        default: break;
     }
 }
 

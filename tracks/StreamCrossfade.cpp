@@ -27,9 +27,18 @@ void StreamCrossfade::process (Audio& out, const Audio& a, const Audio& b, int n
         float ga, gb;
         switch (curve)
         {
-            case equalPower: ga = std::sqrt (std::abs (1.0f - v)); gb = std::sqrt (std::abs (v)); break;
-            case squareRoot: gb = std::sqrt (std::abs (v)); ga = 1.0f - gb; break;
-            default:         ga = 1.0f - v; gb = v; break;
+            case equalPower:
+                ga = std::sqrt (std::abs (1.0f - v));
+                gb = std::sqrt (std::abs (v));
+                break;
+            case squareRoot:
+                gb = std::sqrt (std::abs (v));
+                ga = 1.0f - gb;
+                break;
+            default:
+                ga = 1.0f - v;
+                gb = v;
+                break;
         }
 
         for (int c = 0; c < channels; ++c)

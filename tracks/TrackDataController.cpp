@@ -2,8 +2,8 @@
 
 #include "core/CallbackParameters.h"
 #include "core/Korvidan.h"
-#include "tracks/SampleSlot.h"
 #include "tracks/AudioFormats.h"
+#include "tracks/SampleSlot.h"
 #include "ui/EditorDelegate.h"
 #include "ui/services/FileLoading.h"
 #include "ui/services/Fonts.h"
@@ -13,7 +13,7 @@ namespace korvix
 
 namespace
 {
-constexpr int trackDataSelectedTrack = 4;  // "Global"
+constexpr int trackDataSelectedTrack = 4; // "Global"
 const juce::Colour trackDataDimText { 0xFF777F8D };
 
 std::shared_ptr<SampleInfo> loadedSampleOf (Korvidan& model, int track)
@@ -26,7 +26,13 @@ std::shared_ptr<SampleInfo> loadedSampleOf (Korvidan& model, int track)
 TrackDataController::TrackDataController (EditorDelegate* delegate_, juce::Component* parent, Korvidan* model_)
     : trackScope (trackScopeName (0)), delegate (delegate_), model (model_)
 {
-    const struct { Label& label; juce::Rectangle<int> bounds; juce::Font font; std::optional<juce::Colour> colour; } rows[] = {
+    const struct
+    {
+        Label& label;
+        juce::Rectangle<int> bounds;
+        juce::Font font;
+        std::optional<juce::Colour> colour;
+    } rows[] = {
         { title, { 938, 10, 260, 30 }, Fonts::getRegular30(), std::nullopt },
         { artist, { 938, 38, 260, 25 }, Fonts::getRegular20(), trackDataDimText },
         { position, { 938, 60, 100, 25 }, Fonts::getItalicOrRegular (false), std::nullopt },

@@ -24,7 +24,12 @@ class WaveformInfo
 public:
     static constexpr int numColumns = 912;
 
-    enum State { stateNew = 0, stateComputing = 1, stateReady = 2 };
+    enum State
+    {
+        stateNew = 0,
+        stateComputing = 1,
+        stateReady = 2
+    };
 
     explicit WaveformInfo (const SampleInfo& sample);
 

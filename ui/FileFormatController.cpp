@@ -18,9 +18,16 @@ FileFormatController::FileFormatController (EditorDelegate* delegate_, juce::Com
     : delegate (delegate_), model (model_)
 {
     measureRequested.fill (noRecord);
-    const struct { Label& label; juce::Rectangle<int> bounds; } rows[] = {
-        { format, { 650, 471, 40, 25 } },    { sampleRate, { 700, 471, 50, 25 } }, { bits, { 755, 471, 25, 25 } },
-        { channels, { 785, 471, 50, 25 } }, { loudness, { 845, 471, 65, 25 } },
+    const struct
+    {
+        Label& label;
+        juce::Rectangle<int> bounds;
+    } rows[] = {
+        { format, { 650, 471, 40, 25 } },
+        { sampleRate, { 700, 471, 50, 25 } },
+        { bits, { 755, 471, 25, 25 } },
+        { channels, { 785, 471, 50, 25 } },
+        { loudness, { 845, 471, 65, 25 } },
     };
     for (const auto& row : rows)
     {

@@ -45,7 +45,11 @@ GraphicsController::GraphicsController (EditorDelegate* delegate_, juce::Compone
     layoutGroup.setTooltip ("Single = Current audio stream only. Dual = Each audio streams has their own panel. Layered = Both "
                             "audio streams in one panel. The selected audio stream is shaded and bold.");
     parent->addAndMakeVisible (layoutGroup);
-    const struct { const char* caption; int edges; } members[] = {
+    const struct
+    {
+        const char* caption;
+        int edges;
+    } members[] = {
         { "Single", juce::Button::ConnectedOnRight | juce::Button::ConnectedOnBottom },
         { "Dual", juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnBottom },
         { "Layered", juce::Button::ConnectedOnTop },

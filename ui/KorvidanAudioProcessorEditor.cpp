@@ -1,14 +1,14 @@
 #include "ui/KorvidanAudioProcessorEditor.h"
 
 #include "core/KorvidanAudioProcessor.h"
-#include "ui/services/Icons.h"
-#include "ui/meters/MeterController.h"
 #include "ui/MiniController.h"
-#include "ui/services/ParameterAddresses.h"
-#include "ui/waveform/PlaylistController.h"
 #include "ui/PresetController.h"
-#include "ui/services/WindowVisibility.h"
 #include "ui/WorkspaceController.h"
+#include "ui/meters/MeterController.h"
+#include "ui/services/Icons.h"
+#include "ui/services/ParameterAddresses.h"
+#include "ui/services/WindowVisibility.h"
+#include "ui/waveform/PlaylistController.h"
 
 namespace korvix
 {

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "analysis/IAnalysisStreamGraphInterface.h"
-#include "ui/services/DialogService.h"
 #include "ui/EditorDelegate.h"
 #include "ui/EditorSizePresets.h"
+#include "ui/Pane.h"
+#include "ui/services/DialogService.h"
 #include "ui/services/ImageTable.h"
 #include "ui/services/LookAndFeels.h"
 #include "ui/services/MeterSnapshot.h"
-#include "ui/Pane.h"
 #include "ui/widgets/ToggleButton.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

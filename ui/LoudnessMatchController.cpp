@@ -2,8 +2,8 @@
 
 #include "core/CallbackParameters.h"
 #include "core/Korvidan.h"
-#include "ui/services/DialogService.h"
 #include "ui/EditorDelegate.h"
+#include "ui/services/DialogService.h"
 #include "ui/services/Fonts.h"
 #include "ui/services/ParameterAddresses.h"
 
@@ -47,7 +47,12 @@ LoudnessMatchController::LoudnessMatchController (EditorDelegate* delegate_, juc
     matchClickArea.onClick = [this] { matchClicked(); };
     pane->addAndMakeVisible (matchClickArea);
 
-    const struct { Label& label; const char* text; int y; } rows[] = { { gainLabel, "GAIN", 547 }, { loudnessLabel, "LOUDNESS", 575 } };
+    const struct
+    {
+        Label& label;
+        const char* text;
+        int y;
+    } rows[] = { { gainLabel, "GAIN", 547 }, { loudnessLabel, "LOUDNESS", 575 } };
     for (const auto& row : rows)
     {
         row.label.setBounds (13, row.y, 75, 25);
@@ -127,14 +132,14 @@ void LoudnessMatchController::showMenu (int mode, float reference)
     delegate->getDialogs().showMenu (menu, &matchClickArea, [this, reference] (int item) {
         switch (item)
         {
-            case matchBToAItem:   startMatch (LoudnessManager::matchBToA); break;
-            case matchAToBItem:   startMatch (LoudnessManager::matchAToB); break;
+            case matchBToAItem: startMatch (LoudnessManager::matchBToA); break;
+            case matchAToBItem: startMatch (LoudnessManager::matchAToB); break;
             case matchLowestItem: startMatch (LoudnessManager::matchToLowest); break;
             case matchLufsItem:
                 model->getLoudnessManager().setTarget (reference);
                 startMatch (LoudnessManager::matchToTarget);
                 break;
-            case resetGainsItem:  resetGains(); break;
+            case resetGainsItem: resetGains(); break;
             default: break;
         }
     });

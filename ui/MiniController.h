@@ -2,10 +2,10 @@
 
 #include "core/EventListener.h"
 #include "core/ParameterBinding.h"
-#include "ui/widgets/Label.h"
-#include "ui/waveform/PlaylistGrid.h"
-#include "ui/widgets/ToggleButton.h"
 #include "ui/waveform/CueButton.h"
+#include "ui/waveform/PlaylistGrid.h"
+#include "ui/widgets/Label.h"
+#include "ui/widgets/ToggleButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -6,11 +6,11 @@
 #include "core/Platform.h"
 #include "core/XmlTags.h"
 #include "tracks/AudioFormats.h"
-#include "ui/services/DialogService.h"
+#include "tracks/MissingFilesDialog.h"
 #include "ui/EditorDelegate.h"
+#include "ui/services/DialogService.h"
 #include "ui/services/FileLoading.h"
 #include "ui/services/Icons.h"
-#include "tracks/MissingFilesDialog.h"
 #include "ui/services/LookAndFeels.h"
 #include "ui/services/ParameterAddresses.h"
 
@@ -103,7 +103,7 @@ PresetController::PresetController (EditorDelegate* d, juce::Component* p, Korvi
     // While the editor is open, missing files are asked about in its dialog.
     model->getSampleManager().setMissingFileDialog (
         [token = std::weak_ptr<PresetController*> (self)] (const std::map<int, juce::String>& missing,
-                                                          std::function<void (SampleManager::MissingFileChoice)> done) {
+                                                           std::function<void (SampleManager::MissingFileChoice)> done) {
             if (const auto controller = token.lock())
                 (*controller)->showMissingFiles (missing, std::move (done));
         });
@@ -253,23 +253,24 @@ void PresetController::newPreset()
         return;
     }
 
-    delegate->getDialogs().askOkCancel (boxTitle, "Creating a new preset will remove all currently loaded B tracks.",
-                                        [apply] (bool ok) {
-                                            if (ok)
-                                                apply();
-                                        },
-                                        juce::MessageBoxIconType::WarningIcon);
+    delegate->getDialogs().askOkCancel (
+        boxTitle, "Creating a new preset will remove all currently loaded B tracks.",
+        [apply] (bool ok) {
+            if (ok)
+                apply();
+        },
+        juce::MessageBoxIconType::WarningIcon);
 }
 
 void PresetController::showOpenChooser()
 {
     const auto start = presetFileAt (model->getPresetPaths().getCurrentFolder());
     delegate->getDialogs().chooseFileToOpen ("Open Preset", start, "*." + shortCode, whileOpen ([this] (juce::File chosen) {
-        if (chosen == juce::File())
-            return;
-        openPresetFile (chosen);
-        model->getPresetPaths().setCurrentFolder (chosen.getFullPathName());
-    }));
+                                                 if (chosen == juce::File())
+                                                     return;
+                                                 openPresetFile (chosen);
+                                                 model->getPresetPaths().setCurrentFolder (chosen.getFullPathName());
+                                             }));
 }
 
 bool PresetController::openPresetFile (const juce::File& file)
@@ -301,9 +302,9 @@ void PresetController::showSaveChooser (int kind)
 {
     const auto start = presetFileAt (model->getPresetPaths().getCurrentFolder());
     delegate->getDialogs().chooseFileToSave ("Save Preset", start, "*." + shortCode, whileOpen ([this, kind] (juce::File chosen) {
-        if (chosen != juce::File())
-            saveChosenFile (chosen, kind);
-    }));
+                                                 if (chosen != juce::File())
+                                                     saveChosenFile (chosen, kind);
+                                             }));
 }
 
 void PresetController::saveChosenFile (const juce::File& chosen, int kind)
@@ -339,12 +340,13 @@ void PresetController::saveChosenFile (const juce::File& chosen, int kind)
         question << "Do you want to replace them?";
     }
 
-    delegate->getDialogs().askOkCancel (boxTitle, question,
-                                        [save] (bool ok) {
-                                            if (ok)
-                                                save();
-                                        },
-                                        juce::MessageBoxIconType::WarningIcon);
+    delegate->getDialogs().askOkCancel (
+        boxTitle, question,
+        [save] (bool ok) {
+            if (ok)
+                save();
+        },
+        juce::MessageBoxIconType::WarningIcon);
 }
 
 bool PresetController::savePreset (const juce::String& path, int kind)
@@ -357,8 +359,7 @@ bool PresetController::savePreset (const juce::String& path, int kind)
     if (! written)
     {
         const auto target = model->presetTargetFile (path, kind);
-        delegate->getDialogs().showNotice (boxTitle, "The preset could not be saved to\n"
-                                                         + (target != juce::File() ? target.getFullPathName() : path),
+        delegate->getDialogs().showNotice (boxTitle, "The preset could not be saved to\n" + (target != juce::File() ? target.getFullPathName() : path),
                                            {}, juce::MessageBoxIconType::WarningIcon);
     }
     updatePresetName();
@@ -371,10 +372,11 @@ void PresetController::openDefaultPreset()
     auto& dialogs = delegate->getDialogs();
     if (! file.existsAsFile())
     {
-        dialogs.askOkCancel (boxTitle,
-                             "The default preset cannot be found. Use the 'Save As Default Preset' menu option to create a "
-                             "default preset.",
-                             [] (bool) {}, juce::MessageBoxIconType::WarningIcon);
+        dialogs.askOkCancel (
+            boxTitle,
+            "The default preset cannot be found. Use the 'Save As Default Preset' menu option to create a "
+            "default preset.",
+            [] (bool) {}, juce::MessageBoxIconType::WarningIcon);
         return;
     }
 
@@ -389,12 +391,13 @@ void PresetController::openDefaultPreset()
         return;
     }
 
-    dialogs.askOkCancel (boxTitle, "Opening the default preset will remove all currently loaded B tracks.",
-                         [apply] (bool ok) {
-                             if (ok)
-                                 apply();
-                         },
-                         juce::MessageBoxIconType::WarningIcon);
+    dialogs.askOkCancel (
+        boxTitle, "Opening the default preset will remove all currently loaded B tracks.",
+        [apply] (bool ok) {
+            if (ok)
+                apply();
+        },
+        juce::MessageBoxIconType::WarningIcon);
 }
 
 void PresetController::saveDefaultPreset()
@@ -411,14 +414,15 @@ void PresetController::saveDefaultPreset()
         return;
     }
 
-    delegate->getDialogs().askOkCancel (boxTitle,
-                                        "Saving the current preset as the default will overwite the saved default preset and "
-                                        "enable the 'Load Default Preset' setting.",
-                                        [save] (bool ok) {
-                                            if (ok)
-                                                save();
-                                        },
-                                        juce::MessageBoxIconType::WarningIcon);
+    delegate->getDialogs().askOkCancel (
+        boxTitle,
+        "Saving the current preset as the default will overwite the saved default preset and "
+        "enable the 'Load Default Preset' setting.",
+        [save] (bool ok) {
+            if (ok)
+                save();
+        },
+        juce::MessageBoxIconType::WarningIcon);
 }
 
 //==============================================================================
@@ -570,21 +574,21 @@ void PresetController::importFolderContents()
         start = presetFileAt (first->getPath());
 
     delegate->getDialogs().chooseFolder ("Import Folder", start, whileOpen ([this] (juce::File folder) {
-        if (folder == juce::File())
-            return;
+                                             if (folder == juce::File())
+                                                 return;
 
-        auto files = FolderWalker::findAllFiles (folder);
-        // Linux orders file names by case: sort the paths without regard to it.
-        std::stable_sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b) {
-            return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0;
-        });
+                                             auto files = FolderWalker::findAllFiles (folder);
+                                             // Linux orders file names by case: sort the paths without regard to it.
+                                             std::stable_sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b) {
+                                                 return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0;
+                                             });
 
-        model->getSampleManager().clear();
-        juce::StringArray paths;
-        for (const auto& file : files)
-            paths.add (file.getFullPathName());
-        loadFilesIntoTracks (delegate->getDialogs(), *model, 0, paths);
-    }));
+                                             model->getSampleManager().clear();
+                                             juce::StringArray paths;
+                                             for (const auto& file : files)
+                                                 paths.add (file.getFullPathName());
+                                             loadFilesIntoTracks (delegate->getDialogs(), *model, 0, paths);
+                                         }));
 }
 
 //==============================================================================
@@ -601,11 +605,11 @@ void PresetController::showMissingFiles (const std::map<int, juce::String>& miss
         return;
 
     missingFilesDialog = std::make_unique<MissingFilesDialog> (delegate->getDialogs(), missing, parent,
-        whileOpen ([this, done = std::move (done)] (SampleManager::MissingFileChoice choice) {
-            missingFilesDialog.reset();
-            if (done != nullptr)
-                done (std::move (choice));
-        }));
+                                                               whileOpen ([this, done = std::move (done)] (SampleManager::MissingFileChoice choice) {
+                                                                   missingFilesDialog.reset();
+                                                                   if (done != nullptr)
+                                                                       done (std::move (choice));
+                                                               }));
 }
 
 } // namespace korvix

@@ -3,11 +3,11 @@
 #include "core/FolderWalker.h"
 #include "core/ParameterScope.h"
 #include "tracks/SampleManager.h"
-#include "ui/widgets/ComboBox.h"
 #include "ui/Controller.h"
 #include "ui/Credits.h"
 #include "ui/services/ImageTable.h"
 #include "ui/services/LookAndFeels.h"
+#include "ui/widgets/ComboBox.h"
 #include "ui/widgets/SVGButton.h"
 
 #include <functional>

@@ -1,11 +1,11 @@
 #include "ui/SettingsController.h"
 
+#include "core/CallbackParameters.h"
 #include "core/Korvidan.h"
 #include "ui/EditorDelegate.h"
 #include "ui/services/Fonts.h"
 #include "ui/services/LookAndFeels.h"
 #include "ui/services/ParameterAddresses.h"
-#include "core/CallbackParameters.h"
 
 namespace korvix
 {
@@ -18,8 +18,8 @@ const juce::Colour settingsText { Palette::text };
 const juce::Colour settingsFill { 0xFF25252B };
 constexpr int settingsBoxImage = 9, settingsWideBoxImage = 10;
 
-using addresses::preference;
 using addresses::analysis;
+using addresses::preference;
 
 const char* const ballisticsRows[] = { "Spectrum", "Correlation", "Stereo Image" };
 const char* const filterBands[] = { "Sub", "Bass", "Low Mid", "Mid", "High" };
@@ -100,8 +100,16 @@ SettingsController::SettingsController (EditorDelegate* delegate_, juce::Compone
 
     // FFT and multiband settings of the running analysis.
     addSection (fftSection, "FFT SETTINGS", { 284, 175, 344, 218 });
-    const struct { juce::Label& label; const char* text; ComboBox& box; int index; } fftRows[] = {
-        { windowLabel, "Window", windowBox, 2 }, { sizeLabel, "FFT Size", sizeBox, 3 }, { weightingLabel, "Weighting", weightingBox, 4 },
+    const struct
+    {
+        juce::Label& label;
+        const char* text;
+        ComboBox& box;
+        int index;
+    } fftRows[] = {
+        { windowLabel, "Window", windowBox, 2 },
+        { sizeLabel, "FFT Size", sizeBox, 3 },
+        { weightingLabel, "Weighting", weightingBox, 4 },
     };
     int y = 35;
     for (const auto& row : fftRows)
@@ -110,7 +118,12 @@ SettingsController::SettingsController (EditorDelegate* delegate_, juce::Compone
         placeCombo (fftSection, row.box, 100, y, analysis (row.index));
         y += 30;
     }
-    const struct { juce::TextButton& button; const char* text; juce::Rectangle<int> bounds; } fftButtons[] = {
+    const struct
+    {
+        juce::TextButton& button;
+        const char* text;
+        juce::Rectangle<int> bounds;
+    } fftButtons[] = {
         { saveFFTButton, "Save FFT Defaults", { 15, 155, 150, 25 } },
         { fftDefaultsButton, "Factory Defaults", { 15, 185, 150, 25 } },
     };

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/ParameterScope.h"
-#include "ui/widgets/ComboBox.h"
-#include "ui/widgets/NumberBox.h"
 #include "ui/Pane.h"
 #include "ui/PreferencePanel.h"
+#include "ui/widgets/ComboBox.h"
+#include "ui/widgets/NumberBox.h"
 #include "ui/widgets/ToggleButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

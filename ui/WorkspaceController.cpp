@@ -241,7 +241,7 @@ void WorkspaceController::updateStreamLayout()
     loudness.setStreamLayout (displayMode);
     analyzer.getSpectrumDisplay().setStreamLayout (displayMode);
     for (auto* graph : std::initializer_list<zanalysis::CAnalysisGraph*> { &analyzer.getStereoImageDisplay().getGraph(),
-                                                                          &analyzer.getCorrelationDisplay().getGraph() })
+                                                                           &analyzer.getCorrelationDisplay().getGraph() })
         graph->setLayout (graphLayout); // lays the graph out again
 }
 

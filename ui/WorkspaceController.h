@@ -1,16 +1,19 @@
 #pragma once
 
+#include "tracks/TrackDataController.h"
+#include "ui/Pane.h"
+#include "ui/WorkspacePanes.h"
 #include "ui/services/ImageTable.h"
 #include "ui/services/MeterSnapshot.h"
-#include "ui/Pane.h"
 #include "ui/widgets/TabButton.h"
 #include "ui/widgets/ToggleButton.h"
-#include "tracks/TrackDataController.h"
-#include "ui/WorkspacePanes.h"
 
 #include <memory>
 
-namespace zanalysis { struct SAnalysisGraphSnapshot; }
+namespace zanalysis
+{
+struct SAnalysisGraphSnapshot;
+}
 
 namespace korvix
 {

@@ -7,11 +7,11 @@
 #include "ui/FileFormatController.h"
 #include "ui/GraphicsController.h"
 #include "ui/LoudnessMatchController.h"
-#include "ui/services/MeterSnapshot.h"
 #include "ui/SettingsController.h"
-#include "ui/meters/SpectrumDisplay.h"
 #include "ui/meters/AnalyzerController.h"
 #include "ui/meters/LoudnessController.h"
+#include "ui/meters/SpectrumDisplay.h"
+#include "ui/services/MeterSnapshot.h"
 #include "ui/waveform/FilterController.h"
 #include "ui/waveform/WaveformController.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "analysis/SAnalysisGraphSnapshot.h"
-#include "analysis/graphs/GraphLayerCache.h"
 #include "analysis/graphs/GraphLabels.h"
+#include "analysis/graphs/GraphLayerCache.h"
 #include "analysis/graphs/GraphLayout.h"
 #include "analysis/graphs/GraphStyles.h"
 #include "analysis/graphs/IsolationFilterOverlay.h"

@@ -90,8 +90,7 @@ SValueRange CAutoRanger::smooth (double dt, bool reset)
 
     elapsed += dt;
     const double k = std::exp (-2.0 * juce::MathConstants<double>::pi * dt / timeConstant);
-    const auto glide = [k] (double& shown, double target)
-    {
+    const auto glide = [k] (double& shown, double target) {
         shown = k * shown + (1.0 - k) * target;
         if (std::abs (shown - target) < 0.01)
             shown = target;

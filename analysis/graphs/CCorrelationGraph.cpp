@@ -84,10 +84,10 @@ void CCorrelationGraph::drawStream (juce::Graphics& g, int drawMode, const SGrap
 
     if (curve.isBandMode())
     {
-        const juce::Colour average = drawMode == 0 ? style.correlationAverageBar
+        const juce::Colour average = drawMode == 0   ? style.correlationAverageBar
                                      : drawMode == 1 ? style.correlationAverageBarBehind
                                                      : style.correlationAverageBarFront;
-        const juce::Colour range = drawMode == 0 ? style.correlationRangeBar
+        const juce::Colour range = drawMode == 0   ? style.correlationRangeBar
                                    : drawMode == 1 ? style.correlationRangeBarBehind
                                                    : none;
         drawBandMeters (g, curve.getBars(), results.getLowerBars(), results.getUpperBars(), valueRange,
@@ -95,13 +95,13 @@ void CCorrelationGraph::drawStream (juce::Graphics& g, int drawMode, const SGrap
         return;
     }
 
-    const juce::Colour average = drawMode == 0 ? style.correlationAverageLine
+    const juce::Colour average = drawMode == 0   ? style.correlationAverageLine
                                  : drawMode == 1 ? style.correlationAverageLineBehind
                                                  : style.correlationAverageLineFront;
-    const juce::Colour range = drawMode == 0 ? style.correlationRangeFill
+    const juce::Colour range = drawMode == 0   ? style.correlationRangeFill
                                : drawMode == 1 ? style.correlationRangeFillBehind
                                                : none;
-    const float shading = drawMode == 0 ? style.correlationRangeShading
+    const float shading = drawMode == 0   ? style.correlationRangeShading
                           : drawMode == 1 ? style.correlationRangeShadingBehind
                                           : 0.0f;
     drawBipolarCurve (g, curve.getCurve(), results.getLowerCurve(), results.getUpperCurve(), valueRange,
@@ -122,10 +122,10 @@ void CCorrelationGraph::drawStreamB (juce::Graphics& g, int drawMode)
 void CCorrelationGraph::drawLegend (juce::Graphics& g, int drawMode, const SGraphStreamStyle& style,
                                     const SPanCorrelationMeterValues& meter)
 {
-    const juce::Colour value = drawMode == 0 ? style.correlationAverageBar
+    const juce::Colour value = drawMode == 0   ? style.correlationAverageBar
                                : drawMode == 1 ? style.correlationAverageBarBehind
                                                : style.correlationAverageBarFront;
-    const juce::Colour range = drawMode == 0 ? style.correlationRangeBar
+    const juce::Colour range = drawMode == 0   ? style.correlationRangeBar
                                : drawMode == 1 ? style.correlationRangeBarBehind
                                                : juce::Colour();
     drawLegendMeter (g, meter.correlation, meter.correlationLow, meter.correlationHigh, valueRange,

@@ -243,7 +243,8 @@ void CLoudnessHistoryGraph::drawStream (juce::Graphics& g, int drawMode, const S
 
     if (showMomentary)
         drawHistoryAboveTarget (g, stream.momentary, range,
-                                behind ? style.momentaryLineBehind : inFront ? style.momentaryLineFront : style.momentaryLine,
+                                behind ? style.momentaryLineBehind : inFront ? style.momentaryLineFront
+                                                                             : style.momentaryLine,
                                 style.momentaryLineWidth, maxPoints, 0.0f, targetLoudness);
     if (showShortTerm)
         drawHistoryAboveTarget (g, stream.shortTerm, range, behind ? style.shortTermLineBehind : style.shortTermLine,
@@ -251,7 +252,8 @@ void CLoudnessHistoryGraph::drawStream (juce::Graphics& g, int drawMode, const S
                                 targetLoudness);
     if (showIntegrated)
         drawHistoryAboveTarget (g, stream.integrated, range,
-                                behind ? style.integratedLineBehind : inFront ? style.integratedLineFront : style.integratedLine,
+                                behind ? style.integratedLineBehind : inFront ? style.integratedLineFront
+                                                                              : style.integratedLine,
                                 style.integratedLineWidth, maxPoints, 0.0f, targetLoudness);
 }
 

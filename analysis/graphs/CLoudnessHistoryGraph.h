@@ -28,7 +28,7 @@ public:
         SStreamHistory();
 
         CArrayGeneric<SValueMinMax> momentary, shortTerm, integrated, dynamics;
-        double dynamicsThreshold = 3.0;          // dB
+        double dynamicsThreshold = 3.0;            // dB
         SValueValid dynamicsShare { 100.0, true }; // % of the dynamics values at or above the threshold
         SValueValid dynamicsAverage;               // dB
     };

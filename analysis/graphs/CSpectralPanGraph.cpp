@@ -17,9 +17,17 @@ CSpectralPanGraph::~CSpectralPanGraph() = default;
 void CSpectralPanGraph::panLabels (SGraphLabelList& labels)
 {
     labels.clear();
-    const struct { float position; const char* text; bool major, minor, highlighted; } marks[] = {
-        { 0.0f, "LEFT", true, false, false }, { 0.25f, "", false, true, false }, { 0.5f, "0", false, false, true },
-        { 0.75f, "", false, true, false },    { 1.0f, "RIGHT", true, false, false },
+    const struct
+    {
+        float position;
+        const char* text;
+        bool major, minor, highlighted;
+    } marks[] = {
+        { 0.0f, "LEFT", true, false, false },
+        { 0.25f, "", false, true, false },
+        { 0.5f, "0", false, false, true },
+        { 0.75f, "", false, true, false },
+        { 1.0f, "RIGHT", true, false, false },
     };
     for (const auto& m : marks)
     {
@@ -45,19 +53,21 @@ void CSpectralPanGraph::drawStream (juce::Graphics& g, int drawMode, const SGrap
     const juce::Colour none;
     if (curve.isBandMode())
     {
-        const juce::Colour average = drawMode == 0 ? style.panAverageBar
+        const juce::Colour average = drawMode == 0   ? style.panAverageBar
                                      : drawMode == 1 ? style.panAverageBarBehind
                                                      : style.panAverageBarFront;
-        const juce::Colour range = drawMode == 0 ? style.panRangeBar : drawMode == 1 ? style.panRangeBarBehind : none;
+        const juce::Colour range = drawMode == 0 ? style.panRangeBar : drawMode == 1 ? style.panRangeBarBehind
+                                                                                     : none;
         drawBandMeters (g, curve.getBars(), results.getLowerBars(), results.getUpperBars(), bandValueRange,
                         withAlphaFactor (average, averageOpacity), withAlphaFactor (range, rangeOpacity), false);
         return;
     }
 
-    const juce::Colour average = drawMode == 0 ? style.panAverageLine
+    const juce::Colour average = drawMode == 0   ? style.panAverageLine
                                  : drawMode == 1 ? style.panAverageLineBehind
                                                  : style.panAverageLineFront;
-    const juce::Colour range = drawMode == 0 ? style.panRangeFill : drawMode == 1 ? style.panRangeFillBehind : none;
+    const juce::Colour range = drawMode == 0 ? style.panRangeFill : drawMode == 1 ? style.panRangeFillBehind
+                                                                                  : none;
     drawBipolarCurve (g, curve.getCurve(), results.getLowerCurve(), results.getUpperCurve(), valueRange,
                       withAlphaFactor (average, averageOpacity), style.averageLineWidth,
                       withAlphaFactor (range, rangeOpacity), 0.0f);
@@ -69,10 +79,11 @@ void CSpectralPanGraph::drawStreamB (juce::Graphics& g, int drawMode) { drawStre
 void CSpectralPanGraph::drawLegend (juce::Graphics& g, int drawMode, const SGraphStreamStyle& style,
                                     const SPanCorrelationMeterValues& meter)
 {
-    const juce::Colour value = drawMode == 0 ? style.panAverageBar
+    const juce::Colour value = drawMode == 0   ? style.panAverageBar
                                : drawMode == 1 ? style.panAverageBarBehind
                                                : style.panAverageBarFront;
-    const juce::Colour range = drawMode == 0 ? style.panRangeBar : drawMode == 1 ? style.panRangeBarBehind : juce::Colour();
+    const juce::Colour range = drawMode == 0 ? style.panRangeBar : drawMode == 1 ? style.panRangeBarBehind
+                                                                                 : juce::Colour();
     drawLegendMeter (g, meter.pan, meter.panLow, meter.panHigh, valueRange, withAlphaFactor (value, averageOpacity),
                      withAlphaFactor (range, rangeOpacity), false);
 }

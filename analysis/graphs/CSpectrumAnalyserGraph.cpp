@@ -194,8 +194,7 @@ bool CSpectrumAnalyserGraph::writeFrameKey (juce::OutputStream& key)
     for (const double v : { curveRange.low, curveRange.high, bandRange.low, bandRange.high })
         key.writeDouble (v);
     // Only the streams the layout draws: a stream's spectrum changes with each of its own frames.
-    auto writeStream = [&key] (const SSpectrumResults& peak, const SSpectrumResults& average)
-    {
+    auto writeStream = [&key] (const SSpectrumResults& peak, const SSpectrumResults& average) {
         for (const auto* results : { &peak, &average })
         {
             key.writeInt (results->getPlotType());

@@ -69,7 +69,13 @@ private:
     juce::int64 start;
 };
 
-enum class CurveZone { inside, above, below, none };
+enum class CurveZone
+{
+    inside,
+    above,
+    below,
+    none
+};
 
 CurveZone zoneOfY (double unclampedY, float height)
 {
@@ -205,8 +211,7 @@ private:
 // draws them within its call.
 std::vector<float>& sharedCurveSolidTops()
 {
-    static std::vector<float> tops = []
-    {
+    static std::vector<float> tops = [] {
         std::vector<float> v;
         v.reserve (4096);
         return v;
@@ -216,8 +221,7 @@ std::vector<float>& sharedCurveSolidTops()
 
 std::vector<juce::Point<float>>& sharedCurveFillTops()
 {
-    static std::vector<juce::Point<float>> tops = []
-    {
+    static std::vector<juce::Point<float>> tops = [] {
         std::vector<juce::Point<float>> v;
         v.reserve (4096);
         return v;
@@ -234,8 +238,7 @@ std::vector<juce::Point<float>>& sharedCurveFillTops()
 void fillCurveColumns (juce::Graphics& g, const std::vector<juce::Point<float>>& tops, float fillBottom, bool solidBelow)
 {
     const int count = (int) tops.size();
-    auto columnAt = [&tops, count, fillBottom] (int j, int offset) -> const juce::Point<float>*
-    {
+    auto columnAt = [&tops, count, fillBottom] (int j, int offset) -> const juce::Point<float>* {
         const int k = j + offset;
         if (k < 0 || k >= count || tops[(size_t) k].x != tops[(size_t) j].x + (float) offset || ! (tops[(size_t) k].y < fillBottom))
             return nullptr;
@@ -245,8 +248,7 @@ void fillCurveColumns (juce::Graphics& g, const std::vector<juce::Point<float>>&
     // side at the scales from 0.75 (2 px wide from x - 0.5, a device pixel at most 1.33 px wide);
     // where the solid part of a column starts, all of them have passed their tops.
     constexpr int reach = 2;
-    auto solidTop = [&] (int j)
-    {
+    auto solidTop = [&] (int j) {
         float deepest = -drawerOvershoot;
         for (int o = -reach; o <= reach; ++o)
         {
@@ -465,7 +467,7 @@ void CAnalysisGraph::drawRangeBand (juce::Graphics& g, const CArrayGeneric<SValu
 
         const double rawMax = unclampedValueY (row[i].maximum, range, H);
         const double rawMin = unclampedValueY (row[i].minimum, range, H);
-        const auto zone = rawMin < -drawerOvershoot ? CurveZone::above
+        const auto zone = rawMin < -drawerOvershoot      ? CurveZone::above
                           : rawMax > H + drawerOvershoot ? CurveZone::below
                                                          : CurveZone::inside;
         const float top = clampDrawerY (rawMax, H);
@@ -547,8 +549,7 @@ void CAnalysisGraph::drawLegendMeter (juce::Graphics& g, double value, double mi
             juce::ColourGradient reference (boxColour.withAlpha ((juce::uint8) 255), 0.0f, 0.0f,
                                             graphStyle.bipolarLowColour, 0.0f, 1.0f, false);
             reference.addColour (0.5, graphStyle.bipolarMiddleColour);
-            auto referenceAt = [&reference] (double value_)
-            { return reference.getColourAtPosition (std::clamp ((1.0 - value_) * 0.5, 0.0, 1.0)); };
+            auto referenceAt = [&reference] (double value_) { return reference.getColourAtPosition (std::clamp ((1.0 - value_) * 0.5, 0.0, 1.0)); };
 
             gradient = juce::ColourGradient (withAlphaFactor (referenceAt (maximum), 0.3f), 0.0f, box.getY(),
                                              withAlphaFactor (referenceAt (minimum), 0.3f), 0.0f, box.getBottom(), false);
@@ -648,8 +649,7 @@ void CAnalysisGraph::drawBipolarCurve (juce::Graphics& g, const CArrayGeneric<SV
         const float b = lineThickness;
         const float alpha = graphStyle.bipolarGradientAlpha;
         // The place of a value with its height kept within [b, H].
-        auto yOf = [&] (double v)
-        {
+        auto yOf = [&] (double v) {
             const double hgt = std::clamp ((v - range.low) / (range.high - range.low) * H, (double) b, (double) std::max (b, H));
             return (float) (H - hgt);
         };

@@ -74,8 +74,7 @@ void placeRightStripLabels (const SGraphLabelList& list, int h, int margin, floa
             continue;
 
         // Room is made for a priority label listed next and for the next decade up the axis.
-        auto overlaps = [&] (const SGraphLabel& above)
-        { return (above.showValue || above.appendText) && rightLabelBottom (rightLabelTop (above, h, margin, fh), fh) > top; };
+        auto overlaps = [&] (const SGraphLabel& above) { return (above.showValue || above.appendText) && rightLabelBottom (rightLabelTop (above, h, margin, fh), fh) > top; };
         if (k + 1 < count && list.labels[order[(size_t) k + 1]].priority && overlaps (list.labels[order[(size_t) k + 1]]))
             continue;
         if (! label.decade)
@@ -118,10 +117,8 @@ void placeBottomStripLabelsInOneRow (const SGraphLabelList& list, int stripWidth
         if (list.labels[p.index].decade && p.width > 0.0f)
             decadeLeft = bottomLabelLeft (p.axisX, p.width);
     }
-    auto kept = [&placed, &list] (int step)
-    {
-        return [&placed, &list, step, sinceDecade = 0] (int k) mutable
-        {
+    auto kept = [&placed, &list] (int step) {
+        return [&placed, &list, step, sinceDecade = 0] (int k) mutable {
             const auto& p = placed[(size_t) k];
             if (list.labels[p.index].decade)
             {
@@ -132,8 +129,7 @@ void placeBottomStripLabelsInOneRow (const SGraphLabelList& list, int stripWidth
                    && bottomLabelLeft (p.axisX, p.width) + p.width + bottomLabelGap <= nextDecadeLeft[(size_t) k];
         };
     };
-    auto stepFits = [&placed, &kept, count] (int step)
-    {
+    auto stepFits = [&placed, &kept, count] (int step) {
         auto keeps = kept (step);
         float previousRight = -8.08f;
         for (int k = 0; k < count; ++k)

@@ -18,13 +18,13 @@ juce::String graphLabelText (const SGraphLabelList& list, const SGraphLabel& lab
 
 struct SPlacedGraphLabel
 {
-    int index = 0;       // in the list
+    int index = 0; // in the list
     juce::String text;
-    float left = 0.0f;   // bottom strips: from the strip's left edge
-    float width = 0.0f;  // bottom strips: the text's width
-    float axisX = 0.0f;  // bottom strips: the label's place along the strip
-    int top = 0;         // right strips: from the strip's top edge
-    int row = 0;         // bottom strips in two rows: 0 or 1
+    float left = 0.0f;  // bottom strips: from the strip's left edge
+    float width = 0.0f; // bottom strips: the text's width
+    float axisX = 0.0f; // bottom strips: the label's place along the strip
+    int top = 0;        // right strips: from the strip's top edge
+    int row = 0;        // bottom strips in two rows: 0 or 1
     bool priority = false;
 };
 

@@ -157,8 +157,7 @@ void formatDuration (int seconds, juce::String& text)
     const int rest = seconds - 3600 * hours - 60 * minutes;
 
     juce::String parts;
-    const auto append = [&parts] (int amount, const char* unit)
-    {
+    const auto append = [&parts] (int amount, const char* unit) {
         if (parts.isNotEmpty())
             parts << " ";
         parts << amount << unit;

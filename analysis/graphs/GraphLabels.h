@@ -30,7 +30,7 @@ struct SGraphLabel
     bool spanBar = false;
     bool priority = false;
     bool decade = false; // a power of ten on a frequency axis: label thinning always keeps it
-    float span = 0.0f; // width of the span bar as a fraction of the strip's length
+    float span = 0.0f;   // width of the span bar as a fraction of the strip's length
     juce::String text;
 };
 

@@ -34,7 +34,7 @@ void GraphLayerCache::clear()
 }
 
 void GraphLayerCache::paint (juce::Graphics& g, juce::Rectangle<int> bounds, const juce::MemoryBlock& key,
-                           const std::function<void (juce::Graphics&)>& draw)
+                             const std::function<void (juce::Graphics&)>& draw)
 {
     const auto transform = deviceTransform (g);
     const bool scaleAndShift = transform.has_value() && transform->mat01 == 0.0f && transform->mat10 == 0.0f

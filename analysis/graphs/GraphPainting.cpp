@@ -35,8 +35,7 @@ SGraphLabelList& sharedSecondStripLabels()
 
 std::vector<SPlacedGraphLabel>& sharedPlacedLabels()
 {
-    static std::vector<SPlacedGraphLabel> placed = []
-    {
+    static std::vector<SPlacedGraphLabel> placed = [] {
         std::vector<SPlacedGraphLabel> v;
         v.reserve ((size_t) sharedLabelRoom);
         return v;
@@ -48,8 +47,8 @@ void fillGridGlow (juce::Graphics& g, juce::Colour glow, juce::Rectangle<float> 
 {
     const auto clear = glow.withAlpha ((juce::uint8) 0);
     juce::ColourGradient gradient = across
-        ? juce::ColourGradient (clear, band.getX(), 0.0f, clear, band.getRight(), 0.0f, false)
-        : juce::ColourGradient (clear, 0.0f, band.getY(), clear, 0.0f, band.getBottom(), false);
+                                        ? juce::ColourGradient (clear, band.getX(), 0.0f, clear, band.getRight(), 0.0f, false)
+                                        : juce::ColourGradient (clear, 0.0f, band.getY(), clear, 0.0f, band.getBottom(), false);
     gradient.addColour (0.5, glow);
     g.setGradientFill (gradient);
     g.fillRect (band);
@@ -145,8 +144,7 @@ void CAnalysisGraph::drawBackdrop (juce::Graphics& g, bool secondLabelsFilled)
     const auto& right = sharedRightStripLabels();
     const auto& bottom = sharedBottomStripLabels();
     const bool rotated = frequencyAxisVertical == 1;
-    auto background = [this, &g, rotated] (juce::Rectangle<int> area)
-    { drawLayer (g, area, rotated, [this] (juce::Graphics& lg) { drawPlotBackground (lg); }); };
+    auto background = [this, &g, rotated] (juce::Rectangle<int> area) { drawLayer (g, area, rotated, [this] (juce::Graphics& lg) { drawPlotBackground (lg); }); };
 
     drawBottomStripLabels (g, bottom, areas.bottomStripA);
     drawRightStripLabels (g, right, areas.rightStripA);
@@ -228,8 +226,7 @@ void CAnalysisGraph::paint (juce::Graphics& g)
     if (layout == 3)
         fillStripLabels (true);
     writeBackdropKey();
-    auto drawFrame = [this] (juce::Graphics& fg)
-    {
+    auto drawFrame = [this] (juce::Graphics& fg) {
         backdrop.paint (fg, getLocalBounds(), backdropKey, [this] (juce::Graphics& bg) { drawBackdrop (bg, true); });
         drawDataLayers (fg);
         if (messageVisible)
@@ -260,8 +257,7 @@ void CAnalysisGraph::drawDataLayers (juce::Graphics& g)
     const auto& gridRight = layout == 3 && legendPosition == 0 ? secondStrip : right;
     const auto& gridBottom = layout == 3 && legendPosition == 1 ? secondStrip : bottom;
     const bool rotated = frequencyAxisVertical == 1;
-    auto legendBackground = [this, &g, rotated] (juce::Rectangle<int> area)
-    { drawLayer (g, area, rotated, [this] (juce::Graphics& lg) { drawLegendBackground (lg); }); };
+    auto legendBackground = [this, &g, rotated] (juce::Rectangle<int> area) { drawLayer (g, area, rotated, [this] (juce::Graphics& lg) { drawLegendBackground (lg); }); };
 
     if (layout == 1 || layout == 2)
     {
@@ -280,8 +276,7 @@ void CAnalysisGraph::drawDataLayers (juce::Graphics& g)
     else if (layout == 4)
     {
         const bool aFirst = isStreamADrawnBehind();
-        auto inOrder = [&] (juce::Rectangle<int> area, StreamLayer layerA, StreamLayer layerB)
-        {
+        auto inOrder = [&] (juce::Rectangle<int> area, StreamLayer layerA, StreamLayer layerB) {
             drawStreamLayer (g, area, aFirst ? layerA : layerB, 1);
             drawStreamLayer (g, area, aFirst ? layerB : layerA, 2);
         };
@@ -317,7 +312,6 @@ void CAnalysisGraph::drawDataLayers (juce::Graphics& g)
         drawStreamLayer (g, areas.plotA, &CAnalysisGraph::drawFrontLayerA, 0);
         drawStreamLayer (g, areas.plotB, &CAnalysisGraph::drawFrontLayerB, 0);
     }
-
 }
 
 void CAnalysisGraph::drawRightStripLabels (juce::Graphics& g, const SGraphLabelList& list, juce::Rectangle<int> strip)
@@ -411,8 +405,7 @@ void CAnalysisGraph::drawGridLines (juce::Graphics& g, const SGraphLabelList& ri
     const float x = (float) area.getX(), y = (float) area.getY(), w = (float) area.getWidth(), h = (float) area.getHeight();
     const float glowWidth = graphStyle.glowWidth;
 
-    auto lineColour = [this] (const SGraphLabel& label, juce::Colour& colour)
-    {
+    auto lineColour = [this] (const SGraphLabel& label, juce::Colour& colour) {
         if (label.isHighlighted)
             colour = graphStyle.highlightLine;
         else if (label.isMajor)
@@ -498,10 +491,8 @@ void CAnalysisGraph::drawHoverReadouts (juce::Graphics& g)
         return;
 
     const auto point = getPointerPosition() + readoutOffset;
-    auto readout = [this, &g] (juce::Rectangle<int> plot, juce::Point<int> relative, bool inThisPlot, bool second)
-    {
-        drawLayer (g, plot, false, [this, relative, inThisPlot, second] (juce::Graphics& lg)
-                   { drawHoverReadout (lg, 0, relative, inThisPlot, second); });
+    auto readout = [this, &g] (juce::Rectangle<int> plot, juce::Point<int> relative, bool inThisPlot, bool second) {
+        drawLayer (g, plot, false, [this, relative, inThisPlot, second] (juce::Graphics& lg) { drawHoverReadout (lg, 0, relative, inThisPlot, second); });
     };
 
     if (layout != 3)
@@ -593,8 +584,7 @@ void CAnalysisGraph::drawCrosshair (juce::Graphics& g, juce::Point<int> point, b
     const bool splitUp = isSecondPlot && ! arrangement;
     const bool splitLeft = isSecondPlot && arrangement;
 
-    auto fill = [&g] (juce::Rectangle<float> r, juce::Colour c)
-    {
+    auto fill = [&g] (juce::Rectangle<float> r, juce::Colour c) {
         if (r.getWidth() > 0.0f && r.getHeight() > 0.0f)
         {
             g.setColour (c);
@@ -602,10 +592,8 @@ void CAnalysisGraph::drawCrosshair (juce::Graphics& g, juce::Point<int> point, b
         }
     };
     // One arm from the gap to the edge at distance `length` along (dx, dy), split or whole.
-    auto drawArm = [&] (float dx, float dy, float length, bool split)
-    {
-        auto segment = [&] (float from, float to)
-        {
+    auto drawArm = [&] (float dx, float dy, float length, bool split) {
+        auto segment = [&] (float from, float to) {
             const float a = std::min (from, to), b = std::max (from, to);
             return dx != 0.0f ? juce::Rectangle<float> (px + dx * (dx > 0 ? a : b), py, b - a, 1.0f)
                               : juce::Rectangle<float> (px, py + dy * (dy > 0 ? a : b), 1.0f, b - a);

@@ -11,28 +11,28 @@ namespace
 // as numbers so that the look never depends on rounding inside those operations.
 struct GraphStreamPalette
 {
-    juce::uint32 main;           // the stream's bright line colour
-    juce::uint32 dark;           // peak bars and dark fills
-    juce::uint32 mid;            // the average spectrum
-    juce::uint32 darkDimmed;     // dark, brightness x 0.6
-    juce::uint32 midBehind;      // mid, brightness x 0.7 (A) or x 0.8 (B)
-    juce::uint32 mainHalf;       // main, brightness x 0.5
-    juce::uint32 darkLifted;     // dark, brightness x 1.2
-    juce::uint32 shortTerm;      // mid, brightness x 1.2, then saturation x 1.5
-    juce::uint32 legend;         // mid, brightness x 1.3, then saturation x 1.3
-    juce::uint32 accentHalf;     // accent, alpha x 0.5
-    juce::uint32 accentQuarter;  // accent, alpha x 0.25
-    juce::uint32 accentBar;      // accent, alpha x 0.7
+    juce::uint32 main;            // the stream's bright line colour
+    juce::uint32 dark;            // peak bars and dark fills
+    juce::uint32 mid;             // the average spectrum
+    juce::uint32 darkDimmed;      // dark, brightness x 0.6
+    juce::uint32 midBehind;       // mid, brightness x 0.7 (A) or x 0.8 (B)
+    juce::uint32 mainHalf;        // main, brightness x 0.5
+    juce::uint32 darkLifted;      // dark, brightness x 1.2
+    juce::uint32 shortTerm;       // mid, brightness x 1.2, then saturation x 1.5
+    juce::uint32 legend;          // mid, brightness x 1.3, then saturation x 1.3
+    juce::uint32 accentHalf;      // accent, alpha x 0.5
+    juce::uint32 accentQuarter;   // accent, alpha x 0.25
+    juce::uint32 accentBar;       // accent, alpha x 0.7
     juce::uint32 accentBarBehind; // accent, alpha x 0.6
 };
 
 constexpr GraphStreamPalette graphStreamAPalette { 0xff8ecbff, 0xff364755, 0xff557a9a, 0xff202b33, 0xff3c556c, 0xff476680,
-                                         0xff415566, 0xff3c7eb9, 0xff5393c8, 0x8078acd8, 0x4078acd8, 0xb278acd8,
-                                         0x9978acd8 };
+                                                   0xff415566, 0xff3c7eb9, 0xff5393c8, 0x8078acd8, 0x4078acd8, 0xb278acd8,
+                                                   0x9978acd8 };
 
 constexpr GraphStreamPalette graphStreamBPalette { 0xffffa764, 0xff503d30, 0xff95613a, 0xff30251d, 0xff774e2e, 0xff805432,
-                                         0xff60493a, 0xffb3540f, 0xffc26a27, 0x80d18952, 0x40d18952, 0xb2d18952,
-                                         0x99d18952 };
+                                                   0xff60493a, 0xffb3540f, 0xffc26a27, 0x80d18952, 0x40d18952, 0xb2d18952,
+                                                   0x99d18952 };
 
 void fillGraphStreamStyle (SGraphStreamStyle& s, const GraphStreamPalette& p)
 {

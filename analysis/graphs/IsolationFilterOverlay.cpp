@@ -469,8 +469,7 @@ IsolationFilterOverlay::WindowRegionDragger::WindowRegionDragger (IsolationFilte
     // The thumb's own positions: the drag's distance is what moves the region.
     thumb->onMouseDrag = [this] (const juce::MouseEvent& e) { overlay.mouseDrag (e); };
     thumb->onMouseExit = [this] (const juce::MouseEvent& e) { overlay.mouseExit (e); };
-    thumb->onMouseWheel = [this] (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
-    {
+    thumb->onMouseWheel = [this] (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) {
         overlay.takeRegionForThumb();
         overlay.mouseWheelMove (e.getEventRelativeTo (&overlay), wheel);
     };

@@ -24,9 +24,24 @@ namespace
 // A gate the test opens to let a blocked worker go on.
 struct Gate
 {
-    void close() { std::lock_guard l (m); open = false; }
-    void release() { { std::lock_guard l (m); open = true; } cv.notify_all(); }
-    void pass() { std::unique_lock l (m); cv.wait (l, [this] { return open; }); }
+    void close()
+    {
+        std::lock_guard l (m);
+        open = false;
+    }
+    void release()
+    {
+        {
+            std::lock_guard l (m);
+            open = true;
+        }
+        cv.notify_all();
+    }
+    void pass()
+    {
+        std::unique_lock l (m);
+        cv.wait (l, [this] { return open; });
+    }
     std::mutex m;
     std::condition_variable cv;
     bool open = true;
@@ -86,7 +101,7 @@ TEST (CThreadedTimeDomainAnalyser, CommandsReachTheWorkerOnce)
     a.setSampleRate (48000);
     a.setSampleRate (48000); // same rate: ignored by the worker
     a.setEnabled (true);
-    a.setEnabled (true);     // no second reset
+    a.setEnabled (true); // no second reset
     a.reset();
     ASSERT_TRUE (waitFor ([&] { return a.resets.load() == 2; }));
     std::this_thread::sleep_for (20ms);
@@ -359,17 +374,14 @@ TEST (CFreqDomainAnalyser, SkipsRequestsWithoutNewSpectrumAndCarriesTheirTime)
 
     CSpectralBinsComplex s;
     s.setBins (4, 48000, 1.0);
-    const auto spectrumOf = [&] (double re)
-    {
-        return [&a, &s, re]
-        {
+    const auto spectrumOf = [&] (double re) {
+        return [&a, &s, re] {
             s[0][1] = { re, 0.0 };
             a.acceptSpectrum (s);
         };
     };
     // One request; `meanwhile` runs once the worker has woken and before it decides.
-    const auto request = [&] (int frames, const std::function<void()>& meanwhile = {})
-    {
+    const auto request = [&] (int frames, const std::function<void()>& meanwhile = {}) {
         if (! waitFor ([&] { return a.passed.load() == a.asked.load(); })) // past the previous gate
             return false;
         const int before = a.asked.load();
@@ -399,9 +411,9 @@ TEST (CFreqDomainAnalyser, SkipsRequestsWithoutNewSpectrumAndCarriesTheirTime)
     EXPECT_DOUBLE_EQ (a.lastStep.load(), 0.01);
 
     a.otherWork = false;
-    ASSERT_TRUE (request (480));                                // skipped, its time carried...
-    ASSERT_TRUE (request (480, [&] { a.setFrozen (true); }));   // ...and dropped: frozen time stands still
-    ASSERT_TRUE (request (480, [&] { a.setFrozen (false); a.reset(); })); // a zeroed input counts as new
+    ASSERT_TRUE (request (480));                              // skipped, its time carried...
+    ASSERT_TRUE (request (480, [&] { a.setFrozen (true); })); // ...and dropped: frozen time stands still
+    ASSERT_TRUE (request (480, [&] { a.setFrozen (false); a.reset(); }));                     // a zeroed input counts as new
     ASSERT_TRUE (waitFor ([&] { return a.runs.load() == 4; }));
     EXPECT_DOUBLE_EQ (a.lastStep.load(), 0.01);
     EXPECT_EQ (a.lastRe.load(), 0.0);

@@ -264,8 +264,7 @@ TEST (AnalysisGraph, OverlayGesturesAreSharedByBothOverlaysAndRelayedToListeners
 
     // The pointer rests over the first overlay's selected band; then band 1 is dragged an octave
     // up on the second overlay.
-    const auto inBand = [] (IsolationFilterOverlay* o, double hz)
-    {
+    const auto inBand = [] (IsolationFilterOverlay* o, double hz) {
         return juce::Point<float> ((float) (o->frequencyToFraction (hz) * o->getWidth()), o->getHeight() / 2.0f);
     };
     GraphOverlayMouse onFirst { *first };
@@ -325,8 +324,7 @@ TEST (AnalysisGraph, IsolationLimitsBandsAndThumb)
     {
         bool b0, b1, b2;
     };
-    for (const auto& c : std::vector<Case> { { true, true, true }, { false, true, false }, { true, true, false },
-                                             { false, true, true }, { false, false, false } })
+    for (const auto& c : std::vector<Case> { { true, true, true }, { false, true, false }, { true, true, false }, { false, true, true }, { false, false, false } })
     {
         const bool shown = ! (c.b0 && c.b1 && c.b2);
         for (auto* graph : { spectrum.get(), pan.get() })
@@ -390,8 +388,7 @@ TEST (AnalysisGraph, AStreamsFrequencyRangeGoesToTheOverlayOverItsPlot)
         int layout;
         juce::Range<double> firstAfterA, firstAfterB, secondAfterB;
     };
-    for (const auto& c : std::vector<Case> { { 1, rangeA, rangeA, axisDefault }, { 2, axisDefault, rangeB, axisDefault },
-                                             { 3, rangeA, rangeA, rangeB }, { 4, rangeA, rangeA, rangeB } })
+    for (const auto& c : std::vector<Case> { { 1, rangeA, rangeA, axisDefault }, { 2, axisDefault, rangeB, axisDefault }, { 3, rangeA, rangeA, rangeB }, { 4, rangeA, rangeA, rangeB } })
     {
         std::unique_ptr<RecordingGraph> graph (makeSpectrumLikeGraph());
         graph->setLayout (c.layout);

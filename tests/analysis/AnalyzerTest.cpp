@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "common/EngineTestSupport.h"
 #include "analysis/Analyzer.h"
+#include "common/EngineTestSupport.h"
 #include "core/Audio.h"
 
 using namespace zanalysis;
@@ -67,7 +67,7 @@ TEST (Analyzer, ApplySettingsSizesEveryDisplayFromTheGraphWidthAndHeight)
     s.graphHeight = 203;
     s.lowestFrequency = 30;
     s.highestFrequency = 16000;
-    s.plotType = 9;          // not a plot type: curve
+    s.plotType = 9; // not a plot type: curve
     s.spectrumWeighting = 6;
     s.loudnessHistoryScrolling = true;
     s.loudnessHistoryWindow = 30.0f;

@@ -41,7 +41,7 @@ TEST (CDynamicsMeter, SteadyRatio)
     EXPECT_DOUBLE_EQ (p.high, 8.0);
 
     EXPECT_TRUE (m.getShareAtTarget().valid);
-    EXPECT_DOUBLE_EQ (m.getShareAtTarget().value, 0.0);   // target 10 dB
+    EXPECT_DOUBLE_EQ (m.getShareAtTarget().value, 0.0); // target 10 dB
     m.setTarget (8.0);
     EXPECT_DOUBLE_EQ (m.getShareAtTarget().value, 100.0); // the target's own bin counts
     m.setTarget (-3.0);

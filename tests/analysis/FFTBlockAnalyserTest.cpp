@@ -46,10 +46,25 @@ public:
         return cv.wait_for (l, limit, [&] { return p (*this); });
     }
 
-    void hold() { std::lock_guard l (m); holding = true; }
-    void release() { { std::lock_guard l (m); holding = false; } cv.notify_all(); }
+    void hold()
+    {
+        std::lock_guard l (m);
+        holding = true;
+    }
+    void release()
+    {
+        {
+            std::lock_guard l (m);
+            holding = false;
+        }
+        cv.notify_all();
+    }
 
-    int blockCount() { std::lock_guard l (m); return blocks; }
+    int blockCount()
+    {
+        std::lock_guard l (m);
+        return blocks;
+    }
 
     std::mutex m;
     std::condition_variable cv;
@@ -95,14 +110,32 @@ double magnitude (const SComplex& c) { return std::hypot (c.re, c.im); }
 
 TEST (FFTBlockAnalyser, FrameSizeRule)
 {
-    struct Case { int rate; int index; int n; };
+    struct Case
+    {
+        int rate;
+        int index;
+        int n;
+    };
     const Case rateScaled[] = {
-        { 44100, 0, 512 }, { 44100, 1, 1024 }, { 44100, 2, 2048 }, { 44100, 3, 4096 }, { 44100, 4, 8192 }, { 44100, 5, 16384 },
-        { 48000, 0, 512 }, { 48000, 3, 4096 }, { 48000, 5, 16384 },
-        { 88200, 0, 1024 }, { 96000, 3, 8192 }, { 96000, 5, 32768 },
-        { 176400, 0, 2048 }, { 192000, 4, 32768 }, { 192000, 5, 65536 },
-        { 32000, 3, 2048 }, { 384000, 5, 131072 },
-        { 48000, -1, 512 }, { 48000, 6, 512 },
+        { 44100, 0, 512 },
+        { 44100, 1, 1024 },
+        { 44100, 2, 2048 },
+        { 44100, 3, 4096 },
+        { 44100, 4, 8192 },
+        { 44100, 5, 16384 },
+        { 48000, 0, 512 },
+        { 48000, 3, 4096 },
+        { 48000, 5, 16384 },
+        { 88200, 0, 1024 },
+        { 96000, 3, 8192 },
+        { 96000, 5, 32768 },
+        { 176400, 0, 2048 },
+        { 192000, 4, 32768 },
+        { 192000, 5, 65536 },
+        { 32000, 3, 2048 },
+        { 384000, 5, 131072 },
+        { 48000, -1, 512 },
+        { 48000, 6, 512 },
     };
 
     for (const auto& c : rateScaled)
@@ -147,7 +180,14 @@ TEST (FFTBlockAnalyser, DelayIsRecomputedFromTheDisplayLatency)
 
 TEST (FFTBlockAnalyser, BinCentredSineReadsPointNineFiveOnBothChannels)
 {
-    struct Case { int rate; bool fixed; int index; int n; int window; };
+    struct Case
+    {
+        int rate;
+        bool fixed;
+        int index;
+        int n;
+        int window;
+    };
     const Case cases[] = {
         { 48000, false, 3, 4096, kWindowHann },
         { 48000, false, 3, 4096, kWindowHamming },

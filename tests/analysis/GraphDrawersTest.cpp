@@ -15,7 +15,6 @@ namespace graph_drawers_test
 struct DrawerGraph : StubAnalysisGraph
 {
     DrawerGraph() : StubAnalysisGraph (0, 0, false, false) {}
-
 };
 
 // Swallows the timing lines of the timed drawers and keeps them for the tests that read them.
@@ -163,8 +162,7 @@ TEST (GraphDrawers, CurveLeavingThroughTheTopDrawsNothingAlongTheTopRow)
 {
     // 10 points, 20 px each, on 0..100 over 100 px: points 3..6 lie far above the plot.
     const auto curve = curveOf ({ 50, 60, 80, 400, 500, 500, 400, 80, 60, 50 });
-    const auto image = renderDrawerPlot (200, 100, [&] (DrawerGraph& graph, juce::Graphics& g)
-                                         { graph.drawCurve (g, curve, { 0, 100 }, juce::Colours::transparentBlack, white, 1.5f); });
+    const auto image = renderDrawerPlot (200, 100, [&] (DrawerGraph& graph, juce::Graphics& g) { graph.drawCurve (g, curve, { 0, 100 }, juce::Colours::transparentBlack, white, 1.5f); });
 
     // The path climbs out near x 50 and comes back from 10 px above at x 120 (point 7 less one width).
     for (int y = 0; y < 3; ++y)
@@ -178,13 +176,11 @@ TEST (GraphDrawers, CurveDrawsFillOnlyOrStrokeOnly)
     const auto curve = curveOf ({ 50, 50, 50, 50, 50 });
     const SValueRange range { 0, 100 };
 
-    const auto strokeOnly = renderDrawerPlot (100, 100, [&] (DrawerGraph& graph, juce::Graphics& g)
-                                              { graph.drawCurve (g, curve, range, red.withAlpha ((juce::uint8) 0), white, 2.0f); });
+    const auto strokeOnly = renderDrawerPlot (100, 100, [&] (DrawerGraph& graph, juce::Graphics& g) { graph.drawCurve (g, curve, range, red.withAlpha ((juce::uint8) 0), white, 2.0f); });
     EXPECT_EQ (plotPixel (strokeOnly, 50, 50), white);
     EXPECT_EQ (plotPixel (strokeOnly, 50, 80).getAlpha(), 0);
 
-    const auto fillOnly = renderDrawerPlot (100, 100, [&] (DrawerGraph& graph, juce::Graphics& g)
-                                            { graph.drawCurve (g, curve, range, red, white, 0.0f); });
+    const auto fillOnly = renderDrawerPlot (100, 100, [&] (DrawerGraph& graph, juce::Graphics& g) { graph.drawCurve (g, curve, range, red, white, 0.0f); });
     EXPECT_EQ (plotPixel (fillOnly, 50, 80), red);
     EXPECT_EQ (plotPixel (fillOnly, 50, 99), red);
     EXPECT_EQ (plotPixel (fillOnly, 50, 45).getAlpha(), 0);
@@ -197,8 +193,7 @@ TEST (GraphDrawers, BarsKeepOnePixelFromTheirSlotEdgesAndShareTheSlotWhenOverlai
     const auto bars = barsOf ({ dbBar (50, 0.25, 0.5) });
     const SValueRange range { 0, 100 };
 
-    const auto whole = renderDrawerPlot (200, 100, [&] (DrawerGraph& graph, juce::Graphics& g)
-                                         { graph.drawBars (g, bars, range, false, red, 0.0f, 1.0f); });
+    const auto whole = renderDrawerPlot (200, 100, [&] (DrawerGraph& graph, juce::Graphics& g) { graph.drawBars (g, bars, range, false, red, 0.0f, 1.0f); });
     EXPECT_EQ (plotPixel (whole, 50, 80).getAlpha(), 0);
     EXPECT_EQ (plotPixel (whole, 51, 80), red);
     EXPECT_EQ (plotPixel (whole, 98, 80), red);
@@ -208,19 +203,17 @@ TEST (GraphDrawers, BarsKeepOnePixelFromTheirSlotEdgesAndShareTheSlotWhenOverlai
     EXPECT_EQ (plotPixel (whole, 75, 99), red);
 
     // The hold line: 2 px whose top is 1 px above the value's row.
-    const auto hold = renderDrawerPlot (200, 100, [&] (DrawerGraph& graph, juce::Graphics& g)
-                                        { graph.drawBars (g, bars, range, true, white, 0.0f, 1.0f); });
+    const auto hold = renderDrawerPlot (200, 100, [&] (DrawerGraph& graph, juce::Graphics& g) { graph.drawBars (g, bars, range, true, white, 0.0f, 1.0f); });
     EXPECT_EQ (plotPixel (hold, 75, 48).getAlpha(), 0);
     EXPECT_EQ (plotPixel (hold, 75, 49), white);
     EXPECT_EQ (plotPixel (hold, 75, 50), white);
     EXPECT_EQ (plotPixel (hold, 75, 51).getAlpha(), 0);
 
     // Overlaid: [0, 0.38] and [0.38, 1] of the 48 px between the insets meet at x 69.24.
-    const auto shared = renderDrawerPlot (200, 100, [&] (DrawerGraph& graph, juce::Graphics& g)
-                                          {
-                                              graph.drawBars (g, bars, range, false, red, 0.0f, 0.38f);
-                                              graph.drawBars (g, bars, range, false, green, 0.38f, 1.0f);
-                                          });
+    const auto shared = renderDrawerPlot (200, 100, [&] (DrawerGraph& graph, juce::Graphics& g) {
+        graph.drawBars (g, bars, range, false, red, 0.0f, 0.38f);
+        graph.drawBars (g, bars, range, false, green, 0.38f, 1.0f);
+    });
     EXPECT_EQ (plotPixel (shared, 51, 80), red);
     EXPECT_EQ (plotPixel (shared, 68, 80), red);
     EXPECT_EQ (plotPixel (shared, 70, 80), green);
@@ -237,8 +230,7 @@ TEST (GraphDrawers, SilenceShadingRampsInAndOutOverFiveColumns)
 
     DrawerGraph reference;
     const auto silence = reference.style().silenceColour;
-    const auto image = renderDrawerPlot (60, 40, [&] (DrawerGraph& graph, juce::Graphics& g)
-                                         { graph.drawSilenceShading (g, pairs, 60); });
+    const auto image = renderDrawerPlot (60, 40, [&] (DrawerGraph& graph, juce::Graphics& g) { graph.drawSilenceShading (g, pairs, 60); });
 
     EXPECT_EQ (plotPixel (image, 9, 20).getAlpha(), 0);
     int previous = 0;
@@ -262,8 +254,7 @@ TEST (GraphDrawers, SilenceShadingRampsInAndOutOverFiveColumns)
     EXPECT_EQ (plotPixel (image, 34, 20).getAlpha(), 0);
 
     // A silent stretch still open at the end reaches the right edge.
-    const auto open = renderDrawerPlot (60, 40, [&] (DrawerGraph& graph, juce::Graphics& g)
-                                        { graph.drawSilenceShading (g, pairsOf (std::vector<std::pair<double, double>> (30, { -100.0, -100.0 })), 30); });
+    const auto open = renderDrawerPlot (60, 40, [&] (DrawerGraph& graph, juce::Graphics& g) { graph.drawSilenceShading (g, pairsOf (std::vector<std::pair<double, double>> (30, { -100.0, -100.0 })), 30); });
     EXPECT_EQ (plotPixel (open, 59, 20).getAlpha(), silence.getAlpha());
 }
 
@@ -271,8 +262,7 @@ TEST (GraphDrawers, MeterWithEqualValueAndRangeDrawsAOnePixelBox)
 {
     // 0.2 on -1..+1 over 100 px lies at row 40; the value line is transparent so the box shows.
     const auto box = juce::Colour (0xff8ecbffu);
-    auto boxRows = [] (const juce::Image& image, int x)
-    {
+    auto boxRows = [] (const juce::Image& image, int x) {
         std::vector<int> rows;
         for (int y = -drawerFrame; y < 100 + drawerFrame; ++y)
             if (plotPixel (image, x, y).getAlpha() > 0)
@@ -280,37 +270,32 @@ TEST (GraphDrawers, MeterWithEqualValueAndRangeDrawsAOnePixelBox)
         return rows;
     };
 
-    const auto legend = renderDrawerPlot (20, 100, [&] (DrawerGraph& graph, juce::Graphics& g)
-                                          { graph.drawLegendMeter (g, 0.2, 0.2, 0.2, { -1, 1 }, juce::Colours::transparentBlack, box, false); });
+    const auto legend = renderDrawerPlot (20, 100, [&] (DrawerGraph& graph, juce::Graphics& g) { graph.drawLegendMeter (g, 0.2, 0.2, 0.2, { -1, 1 }, juce::Colours::transparentBlack, box, false); });
     EXPECT_EQ (boxRows (legend, 10), std::vector<int> { 40 });
     EXPECT_EQ (plotPixel (legend, 0, 40).getAlpha(), 0); // inset 1 px at each side
     EXPECT_GT (plotPixel (legend, 1, 40).getAlpha(), 0);
     EXPECT_EQ (plotPixel (legend, 19, 40).getAlpha(), 0);
 
     const auto bars = bipolarBarsOf ({ 0.2 });
-    const auto bands = renderDrawerPlot (20, 100, [&] (DrawerGraph& graph, juce::Graphics& g)
-                                         { graph.drawBandMeters (g, bars, bars, bars, { -1, 1 }, juce::Colours::transparentBlack, box, false); });
+    const auto bands = renderDrawerPlot (20, 100, [&] (DrawerGraph& graph, juce::Graphics& g) { graph.drawBandMeters (g, bars, bars, bars, { -1, 1 }, juce::Colours::transparentBlack, box, false); });
     EXPECT_EQ (boxRows (bands, 10), std::vector<int> { 40 });
 
     // The value line is 2 px, its top 1 px above the value's row.
-    const auto line = renderDrawerPlot (20, 100, [&] (DrawerGraph& graph, juce::Graphics& g)
-                                        { graph.drawLegendMeter (g, 0.2, 0.2, 0.2, { -1, 1 }, white, juce::Colours::transparentBlack, false); });
+    const auto line = renderDrawerPlot (20, 100, [&] (DrawerGraph& graph, juce::Graphics& g) { graph.drawLegendMeter (g, 0.2, 0.2, 0.2, { -1, 1 }, white, juce::Colours::transparentBlack, false); });
     EXPECT_EQ (boxRows (line, 10), (std::vector<int> { 39, 40 }));
 }
 
 TEST (GraphDrawers, TargetLineOnlyWhenTheTargetLiesInsideThePlot)
 {
     // -23 on -64..0 over 128 px lies at row 46; the glow spreads 7.5 px either side.
-    const auto inside = renderDrawerPlot (50, 128, [&] (DrawerGraph& graph, juce::Graphics& g)
-                                          { graph.drawTargetLine (g, { -64, 0 }, -23.0); });
+    const auto inside = renderDrawerPlot (50, 128, [&] (DrawerGraph& graph, juce::Graphics& g) { graph.drawTargetLine (g, { -64, 0 }, -23.0); });
     EXPECT_GE (plotPixel (inside, 25, 46).getAlpha(), 0x80);
     EXPECT_GT (plotPixel (inside, 25, 42).getAlpha(), 0);
     EXPECT_EQ (plotPixel (inside, 25, 30).getAlpha(), 0);
 
     for (double target : { 1.0, -64.0, -100.0 })
     {
-        const auto outside = renderDrawerPlot (50, 128, [&] (DrawerGraph& graph, juce::Graphics& g)
-                                               { graph.drawTargetLine (g, { -64, 0 }, target); });
+        const auto outside = renderDrawerPlot (50, 128, [&] (DrawerGraph& graph, juce::Graphics& g) { graph.drawTargetLine (g, { -64, 0 }, target); });
         EXPECT_EQ (litPixels (outside), 0) << target;
     }
 }
@@ -321,14 +306,13 @@ TEST (GraphDrawers, HistoryAboveTargetShadesOnlyTheShareAboveTheTarget)
     const auto pairs = pairsOf ({ { -40, -40 }, { -40, -40 }, { -16, -16 }, { -48, -48 } });
     DrawerGraph reference;
     const auto overTarget = reference.style().overTargetColour;
-    const auto image = renderDrawerPlot (100, 128, [&] (DrawerGraph& graph, juce::Graphics& g)
-                                         { graph.drawHistoryAboveTarget (g, pairs, { -64, 0 }, green, 0.0f, 4, 1.0f, -32.0); });
+    const auto image = renderDrawerPlot (100, 128, [&] (DrawerGraph& graph, juce::Graphics& g) { graph.drawHistoryAboveTarget (g, pairs, { -64, 0 }, green, 0.0f, 4, 1.0f, -32.0); });
 
-    EXPECT_EQ (plotPixel (image, 62, 40), overTarget);  // point 2 between its value and the target
-    EXPECT_EQ (plotPixel (image, 62, 90), green);       // below the target in the stream colour
+    EXPECT_EQ (plotPixel (image, 62, 40), overTarget);   // point 2 between its value and the target
+    EXPECT_EQ (plotPixel (image, 62, 90), green);        // below the target in the stream colour
     EXPECT_EQ (plotPixel (image, 37, 70).getAlpha(), 0); // point 1 above its value -40 (row 80)
     EXPECT_EQ (plotPixel (image, 37, 90), green);
-    EXPECT_EQ (plotPixel (image, 87, 90).getAlpha(), 0); // point 3 at -48 (row 96)
+    EXPECT_EQ (plotPixel (image, 87, 90).getAlpha(), 0);  // point 3 at -48 (row 96)
     EXPECT_EQ (plotPixel (image, 12, 120).getAlpha(), 0); // the first point is never drawn
 }
 
@@ -346,30 +330,23 @@ TEST (GraphDrawers, ColumnsOfThePointsCoverThePlotWhateverItsWidth)
     auto flat = [] (int points, double low, double high) { return pairsOf (std::vector<std::pair<double, double>> ((size_t) points, { low, high })); };
     const Case cases[] = {
         { "drawCurve", 35, 0,
-          [] (DrawerGraph& graph, juce::Graphics& g, int points)
-          { graph.drawCurve (g, curveOf (std::vector<double> ((size_t) points, 0.0)), { -1, 1 }, red, white, 1.0f); } },
+          [] (DrawerGraph& graph, juce::Graphics& g, int points) { graph.drawCurve (g, curveOf (std::vector<double> ((size_t) points, 0.0)), { -1, 1 }, red, white, 1.0f); } },
         { "drawRangeBand", 20, 0,
-          [&] (DrawerGraph& graph, juce::Graphics& g, int points)
-          { graph.drawRangeBand (g, flat (points, -0.5, 0.5), { -1, 1 }, red, 1.0f, points); } },
+          [&] (DrawerGraph& graph, juce::Graphics& g, int points) { graph.drawRangeBand (g, flat (points, -0.5, 0.5), { -1, 1 }, red, 1.0f, points); } },
         { "drawRangeBandWithColumns", 35, 3,
-          [&] (DrawerGraph& graph, juce::Graphics& g, int points)
-          { graph.drawRangeBandWithColumns (g, flat (points, 0.0, 0.0), { -1, 1 }, red, 1.0f, points, 1.0f); } },
+          [&] (DrawerGraph& graph, juce::Graphics& g, int points) { graph.drawRangeBandWithColumns (g, flat (points, 0.0, 0.0), { -1, 1 }, red, 1.0f, points, 1.0f); } },
         { "drawHistoryColumns", 35, 3,
-          [&] (DrawerGraph& graph, juce::Graphics& g, int points)
-          { graph.drawHistoryColumns (g, flat (points, 10.0, 10.0), { 0, 20 }, red, 1.0f, points, green, kNoValue); } },
+          [&] (DrawerGraph& graph, juce::Graphics& g, int points) { graph.drawHistoryColumns (g, flat (points, 10.0, 10.0), { 0, 20 }, red, 1.0f, points, green, kNoValue); } },
         { "drawHistoryAboveTarget", 35, 3,
-          [&] (DrawerGraph& graph, juce::Graphics& g, int points)
-          { graph.drawHistoryAboveTarget (g, flat (points, -30.0, -30.0), { -60, 0 }, red, 1.0f, points, 1.0f, -50.0); } },
+          [&] (DrawerGraph& graph, juce::Graphics& g, int points) { graph.drawHistoryAboveTarget (g, flat (points, -30.0, -30.0), { -60, 0 }, red, 1.0f, points, 1.0f, -50.0); } },
         { "drawSilenceShading", 20, 5,
-          [&] (DrawerGraph& graph, juce::Graphics& g, int points)
-          { graph.drawSilenceShading (g, flat (points, -100.0, -100.0), points); } },
+          [&] (DrawerGraph& graph, juce::Graphics& g, int points) { graph.drawSilenceShading (g, flat (points, -100.0, -100.0), points); } },
     };
 
     for (auto [width, points] : { std::pair { 860, 880 }, { 150, 100 }, { 100, 100 } })
         for (const auto& c : cases)
         {
-            const auto image = renderDrawerPlot (width, plotHeight, [&] (DrawerGraph& graph, juce::Graphics& g)
-                                                 { c.draw (graph, g, points); });
+            const auto image = renderDrawerPlot (width, plotHeight, [&] (DrawerGraph& graph, juce::Graphics& g) { c.draw (graph, g, points); });
             int bare = 0;
             for (int x = c.firstLit; x < width; ++x)
                 bare += plotPixel (image, x, c.row).getAlpha() == 0 ? 1 : 0;
@@ -381,8 +358,7 @@ TEST (GraphDrawers, ColumnsOfThePointsCoverThePlotWhateverItsWidth)
     std::vector<std::pair<double, double>> values (100, { -20.0, -10.0 });
     for (int i = 60; i < 80; ++i)
         values[(size_t) i] = { -100.0, -100.0 };
-    const auto shading = renderDrawerPlot (150, plotHeight, [&] (DrawerGraph& graph, juce::Graphics& g)
-                                           { graph.drawSilenceShading (g, pairsOf (values), 100); });
+    const auto shading = renderDrawerPlot (150, plotHeight, [&] (DrawerGraph& graph, juce::Graphics& g) { graph.drawSilenceShading (g, pairsOf (values), 100); });
     EXPECT_EQ (plotPixel (shading, 89, 20).getAlpha(), 0);
     EXPECT_GT (plotPixel (shading, 90, 20).getAlpha(), 0);
     DrawerGraph reference;
@@ -400,8 +376,7 @@ TEST (GraphDrawers, BipolarCentreLineKeepsItsWholeWidthInsideThePlotAtEitherEdge
         for (int i = 0; i < 10; ++i)
             values.getRow (0)[i] = { value, value, 100.0 * (i + 1) };
         const auto range = valuesWithFreqOf (std::vector<double> (10, value));
-        const auto image = renderDrawerPlot (100, 40, [&] (DrawerGraph& graph, juce::Graphics& g)
-                                             { graph.drawBipolarCurve (g, values, range, range, { -1, 1 }, white, 2.0f, {}, 0.0f); });
+        const auto image = renderDrawerPlot (100, 40, [&] (DrawerGraph& graph, juce::Graphics& g) { graph.drawBipolarCurve (g, values, range, range, { -1, 1 }, white, 2.0f, {}, 0.0f); });
         for (int row = firstRow; row < firstRow + 2; ++row)
             EXPECT_EQ (plotPixel (image, 50, row), white) << value << " row " << row;
     }
@@ -433,8 +408,7 @@ TEST (GraphDrawers, SentinelsInfinitiesAndReversedRangesDrawNothingOutsideThePlo
     const auto bipolarCurve = curveOf (bad);
     const auto bipolarRange = valuesWithFreqOf (bad);
 
-    auto drawEverything = [&] (DrawerGraph& graph, juce::Graphics& g, SValueRange range, double value)
-    {
+    auto drawEverything = [&] (DrawerGraph& graph, juce::Graphics& g, SValueRange range, double value) {
         graph.drawCurve (g, curve, range, red, white, 2.0f);
         graph.drawBars (g, bars, range, false, red, 0.0f, 1.0f);
         graph.drawBars (g, bars, range, true, red, 0.0f, 1.0f);
@@ -475,20 +449,17 @@ TEST (GraphDrawers, SentinelsInfinitiesAndReversedRangesDrawNothingOutsideThePlo
     // which has no range).
     for (SValueRange range : { SValueRange { 1, -1 }, SValueRange { 0, 0 }, SValueRange { -inf, 0 }, SValueRange { 0, nan } })
     {
-        const auto image = renderDrawerPlot (200, 100, [&] (DrawerGraph& graph, juce::Graphics& g)
-                                             {
-                                                 drawEverything (graph, g, range, 0.5);
-                                             });
-        const auto shadingOnly = renderDrawerPlot (200, 100, [&] (DrawerGraph& graph, juce::Graphics& g)
-                                                   { graph.drawSilenceShading (g, pairs, 1000); });
+        const auto image = renderDrawerPlot (200, 100, [&] (DrawerGraph& graph, juce::Graphics& g) {
+            drawEverything (graph, g, range, 0.5);
+        });
+        const auto shadingOnly = renderDrawerPlot (200, 100, [&] (DrawerGraph& graph, juce::Graphics& g) { graph.drawSilenceShading (g, pairs, 1000); });
         EXPECT_EQ (litPixels (image), litPixels (shadingOnly)) << range.low << " .. " << range.high;
     }
 }
 
 TEST (GraphDrawers, MeterWithTheNoValueSentinelDrawsNothingInItsStrip)
 {
-    const auto image = renderDrawerPlot (200, 20, [&] (DrawerGraph& graph, juce::Graphics& g)
-                                         { graph.drawLegendMeter (g, kNoValue, kNoValue, kNoValue, { -1, 1 }, white, red, true); });
+    const auto image = renderDrawerPlot (200, 20, [&] (DrawerGraph& graph, juce::Graphics& g) { graph.drawLegendMeter (g, kNoValue, kNoValue, kNoValue, { -1, 1 }, white, red, true); });
     EXPECT_EQ (litPixels (image), 0);
 }
 

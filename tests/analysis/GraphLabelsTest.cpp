@@ -51,18 +51,12 @@ TEST (GraphLabels, StepLabelsPickTheStepThatFitsAndMarkEveryCoarseStep)
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases {
-        { "decibels, finer step of 6 taken", { -60, 0 }, decibelSteps, 10, false,
-          { "-60VM", "-54m", "-48VM", "-42m", "-36VM", "-30m", "-24VM", "-18m", "-12VM", "-6m", "0VH" } },
-        { "wide range: 12 doubled to 96, every label major", { -600, 0 }, decibelSteps, 10, false,
-          { "-576VM", "-480VM", "-384VM", "-288VM", "-192VM", "-96VM", "0VH" } },
-        { "fine steps down to 0.1, text every 0.5", { -1, 1 }, fineSteps, 21, false,
-          { "-1VM", "-0.9m", "-0.8m", "-0.7m", "-0.6m", "-0.5VM", "-0.4m", "-0.3m", "-0.2m", "-0.1m", "0VH",
-            "0.1m", "0.2m", "0.3m", "0.4m", "0.5VM", "0.6m", "0.7m", "0.8m", "0.9m", "1VM" } },
-        { "fine steps stop at 0.5, text at whole numbers", { -1, 1 }, fineSteps, 9, false,
-          { "-1VM", "-0.5m", "0VH", "0.5m", "1VM" } },
+        { "decibels, finer step of 6 taken", { -60, 0 }, decibelSteps, 10, false, { "-60VM", "-54m", "-48VM", "-42m", "-36VM", "-30m", "-24VM", "-18m", "-12VM", "-6m", "0VH" } },
+        { "wide range: 12 doubled to 96, every label major", { -600, 0 }, decibelSteps, 10, false, { "-576VM", "-480VM", "-384VM", "-288VM", "-192VM", "-96VM", "0VH" } },
+        { "fine steps down to 0.1, text every 0.5", { -1, 1 }, fineSteps, 21, false, { "-1VM", "-0.9m", "-0.8m", "-0.7m", "-0.6m", "-0.5VM", "-0.4m", "-0.3m", "-0.2m", "-0.1m", "0VH", "0.1m", "0.2m", "0.3m", "0.4m", "0.5VM", "0.6m", "0.7m", "0.8m", "0.9m", "1VM" } },
+        { "fine steps stop at 0.5, text at whole numbers", { -1, 1 }, fineSteps, 9, false, { "-1VM", "-0.5m", "0VH", "0.5m", "1VM" } },
         { "skipNegative drops everything below 0", { -1, 1 }, fineSteps, 9, true, { "0VH", "0.5m", "1VM" } },
-        { "start between steps", { -59, -1 }, decibelSteps, 10, false,
-          { "-54m", "-48VM", "-42m", "-36VM", "-30m", "-24VM", "-18m", "-12VM", "-6m" } },
+        { "start between steps", { -59, -1 }, decibelSteps, 10, false, { "-54m", "-48VM", "-42m", "-36VM", "-30m", "-24VM", "-18m", "-12VM", "-6m" } },
     };
 
     for (const auto& c : cases)
@@ -182,8 +176,14 @@ TEST (GraphLabels, ClearingAListKeepsItsStorage)
 TEST (GraphLabels, TextFunctions)
 {
     const std::vector<std::pair<double, const char*>> values {
-        { 999.996, "1000" }, { 1000, "1k" }, { 1250, "1.25k" }, { 250, "250" }, { 20000, "20k" },
-        { -3.5, "-3.5" }, { 0.125, "0.13" }, { 0.004, "0" },
+        { 999.996, "1000" },
+        { 1000, "1k" },
+        { 1250, "1.25k" },
+        { 250, "250" },
+        { 20000, "20k" },
+        { -3.5, "-3.5" },
+        { 0.125, "0.13" },
+        { 0.004, "0" },
     };
     for (const auto& [v, text] : values)
         EXPECT_EQ (formatAxisValue (v, 2), text) << v;
@@ -193,9 +193,20 @@ TEST (GraphLabels, TextFunctions)
     EXPECT_EQ (formatAxisValue (632.45551, 5), "632.45551") << "precision 5 is not rounded first";
 
     const std::vector<std::pair<int, const char*>> durations {
-        { 0, "0 s" }, { 59, "59 s" }, { 90, "1 m 30 s" }, { 120, "2 m" }, { 3600, "1 h" }, { 3605, "1 h 5 s" },
-        { 3660, "1 h 1 m" }, { 7322, "2 h 2 m 2 s" }, { -30, "-30 s" }, { -1, "-1 s" }, { -59, "-59 s" },
-        { -60, "" }, { -90, "" }, { -3600, "" },
+        { 0, "0 s" },
+        { 59, "59 s" },
+        { 90, "1 m 30 s" },
+        { 120, "2 m" },
+        { 3600, "1 h" },
+        { 3605, "1 h 5 s" },
+        { 3660, "1 h 1 m" },
+        { 7322, "2 h 2 m 2 s" },
+        { -30, "-30 s" },
+        { -1, "-1 s" },
+        { -59, "-59 s" },
+        { -60, "" },
+        { -90, "" },
+        { -3600, "" },
     };
     for (const auto& [s, text] : durations)
     {
@@ -205,14 +216,27 @@ TEST (GraphLabels, TextFunctions)
     }
 
     const std::vector<std::pair<double, double>> nice {
-        { 0.05, 632.46 }, { 0.5, 632.5 }, { 5, 632 }, { 50, 630 }, { 500, 600 }, { 5000, 1000 },
+        { 0.05, 632.46 },
+        { 0.5, 632.5 },
+        { 5, 632 },
+        { 50, 630 },
+        { 500, 600 },
+        { 5000, 1000 },
     };
     for (const auto& [range, expected] : nice)
         EXPECT_DOUBLE_EQ (roundToNiceStep (632.4555, range), expected) << range;
 
     const std::vector<std::pair<double, const char*>> notes {
-        { 440, " A4 " }, { 261.6, " C4 " }, { 466.2, "A#4 " }, { 10, "D#-1" }, { 16.35, " C0 " },
-        { 15.0, " B-1" }, { 20000, "D#10" }, { 0.0, "" }, { -440, "" }, { std::nan (""), "" },
+        { 440, " A4 " },
+        { 261.6, " C4 " },
+        { 466.2, "A#4 " },
+        { 10, "D#-1" },
+        { 16.35, " C0 " },
+        { 15.0, " B-1" },
+        { 20000, "D#10" },
+        { 0.0, "" },
+        { -440, "" },
+        { std::nan (""), "" },
         { HUGE_VAL, "" },
     };
     for (const auto& [f, text] : notes)

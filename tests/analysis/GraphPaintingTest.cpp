@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "analysis/GraphTestSupport.h"
 #include "analysis/CSpectralBandSets.h"
+#include "analysis/GraphTestSupport.h"
 #include "analysis/graphs/GraphLabelLayout.h"
 #include "analysis/graphs/LogFrequencyGrid.h"
 
@@ -44,7 +44,11 @@ struct PaintRecordingGraph : StubAnalysisGraph
     void getFrequencyAxisLabelsA (SGraphLabelList& l) override { labels ("frequency A", l); }
     void getFrequencyAxisLabelsB (SGraphLabelList& l) override { labels ("frequency B", l); }
     void drawPlotBackground (juce::Graphics&) override { record ("background"); }
-    void drawStreamA (juce::Graphics& g, int m) override { record ("A" + std::to_string (m)); if (streamPainter) streamPainter (g); }
+    void drawStreamA (juce::Graphics& g, int m) override
+    {
+        record ("A" + std::to_string (m));
+        if (streamPainter) streamPainter (g);
+    }
     void drawStreamB (juce::Graphics&, int m) override { record ("B" + std::to_string (m)); }
     void drawLegendBackground (juce::Graphics&) override { record ("legend background"); }
     void drawLegendA (juce::Graphics&, int m) override { record ("legend A" + std::to_string (m)); }
@@ -67,7 +71,6 @@ struct PaintRecordingGraph : StubAnalysisGraph
         paintEntireComponent (g, false);
         return image;
     }
-
 
     bool answerADrawnFirst = true;
     juce::Point<int> pointer { -100, -100 };
@@ -142,8 +145,7 @@ TEST (GraphPainting, RotatedLayersMapTheHooksPixelsOntoTheArea)
 {
     PaintRecordingGraph pan (1, 1, true);
     pan.restartFade();
-    pan.streamPainter = [] (juce::Graphics& g)
-    {
+    pan.streamPainter = [] (juce::Graphics& g) {
         g.setColour (juce::Colours::white);
         g.fillRect (2, 3, 1, 1);
     };
@@ -180,8 +182,7 @@ TEST (GraphPainting, FadeVeilHalvesEachPaintAndIsGoneFromTheSixth)
 TEST (GraphPainting, GridLinesOnlyStrictlyInsideThePlotAndTheMessageBoxInItsPlace)
 {
     PaintRecordingGraph graph (0, 0, false);
-    graph.labelSource = [] (const std::string& name, SGraphLabelList& list)
-    {
+    graph.labelSource = [] (const std::string& name, SGraphLabelList& list) {
         if (name != "frequency A")
             return;
         for (float position : { 0.0f, 0.5f, 1.0f })
@@ -229,8 +230,7 @@ TEST (GraphPainting, HoverReadoutGoesToBothSplitPlotsWithTheirFlags)
     const auto a = graph.getAreas().plotA, b = graph.getAreas().plotB;
     const auto aText = paintAreaText (a), bText = paintAreaText (b);
 
-    auto readoutsAt = [&graph] (juce::Point<int> pointer)
-    {
+    auto readoutsAt = [&graph] (juce::Point<int> pointer) {
         graph.readouts.clear();
         graph.pointer = pointer;
         graph.paintToImage();
@@ -257,9 +257,13 @@ TEST (GraphPainting, ReadoutBoxFlipsBelowNearTheTopAndAsideAtTheClipsEdge)
 {
     const juce::Rectangle<int> clip (0, 0, 400, 200);
     const float tw = 60.0f, fh = 14.0f; // box 70 x 24
-    struct Case { juce::Point<int> point; juce::Rectangle<float> box; };
+    struct Case
+    {
+        juce::Point<int> point;
+        juce::Rectangle<float> box;
+    };
     const Case cases[] = {
-        { { 100, 100 }, { 105.0f, 72.0f, 70.0f, 24.0f } },  // above, right of the point
+        { { 100, 100 }, { 105.0f, 72.0f, 70.0f, 24.0f } }, // above, right of the point
         { { 100, 31 }, { 105.0f, 3.0f, 70.0f, 24.0f } },   // 3 px left above: stays above
         { { 100, 30 }, { 25.0f, 35.0f, 70.0f, 24.0f } },   // below and left of the point
         { { 60, 10 }, { 65.0f, 15.0f, 70.0f, 24.0f } },    // below; left would start under 3 px
@@ -278,8 +282,7 @@ TEST (GraphPainting, CrosshairSplitsTheArmsOnTheSideOfItsCase)
     const auto nearAlpha = graph.style().crosshairNear.getAlpha(), farAlpha = graph.style().crosshairFar.getAlpha();
 
     // The alpha 20 px from the point up, down, left and right.
-    auto armsAt = [&graph] (bool second, bool arrangement)
-    {
+    auto armsAt = [&graph] (bool second, bool arrangement) {
         juce::Image image (juce::Image::ARGB, 200, 200, true, juce::SoftwareImageType());
         juce::Graphics g (image);
         graph.drawCrosshair (g, { 100, 100 }, second, arrangement);
@@ -354,8 +357,7 @@ TEST (GraphLabelLayout, TwoRowsAlternateAndDropALabelThatDoesNotFitItsRow)
     const float d = tw / 2.0f + 3.0f; // label 2 starts 6 px after label 0 ends
     // Labels 0, 1 take rows 0 and 1; label 2 is too close to label 0 in row 0 and is dropped;
     // label 3 tries row 0 again and fits.
-    const auto list = labelListOf ({ { (50.0f) / 500.0f, 100 }, { (50.0f + d) / 500.0f, 100 },
-                                     { (50.0f + 2 * d) / 500.0f, 100 }, { (50.0f + tw + 9.0f) / 500.0f, 100 } }, true);
+    const auto list = labelListOf ({ { (50.0f) / 500.0f, 100 }, { (50.0f + d) / 500.0f, 100 }, { (50.0f + 2 * d) / 500.0f, 100 }, { (50.0f + tw + 9.0f) / 500.0f, 100 } }, true);
     placeBottomStripLabelsInTwoRows (list, 500, font, placed);
     ASSERT_EQ (placedIndices (placed), (std::vector<int> { 0, 1, 3 }));
     EXPECT_EQ (placed[0].row, 0);
@@ -393,8 +395,13 @@ TEST (GraphLabelLayout, FrequencyAxesKeepTheirDecades)
         bool bottom;
         int length;
     } cases[] = {
-        { 20, 20000, true, 850 }, { 10, 22050, true, 850 }, { 10, 22050, true, 600 }, { 20, 20000, true, 420 },
-        { 10, 22050, false, 340 }, { 20, 20000, false, 340 }, { 20, 20000, false, 160 },
+        { 20, 20000, true, 850 },
+        { 10, 22050, true, 850 },
+        { 10, 22050, true, 600 },
+        { 20, 20000, true, 420 },
+        { 10, 22050, false, 340 },
+        { 20, 20000, false, 340 },
+        { 20, 20000, false, 160 },
     };
     std::vector<SPlacedGraphLabel> placed;
     for (const auto& c : cases)
@@ -430,8 +437,7 @@ TEST (GraphLabelLayout, FrequencyAxesKeepTheirDecades)
 TEST (GraphPainting, PriorityLabelsTakeTheirColour)
 {
     PaintRecordingGraph graph (0, 0, false);
-    graph.labelSource = [] (const std::string& name, SGraphLabelList& list)
-    {
+    graph.labelSource = [] (const std::string& name, SGraphLabelList& list) {
         if (name != "value A")
             return;
         SGraphLabel label;

@@ -32,12 +32,30 @@ struct StreamColourCase
     juce::uint32 expectedA, expectedB;
 };
 
-Derivation mainColour() { return [] (const StreamBase& b) { return b.main; }; }
-Derivation darkColour() { return [] (const StreamBase& b) { return b.dark; }; }
-Derivation midColour() { return [] (const StreamBase& b) { return b.mid; }; }
-Derivation darkDimmed() { return [] (const StreamBase& b) { return b.dark.withMultipliedBrightness (0.6f); }; }
-Derivation mainHalf() { return [] (const StreamBase& b) { return b.main.withMultipliedBrightness (0.5f); }; }
-Derivation accentAlpha (float f) { return [f] (const StreamBase& b) { return b.accent.withMultipliedAlpha (f); }; }
+Derivation mainColour()
+{
+    return [] (const StreamBase& b) { return b.main; };
+}
+Derivation darkColour()
+{
+    return [] (const StreamBase& b) { return b.dark; };
+}
+Derivation midColour()
+{
+    return [] (const StreamBase& b) { return b.mid; };
+}
+Derivation darkDimmed()
+{
+    return [] (const StreamBase& b) { return b.dark.withMultipliedBrightness (0.6f); };
+}
+Derivation mainHalf()
+{
+    return [] (const StreamBase& b) { return b.main.withMultipliedBrightness (0.5f); };
+}
+Derivation accentAlpha (float f)
+{
+    return [f] (const StreamBase& b) { return b.accent.withMultipliedAlpha (f); };
+}
 Derivation shortTerm()
 {
     return [] (const StreamBase& b) { return b.mid.withMultipliedBrightness (1.2f).withMultipliedSaturation (1.5f); };

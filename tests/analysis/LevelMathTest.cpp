@@ -33,8 +33,16 @@ TEST (LevelMath, ConversionsAndRounding)
     for (double x = 1e-6; x < 1e6; x *= 1.37)
         ASSERT_NEAR (fastLog2 (x), std::log2 (x), 0.01) << x;
 
-    const struct { double in, out; } rounding[] = {
-        { -23.04, -23.0 }, { -23.06, -23.1 }, { 12.25, 12.3 }, { 0.004, 0.0 }, { -0.04, 0.0 }, { -14.95, -14.9 },
+    const struct
+    {
+        double in, out;
+    } rounding[] = {
+        { -23.04, -23.0 },
+        { -23.06, -23.1 },
+        { 12.25, 12.3 },
+        { 0.004, 0.0 },
+        { -0.04, 0.0 },
+        { -14.95, -14.9 },
     };
     for (const auto& r : rounding)
     {
@@ -67,7 +75,11 @@ TEST (CKWeightingFilter, CoefficientsAt48kEqualTheStandardTable)
 TEST (CKWeightingFilter, GainAt997Hz)
 {
     // Expected from the analog prototype; libebur128 is the independent second opinion.
-    const struct { int rate; double gainDb; } cases[] = { { 44100, 0.694 }, { 48000, 0.691 }, { 96000, 0.674 } };
+    const struct
+    {
+        int rate;
+        double gainDb;
+    } cases[] = { { 44100, 0.694 }, { 48000, 0.691 }, { 96000, 0.674 } };
     for (const auto& c : cases)
     {
         const auto tone = testsignals::sineSegments (c.rate, 997.0, { { -20.0, 12.0 } });
@@ -120,9 +132,9 @@ TEST (CLoudnessHistogram, GatedMeanAndPercentiles)
         h.addBlock (windowAt (-23.0));
     EXPECT_NEAR (h.getGatedLoudness (-70.0), -23.0, 1e-12);
 
-    h.addBlock (windowAt (-75.0));     // in the histogram, below the gate
-    h.addBlock (windowAt (-100.0));    // outside: ignored
-    h.addBlock (windowAt (32.0));      // exactly the maximum: last bin
+    h.addBlock (windowAt (-75.0));  // in the histogram, below the gate
+    h.addBlock (windowAt (-100.0)); // outside: ignored
+    h.addBlock (windowAt (32.0));   // exactly the maximum: last bin
     EXPECT_EQ (h.getBlockCount(), 52);
     EXPECT_NEAR (h.getGatedLoudness (-33.0), lufsFromPower ((50 * powerFromLufs (-23.0) + powerFromLufs (32.0)) / 51), 1e-9);
 
@@ -178,7 +190,11 @@ TEST (CLoudnessRangeMeter, ConstantSignalHasNoRangeAndStepsDo)
 TEST (CLoudnessRangeMeter, AgreesWithLibebur128OnSteppedTones)
 {
     // EBU Tech 3342 cases 1 to 4, through the windower's complete 3 s windows every 100 ms.
-    struct Case { std::vector<testsignals::Segment> segments; double expected; };
+    struct Case
+    {
+        std::vector<testsignals::Segment> segments;
+        double expected;
+    };
     const Case cases[] = {
         { { { -20, 20 }, { -30, 20 } }, 10.0 },
         { { { -20, 20 }, { -15, 20 } }, 5.0 },
@@ -259,8 +275,8 @@ TEST (CStatisticalHistogram, PercentilesAndSmoothedCurve)
     for (int i = 0; i < 70; ++i)
         peak = std::max (peak, curve[0][i]);
     EXPECT_DOUBLE_EQ (peak, 1.0);
-    EXPECT_EQ (curve[0][10], 0.0);  // -60 LUFS: nothing there
-    EXPECT_GT (curve[0][45], 0.5);  // -25 LUFS: inside the distribution
+    EXPECT_EQ (curve[0][10], 0.0); // -60 LUFS: nothing there
+    EXPECT_GT (curve[0][45], 0.5); // -25 LUFS: inside the distribution
 
     CStatisticalHistogram sparse ({ 0.0, 65.0 }, 0.1);
     sparse.addValue (10.55); // between the curve's sample points, where the window is about 0.3

@@ -69,7 +69,10 @@ TEST (CLoudnessAnalyser, SteadyToneHasNoRangeAtAnyTime)
     const auto s = sineSegments (rate, 997.0, { { -23.0, 20.0 } });
     for (const double t : { 4.0, 10.0, 20.0 })
     {
-        d.feed (s, seconds (t == 4.0 ? 0.0 : t == 10.0 ? 4.0 : 10.0), seconds (t == 4.0 ? 4.0 : t == 10.0 ? 6.0 : 10.0));
+        d.feed (s, seconds (t == 4.0 ? 0.0 : t == 10.0 ? 4.0
+                                                       : 10.0),
+                seconds (t == 4.0 ? 4.0 : t == 10.0 ? 6.0
+                                                    : 10.0));
         const auto& lra = d.sync().values.loudnessRange;
         EXPECT_TRUE (! lra.valid || lra.value <= 0.1) << "after " << t << " s: " << lra.value;
     }

@@ -4,8 +4,8 @@
 // 10^(X/20) per channel.
 #include <gtest/gtest.h>
 
-#include "analysis/CLoudnessSamplePeakAnalyser.h"
 #include "LoudnessDriver.h"
+#include "analysis/CLoudnessSamplePeakAnalyser.h"
 
 #include <cmath>
 #include <functional>
@@ -182,8 +182,7 @@ struct Ebur128Deleter
 // Programme-like material: shaped seeded noise in level steps, with a silent stretch.
 Stereo programme (int rate)
 {
-    return testsignals::steppedNoise (rate, { { -20.0, 6.0 }, { -30.0, 5.0 }, { -16.0, 6.0 }, { -26.0, 7.0 }, { -400.0, 3.0 },
-                                              { -22.0, 8.0 }, { -36.0, 4.0 }, { -18.0, 6.0 } },
+    return testsignals::steppedNoise (rate, { { -20.0, 6.0 }, { -30.0, 5.0 }, { -16.0, 6.0 }, { -26.0, 7.0 }, { -400.0, 3.0 }, { -22.0, 8.0 }, { -36.0, 4.0 }, { -18.0, 6.0 } },
                                       (std::uint32_t) rate);
 }
 

@@ -6,9 +6,9 @@
 // the request / ready / copy cycle. Feeding waits while the block ring is full instead of dropping, so a
 // whole signal can be measured as fast as the worker goes.
 
+#include "TestSignals.h"
 #include "analysis/AnalysisFeed.h"
 #include "analysis/CLoudnessAnalyser.h"
-#include "TestSignals.h"
 
 #include <gtest/gtest.h>
 

@@ -328,7 +328,11 @@ TEST (DynamicsLegend, TextsAndValueNames)
     EXPECT_TRUE (names.isEmpty());
     EXPECT_TRUE (values.isEmpty());
 
-    struct ClassCase { SValueValid average; const char* text; };
+    struct ClassCase
+    {
+        SValueValid average;
+        const char* text;
+    };
     for (const auto& c : { ClassCase { { 11.9, true }, "COMPETITIVE" }, ClassCase { { 2.5, true }, "-" },
                            ClassCase { { 15.0, true }, "HIGH DYNAMIC" }, ClassCase { { 11.9, false }, "-" } })
         EXPECT_EQ (graph.legendClassText (c.average), c.text) << c.average.value;
@@ -336,7 +340,12 @@ TEST (DynamicsLegend, TextsAndValueNames)
     EXPECT_EQ (CLoudnessHistoryGraph::legendShareText ({ 85.3, true }, 8.0), "85.3% > 8dB");
     EXPECT_EQ (CLoudnessHistoryGraph::legendShareText ({ 85.3, false }, 8.0), "-");
 
-    struct ValueCase { double average; const char* whole; const char* decimals; };
+    struct ValueCase
+    {
+        double average;
+        const char* whole;
+        const char* decimals;
+    };
     for (const auto& c : { ValueCase { 8.97, "9", ".0" }, ValueCase { 12.04, "12", ".0" }, ValueCase { 0.26, "0", ".3" } })
     {
         juce::String whole, decimals;

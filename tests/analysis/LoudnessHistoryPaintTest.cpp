@@ -134,9 +134,9 @@ TEST_F (LoudnessHistoryPaint, OverTargetIsRedAndSilenceIsShaded)
     const auto image = graph.paintLayer (true, 0);
 
     const int plotWidth = image.getWidth();
-    const int loudX = plotWidth - 15;          // inside the -10 LUFS passage
-    const int quietX = plotWidth * 2 / 12;     // inside the -20 LUFS passage
-    const int silentX = plotWidth * 11 / 24;   // inside the silence
+    const int loudX = plotWidth - 15;        // inside the -10 LUFS passage
+    const int quietX = plotWidth * 2 / 12;   // inside the -20 LUFS passage
+    const int silentX = plotWidth * 11 / 24; // inside the silence
     const int aboveTarget = (int) rowOf (-12.0), belowTarget = (int) rowOf (-17.0);
 
     EXPECT_TRUE (isReddish (image.getPixelAt (loudX, aboveTarget))) << image.getPixelAt (loudX, aboveTarget).toString();

@@ -2,9 +2,9 @@
 // commanded through the engine's operations, read through the graph cycle and its snapshot.
 #include <gtest/gtest.h>
 
-#include "common/EngineTestSupport.h"
-#include "analysis/CAnalysisStreamEngine.h"
 #include "TestSignals.h"
+#include "analysis/CAnalysisStreamEngine.h"
+#include "common/EngineTestSupport.h"
 
 #include <memory>
 

@@ -46,8 +46,15 @@ void feedRamp (CBlockSplitter<double>& s, long long frames, std::initializer_lis
 
 TEST (CBlockSplitter, BlockLengthsFollowTheRateWithoutDrift)
 {
-    const struct { int rate; std::vector<int> pattern; } cases[] = {
-        { 44100, { 1470 } }, { 48000, { 1600 } }, { 96000, { 3200 } }, { 32000, { 1067, 1067, 1066 } },
+    const struct
+    {
+        int rate;
+        std::vector<int> pattern;
+    } cases[] = {
+        { 44100, { 1470 } },
+        { 48000, { 1600 } },
+        { 96000, { 3200 } },
+        { 32000, { 1067, 1067, 1066 } },
     };
     for (const auto& c : cases)
     {
@@ -122,9 +129,22 @@ struct MatchListener : ILoudnessMatchingMeasurementListener
     int finished = 0, failed = 0, cancelled = 0;
     double value = 0.0;
     IAnalysisStream* engine = nullptr;
-    void measurementFinished (IAnalysisStream* e, double v) override { ++finished; value = v; engine = e; }
-    void measurementFailed (IAnalysisStream* e) override { ++failed; engine = e; }
-    void measurementCancelled (IAnalysisStream* e) override { ++cancelled; engine = e; }
+    void measurementFinished (IAnalysisStream* e, double v) override
+    {
+        ++finished;
+        value = v;
+        engine = e;
+    }
+    void measurementFailed (IAnalysisStream* e) override
+    {
+        ++failed;
+        engine = e;
+    }
+    void measurementCancelled (IAnalysisStream* e) override
+    {
+        ++cancelled;
+        engine = e;
+    }
     int calls() const { return finished + failed + cancelled; }
 };
 

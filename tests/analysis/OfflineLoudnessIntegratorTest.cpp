@@ -20,14 +20,20 @@ SValueValid integrate (const testsignals::Stereo& s, int rate, int chunk, bool m
     return integrator.getIntegratedLoudness();
 }
 
-class OfflineLoudnessAtRate : public ::testing::TestWithParam<int> {};
+class OfflineLoudnessAtRate : public ::testing::TestWithParam<int>
+{};
 
 } // namespace
 
 TEST_P (OfflineLoudnessAtRate, Ebu3341CasesAgreeWithLibebur128AtAnyChunkSize)
 {
     const int rate = GetParam();
-    const struct { const char* name; std::vector<Segment> segments; double expected; } cases[] = {
+    const struct
+    {
+        const char* name;
+        std::vector<Segment> segments;
+        double expected;
+    } cases[] = {
         { "case 1", { { -23, 20 } }, -23.0 },
         { "case 2", { { -33, 20 } }, -33.0 },
         { "case 3", { { -36, 10 }, { -23, 60 }, { -36, 10 } }, -23.0 },

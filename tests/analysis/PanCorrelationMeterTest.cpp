@@ -93,7 +93,7 @@ std::vector<double> silence (int n) { return std::vector<double> ((size_t) n, 0.
 
 TEST (PanCorrelationMeter, CorrelationAndPanOfGeneratedSignals)
 {
-    const int n = rate; // 1 s: both windows well filled
+    const int n = rate;                                              // 1 s: both windows well filled
     const auto tone = sine (n, rate, 1000.0, 0.5 * std::sqrt (2.0)); // rms 0.5
     Noise noise (11);
 

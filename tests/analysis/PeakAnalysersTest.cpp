@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "TestSignals.h"
 #include "analysis/CLoudnessSamplePeakAnalyser.h"
 #include "analysis/CLoudnessTruePeakAnalyser.h"
-#include "TestSignals.h"
 
 #include <cmath>
 
@@ -38,7 +38,7 @@ Stereo quarterRateSine (int rate, double dbfs)
 TEST (CLoudnessTruePeakAnalyser, FactorFollowsTheRateAndABlockHoldsOneThirtiethOfASecond)
 {
     for (const auto [rate, factor] : { std::pair { 32000, 8 }, std::pair { 44100, 8 }, std::pair { 48000, 4 },
-                                        std::pair { 88200, 4 }, std::pair { 96000, 2 }, std::pair { 192000, 1 } })
+                                       std::pair { 88200, 4 }, std::pair { 96000, 2 }, std::pair { 192000, 1 } })
     {
         CLoudnessTruePeakAnalyser tp;
         tp.setSampleRate (rate);

@@ -1,5 +1,5 @@
-#include "analysis/FFTWindow.h"
 #include "analysis/CRealFFT.h"
+#include "analysis/FFTWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +21,19 @@ std::vector<double> randomSignal (int n, uint32_t seed)
 
     for (auto& v : x)
     {
-        s ^= s << 13; s ^= s >> 17; s ^= s << 5;
+        s ^= s << 13;
+        s ^= s >> 17;
+        s ^= s << 5;
         v = (double) s / 2147483648.0 - 1.0;
     }
 
     return x;
 }
 
-struct Bin { long double re, im; };
+struct Bin
+{
+    long double re, im;
+};
 
 // Direct DFT in long double: the angle of j k is reduced exactly modulo n and
 // looked up in a table of the n roots of unity.
@@ -223,7 +228,11 @@ TEST (RealFFT, SmallClosedFormCases)
 
 TEST (RealFFT, FactorOrderPutsTheTwoFirst)
 {
-    struct Case { int n; std::vector<int> factors; };
+    struct Case
+    {
+        int n;
+        std::vector<int> factors;
+    };
     const Case cases[] = {
         { 4096, { 4, 4, 4, 4, 4, 4 } },
         { 8192, { 2, 4, 4, 4, 4, 4, 4 } },
@@ -248,13 +257,17 @@ TEST (FFTWindow, BinCentredSineReadsPointNineFiveOfItsAmplitude)
     // Equivalent noise bandwidth from the window coefficients: for a0 - a1 cos x +
     // a2 cos 2x it is (a0^2 + a1^2/2 + a2^2/2) / a0^2 exactly; the periodic triangle
     // of even length n gives 4/3 + 8/(3 n^2).
-    struct Case { int type; double enbw; };
+    struct Case
+    {
+        int type;
+        double enbw;
+    };
     const Case cases[] = {
         { zanalysis::kWindowHann, 1.5 },
         { zanalysis::kWindowHamming, (0.53836 * 0.53836 + 0.46164 * 0.46164 / 2) / (0.53836 * 0.53836) },
         { zanalysis::kWindowBlackman, (0.42 * 0.42 + 0.25 / 2 + 0.0064 / 2) / (0.42 * 0.42) },
         { zanalysis::kWindowTriangular, -1 }, // 4/3 + 8/(3 n^2), below
-        { 7, 1.5 }, // unknown types fall back to Hann
+        { 7, 1.5 },                           // unknown types fall back to Hann
     };
 
     const double amplitude = 1.0; // full scale

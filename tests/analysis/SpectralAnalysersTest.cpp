@@ -84,8 +84,7 @@ TEST (SpectrumAnalyser, RequestWithoutNewSpectrumShowsChangedSettings)
     CSpectralBinsComplex spectrum;
     spectrumOf (spectrum, sine (frameLength, rate, 1000.0, 0.5), sine (frameLength, rate, 1000.0, 0.5), rate);
 
-    const auto columnsAfterRequest = [&] (int expected)
-    {
+    const auto columnsAfterRequest = [&] (int expected) {
         a.setElapsedFrames (480);
         SSpectrumResults peak;
         for (int i = 0; i < 5000; ++i)

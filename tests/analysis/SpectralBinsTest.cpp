@@ -194,9 +194,15 @@ TEST (SpectralBins, WeightingCurvesAtTableFrequencies)
         double hz, a, b, c;
     };
     const Row table[] = {
-        { 31.5, -39.4, -17.1, -3.0 }, { 63, -26.2, -9.3, -0.8 }, { 125, -16.1, -4.2, -0.2 },
-        { 250, -8.6, -1.3, 0.0 },     { 500, -3.2, -0.3, 0.0 },  { 1000, 0.0, 0.0, 0.0 },
-        { 2000, 1.2, -0.1, -0.2 },    { 4000, 1.0, -0.7, -0.8 }, { 8000, -1.1, -2.9, -3.0 },
+        { 31.5, -39.4, -17.1, -3.0 },
+        { 63, -26.2, -9.3, -0.8 },
+        { 125, -16.1, -4.2, -0.2 },
+        { 250, -8.6, -1.3, 0.0 },
+        { 500, -3.2, -0.3, 0.0 },
+        { 1000, 0.0, 0.0, 0.0 },
+        { 2000, 1.2, -0.1, -0.2 },
+        { 4000, 1.0, -0.7, -0.8 },
+        { 8000, -1.1, -2.9, -3.0 },
     };
 
     CSpectralWeightingBins weighting;
@@ -211,7 +217,8 @@ TEST (SpectralBins, WeightingCurvesAtTableFrequencies)
         EXPECT_EQ (weighting[0][0], 1.0e-5);
         for (const auto& row : table)
         {
-            const double expected = index == 5 ? row.a : index == 6 ? row.b : row.c;
+            const double expected = index == 5 ? row.a : index == 6 ? row.b
+                                                                    : row.c;
             EXPECT_NEAR (db (weighting[0][(int) std::lround (row.hz * 4.0)]), expected, 0.2) << "index " << index << " at " << row.hz;
         }
     }

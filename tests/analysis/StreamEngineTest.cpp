@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "common/EngineTestSupport.h"
 #include "TestSignals.h"
 #include "analysis/AnalysisFeed.h"
 #include "analysis/CAnalysisStreamEngine.h"
+#include "common/EngineTestSupport.h"
 
 #include <atomic>
 #include <memory>
@@ -147,19 +147,14 @@ TEST (StreamEngine, ExclusiveEnablingSwitchesTheOthersTheOtherWay)
         Flags expected;
     };
     const Case cases[] = {
-        { "spectrum on, exclusive", [] (CAnalysisStreamEngine& e) { e.setSpectrumEnabled (true, true); },
-          { true, false, false, false, false, false, true } },
-        { "spectrum off, exclusive", [] (CAnalysisStreamEngine& e) { e.setSpectrumEnabled (false, true); },
-          { false, true, true, true, true, true, true } },
-        { "loudness on, exclusive", [] (CAnalysisStreamEngine& e) { e.setLoudnessEnabled (true, true); },
-          { false, false, false, true, false, false, false } },
-        { "meter on, not exclusive", [] (CAnalysisStreamEngine& e) { e.setCorrelationMeterEnabled (true, false); },
-          { false, false, false, false, true, false, false } },
+        { "spectrum on, exclusive", [] (CAnalysisStreamEngine& e) { e.setSpectrumEnabled (true, true); }, { true, false, false, false, false, false, true } },
+        { "spectrum off, exclusive", [] (CAnalysisStreamEngine& e) { e.setSpectrumEnabled (false, true); }, { false, true, true, true, true, true, true } },
+        { "loudness on, exclusive", [] (CAnalysisStreamEngine& e) { e.setLoudnessEnabled (true, true); }, { false, false, false, true, false, false, false } },
+        { "meter on, not exclusive", [] (CAnalysisStreamEngine& e) { e.setCorrelationMeterEnabled (true, false); }, { false, false, false, false, true, false, false } },
         { "correlation on after pan on", [] (CAnalysisStreamEngine& e) {
               e.setSpectralPanEnabled (true, false);
               e.setSpectralCorrelationEnabled (true, false);
-              e.setSpectralPanEnabled (false, false); },
-          { false, false, true, false, false, false, true } },
+              e.setSpectralPanEnabled (false, false); }, { false, false, true, false, false, false, true } },
     };
 
     for (const auto& c : cases)
@@ -216,7 +211,8 @@ TEST (StreamEngine, GraphCycleDeliversTheFedStreamsLoudness)
     ASSERT_TRUE (waitFor ([&] {
         s = enginetest::runGraphCycle (*e);
         return s != nullptr && s->loudness.values.momentary.valid && s->loudness.values.momentary.value == -20.0;
-    })) << "momentary " << (s != nullptr ? s->loudness.values.momentary.value : 0.0);
+    })) << "momentary "
+        << (s != nullptr ? s->loudness.values.momentary.value : 0.0);
 
     EXPECT_TRUE (s->loudness.valid);
     EXPECT_NEAR (s->loudness.values.momentaryLeft.value, -23.0, 0.05);

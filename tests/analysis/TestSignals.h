@@ -6,8 +6,8 @@
 
 #include <ebur128.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -23,7 +23,7 @@ inline constexpr double tenth = 0.1 + 1e-9;
 
 struct Segment
 {
-    double dbfs;    // peak amplitude of the sine in each channel
+    double dbfs; // peak amplitude of the sine in each channel
     double seconds;
 };
 

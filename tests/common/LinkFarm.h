@@ -19,7 +19,8 @@ inline juce::File makeLinkFarm (const juce::File& root, int levels, int linksPer
     for (int n = 0; n < levels; ++n)
         for (int link = 0; link < linksPerLevel; ++link)
             if (symlink (level (n + 1).getFullPathName().toRawUTF8(),
-                         level (n).getChildFile ("link" + juce::String (link)).getFullPathName().toRawUTF8()) != 0)
+                         level (n).getChildFile ("link" + juce::String (link)).getFullPathName().toRawUTF8())
+                != 0)
                 return {};
     return level (0);
 }

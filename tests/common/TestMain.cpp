@@ -3,12 +3,12 @@
 #include <juce_events/juce_events.h>
 
 #ifdef KORVIDAN_TEST_PREPARE_X11
- #include "tools/host/X11Support.h"
+#include "tools/host/X11Support.h"
 #endif
 
 #include <cstdlib>
-#include <sys/stat.h>
 #include <string>
+#include <sys/stat.h>
 
 // Every test process gets its own empty HOME and XDG_CONFIG_HOME before anything is created, so
 // settings, presets and the log never touch a real user folder.

@@ -9,9 +9,9 @@
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
- #define KORVIDAN_COUNT_ALLOCATIONS 0
+#define KORVIDAN_COUNT_ALLOCATIONS 0
 #else
- #define KORVIDAN_COUNT_ALLOCATIONS 1
+#define KORVIDAN_COUNT_ALLOCATIONS 1
 #endif
 
 namespace
@@ -48,36 +48,36 @@ long AllocationCounter::stop() noexcept
 
 extern "C"
 {
-void* __libc_malloc (size_t);
-void* __libc_calloc (size_t, size_t);
-void* __libc_realloc (void*, size_t);
-void* __libc_memalign (size_t, size_t);
-void __libc_free (void*);
+    void* __libc_malloc (size_t);
+    void* __libc_calloc (size_t, size_t);
+    void* __libc_realloc (void*, size_t);
+    void* __libc_memalign (size_t, size_t);
+    void __libc_free (void*);
 
-void* malloc (size_t size)
-{
-    note();
-    return __libc_malloc (size);
-}
+    void* malloc (size_t size)
+    {
+        note();
+        return __libc_malloc (size);
+    }
 
-void* calloc (size_t count, size_t size)
-{
-    note();
-    return __libc_calloc (count, size);
-}
+    void* calloc (size_t count, size_t size)
+    {
+        note();
+        return __libc_calloc (count, size);
+    }
 
-void* realloc (void* p, size_t size)
-{
-    note();
-    return __libc_realloc (p, size);
-}
+    void* realloc (void* p, size_t size)
+    {
+        note();
+        return __libc_realloc (p, size);
+    }
 }
 
 static void* allocate (std::size_t size, std::size_t alignment)
 {
     note();
     void* p = alignment > alignof (std::max_align_t) ? __libc_memalign (alignment, size == 0 ? 1 : size)
-                                                    : __libc_malloc (size == 0 ? 1 : size);
+                                                     : __libc_malloc (size == 0 ? 1 : size);
     if (p == nullptr)
         throw std::bad_alloc();
     return p;

@@ -30,15 +30,19 @@ TEST (Audio, StereoTransforms)
 {
     Audio a (1, 2);
     auto set = [&] { *a.getSamplePointer (0, 0) = 1.0f; *a.getSamplePointer (1, 0) = 0.5f; };
-    set(); a.makeMono (1);
+    set();
+    a.makeMono (1);
     EXPECT_FLOAT_EQ (*a.getSamplePointer (0, 0), 0.75f);
     EXPECT_FLOAT_EQ (*a.getSamplePointer (1, 0), 0.75f);
-    set(); a.makeSides (1);
+    set();
+    a.makeSides (1);
     EXPECT_FLOAT_EQ (*a.getSamplePointer (0, 0), 0.25f);
     EXPECT_FLOAT_EQ (*a.getSamplePointer (1, 0), 0.25f);
-    set(); a.setRightFromLeft (1);
+    set();
+    a.setRightFromLeft (1);
     EXPECT_FLOAT_EQ (*a.getSamplePointer (1, 0), 1.0f);
-    set(); a.clearRight (1);
+    set();
+    a.clearRight (1);
     EXPECT_FLOAT_EQ (*a.getSamplePointer (1, 0), 0.0f);
 }
 
@@ -125,7 +129,11 @@ static std::vector<float> runDelay (LatencyDelay& d, const std::vector<float>& i
 
 TEST (LatencyDelay, DelaysByExactlyTheSetFrames)
 {
-    struct Case { int delay; int expected; };
+    struct Case
+    {
+        int delay;
+        int expected;
+    };
     for (auto c : { Case { 4410, 4410 }, Case { 1, 1 }, Case { 0, 1 }, Case { 19200, 19200 } })
     {
         LatencyDelay d;

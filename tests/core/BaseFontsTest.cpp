@@ -4,7 +4,12 @@
 
 TEST (BaseFonts, EmbeddedFacesAtTheDefaultHeight)
 {
-    struct Case { juce::Font font; const char* family; bool monospaced; };
+    struct Case
+    {
+        juce::Font font;
+        const char* family;
+        bool monospaced;
+    };
     const Case cases[] = {
         { korvix::regularBaseFont(), "Lato", false },
         { korvix::italicBaseFont(), "Lato", false },

@@ -44,31 +44,30 @@ void scriptPosition (ScriptedPlayHead& head, int block, juce::int64 frame)
 // filter position, and values a damaged document could hold.
 void scriptParameters (korvix::Korvidan& model, int block)
 {
-    auto set = [&model] (const std::string& scope, int index, double value)
-    {
+    auto set = [&model] (const std::string& scope, int index, double value) {
         model.getParameterManager().setValue ({ scope, index }, value, nullptr, korvix::changeSourceModel);
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const int track = block % 3;
-    set (korvix::globalSection, 4, track);                        // "Selected Track"
-    set (korvix::globalSection, 0, block % 6 < 3 ? 0.0 : 1.0);    // "AB Switch"
-    set (korvix::globalSection, 1, (block % 37) - 18.0);          // "A Stream Fader"
-    set (korvix::globalSection, 2, 18.0 - (block % 29));          // "B Stream Fader"
-    set (korvix::globalSection, 8, block % 5);                    // "Stereo Mode"
-    set (korvix::globalSection, 9, block % 2);                    // "Stereo In Place"
-    set (korvix::globalSection, 3, block % 6);                    // "Selected Tab"
-    set (korvix::globalSection, 15, block % 4 < 2 ? 1.0 : 0.0);   // "Listen A + B"
-    set (korvix::loudnessSection, 9, block % 8 < 4 ? 1.0 : 0.0);  // "Dynamics Pre Post"
+    set (korvix::globalSection, 4, track);                         // "Selected Track"
+    set (korvix::globalSection, 0, block % 6 < 3 ? 0.0 : 1.0);     // "AB Switch"
+    set (korvix::globalSection, 1, (block % 37) - 18.0);           // "A Stream Fader"
+    set (korvix::globalSection, 2, 18.0 - (block % 29));           // "B Stream Fader"
+    set (korvix::globalSection, 8, block % 5);                     // "Stereo Mode"
+    set (korvix::globalSection, 9, block % 2);                     // "Stereo In Place"
+    set (korvix::globalSection, 3, block % 6);                     // "Selected Tab"
+    set (korvix::globalSection, 15, block % 4 < 2 ? 1.0 : 0.0);    // "Listen A + B"
+    set (korvix::loudnessSection, 9, block % 8 < 4 ? 1.0 : 0.0);   // "Dynamics Pre Post"
     set (korvix::analysisSection, 59, block % 3 == 0 ? 0.0 : 1.0); // "PDC Switch"
     set (korvix::analysisSection, 60, (block * 997) % 100001);     // "PDC Value"
     const auto scope = korvix::trackScopeName (track);
-    set (scope, 0, (block / 4) % 4);                              // "Track Sync"
-    set (scope, 3, block % 7 - 3.0);                              // "Track Gain"
-    set (scope, 14, block * 100.0);                               // "Cue 5 Frame"
-    set (scope, 30, block % 5 == 0 ? nan : block * 50.0);         // "Cue Sync Box Frame"
-    set (scope, 4, block % 8 - 1.0);                              // "Selected Cue", also outside 0..4
+    set (scope, 0, (block / 4) % 4);                      // "Track Sync"
+    set (scope, 3, block % 7 - 3.0);                      // "Track Gain"
+    set (scope, 14, block * 100.0);                       // "Cue 5 Frame"
+    set (scope, 30, block % 5 == 0 ? nan : block * 50.0); // "Cue Sync Box Frame"
+    set (scope, 4, block % 8 - 1.0);                      // "Selected Cue", also outside 0..4
     if (block % 23 == 0)
-        model.getSlotTable().setPosition (track, block * 1000);   // a position request from the editor
+        model.getSlotTable().setPosition (track, block * 1000); // a position request from the editor
 }
 
 // Pause after each block lets disk worker A fill the voices' rings, so B streams while counted.
@@ -140,11 +139,10 @@ TEST (CallbackAllocation, ProcessBlockAllocatesNothingWhileBPlaysStreamsLoopsAnd
         const auto scope = korvix::trackScopeName (t);
         for (int cue = 0; cue < 5; ++cue)
         {
-            auto set = [&] (int index, double value)
-            { model.getParameterManager().setValue ({ scope, index }, value, nullptr, korvix::changeSourceModel); };
-            set (5 + cue, cue % 2);                       // "Cue n Active"
-            set (10 + cue, 20000.0 * cue + 777);          // "Cue n Frame"
-            set (15 + cue, 1);                            // "Cue n Loop"
+            auto set = [&] (int index, double value) { model.getParameterManager().setValue ({ scope, index }, value, nullptr, korvix::changeSourceModel); };
+            set (5 + cue, cue % 2);                                       // "Cue n Active"
+            set (10 + cue, 20000.0 * cue + 777);                          // "Cue n Frame"
+            set (15 + cue, 1);                                            // "Cue n Loop"
             set (25 + cue, 20000.0 * cue + 777 + (cue == 3 ? -5 : 9000)); // "Cue n Loop Frame", one before its start
         }
         model.getParameterManager().setValue ({ scope, 1 }, 1, nullptr, korvix::changeSourceModel); // "Track Transport"

@@ -136,7 +136,8 @@ TEST (Callback, SyncCaptureWritesATriangleOfNoiseOnlyWhileStopped)
         int nonZero = 0;
         for (int i = 0; i < block; ++i)
         {
-            const float envelope = i < half ? (float) i / (float) half : i < 2 * half ? 1.0f - (float) (i - half) / (float) half : 0.0f;
+            const float envelope = i < half ? (float) i / (float) half : i < 2 * half ? 1.0f - (float) (i - half) / (float) half
+                                                                                      : 0.0f;
             for (float x : { out.left[(size_t) i], out.right[(size_t) i] })
             {
                 ASSERT_LE (std::abs (x), 1.0e-4f * envelope + 1e-9f) << block << " " << i;
@@ -154,7 +155,13 @@ TEST (Callback, SyncCaptureWritesATriangleOfNoiseOnlyWhileStopped)
 
 TEST (Callback, StereoModesGiveTheirFormulaOnBothChannels)
 {
-    struct Case { int mode; bool inPlace; float (*left) (float, float); float (*right) (float, float); };
+    struct Case
+    {
+        int mode;
+        bool inPlace;
+        float (*left) (float, float);
+        float (*right) (float, float);
+    };
     const Case cases[] = {
         { 0, false, [] (float l, float) { return l; }, [] (float, float r) { return r; } },
         { 1, false, [] (float l, float r) { return (l + r) * 0.5f; }, [] (float l, float r) { return (l + r) * 0.5f; } },
@@ -183,14 +190,21 @@ TEST (Callback, StereoModesGiveTheirFormulaOnBothChannels)
 TEST (Callback, StreamGainsAndTheABMix)
 {
     const auto input = noise (12000, 8);
-    struct Case { double fader; double ab; bool listenBoth; int trackSync; float expectedGain; };
+    struct Case
+    {
+        double fader;
+        double ab;
+        bool listenBoth;
+        int trackSync;
+        float expectedGain;
+    };
     const Case cases[] = {
         { 6.0, 0.0, false, 0, (float) std::pow (10.0, 0.3) },       // x1.9953
         { 3.9999998, 0.0, false, 0, (float) std::pow (10.0, 0.2) }, // on its 0.1 dB step after a float round trip
         { -18.0, 0.0, false, 0, (float) std::pow (10.0, -0.9) },
-        { 0.0, 1.0, false, 0, 0.0f },                                // B without a track: silence after 50 ms
-        { 0.0, 0.0, true, 0, 1.0f },                                 // "Listen A + B" outside SYNC crossfades
-        { 0.0, 0.0, true, 2, 1.0f },                                 // in SYNC: (A + B) x 10^-0.3
+        { 0.0, 1.0, false, 0, 0.0f }, // B without a track: silence after 50 ms
+        { 0.0, 0.0, true, 0, 1.0f },  // "Listen A + B" outside SYNC crossfades
+        { 0.0, 0.0, true, 2, 1.0f },  // in SYNC: (A + B) x 10^-0.3
     };
     for (const auto& c : cases)
     {
@@ -217,7 +231,11 @@ TEST (Callback, StreamGainsAndTheABMix)
 
 TEST (Callback, GraphicsLatencyIsOneTenthOfTheRateAtEveryRate)
 {
-    struct Case { double rate; int latency; };
+    struct Case
+    {
+        double rate;
+        int latency;
+    };
     for (auto c : { Case { 44100.0, 4410 }, Case { 48000.0, 4800 }, Case { 96000.0, 9600 }, Case { 192000.0, 19200 },
                     Case { 384000.0, 38400 } })
     {
@@ -297,7 +315,12 @@ TEST (Callback, ExtremeHostValuesGiveSaturatedFrames)
     p.prepareToPlay (48000.0, 512);
     auto& model = p.getModel();
 
-    struct Loop { double bpm, from, to; int enabled; int64_t start, end; };
+    struct Loop
+    {
+        double bpm, from, to;
+        int enabled;
+        int64_t start, end;
+    };
     const Loop loops[] = {
         { 1e-300, 1.0, 3.0, 0, far, far }, // both ends past any frame: an empty loop
         { 120.0, -1e300, 1e300, 1, -far, far },

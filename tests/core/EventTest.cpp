@@ -28,7 +28,10 @@ struct CountedEvent : EventSampleManager
     Event* clone() const override { return new CountedEvent (*this); }
 };
 
-struct Received { int type, value, track; };
+struct Received
+{
+    int type, value, track;
+};
 
 struct Pane : EventListener
 {
@@ -62,7 +65,7 @@ TEST (Events, NoListenersPostsNothingAndFreesTheEvent)
     b.broadcast (new CountedEvent (1, 3)); // no entry
     b.addListener (0, &p);
     b.removeListener (0, &p);
-    b.removeListener (5, &p); // never registered: nothing changes
+    b.removeListener (5, &p);              // never registered: nothing changes
     b.broadcast (new CountedEvent (1, 3)); // empty entry
     EXPECT_EQ (liveEvents.load(), 0);
     pump();
@@ -80,7 +83,7 @@ TEST (Events, OneCopyPerRegistrationDeliveredLaterAndRemovalTakesAll)
 
     b.broadcast (new CountedEvent (5, 12));
     EXPECT_TRUE (twice.received.empty()); // nothing during the call
-    EXPECT_EQ (liveEvents.load(), 3);      // the original is gone, three copies are queued
+    EXPECT_EQ (liveEvents.load(), 3);     // the original is gone, three copies are queued
     pump();
     ASSERT_EQ (twice.received.size(), 2u);
     ASSERT_EQ (once.received.size(), 1u);

@@ -212,15 +212,15 @@ TEST_F (ModelOperations, AnalysisUpdatePassesTheSettingsOn)
     auto& s = analyzer.getSettings();
     const auto& environment = analyzer.getEnvironment();
 
-    set (analysisSection, 2, 3);        // "FFT Window Type": Bartlett
-    set (analysisSection, 3, 2);        // "FFT Window Size": 2048
-    set (analysisSection, 4, 5);        // "FFT Weighting": A
-    set (analysisSection, 9, 0);        // "Plot Type"
+    set (analysisSection, 2, 3); // "FFT Window Type": Bartlett
+    set (analysisSection, 3, 2); // "FFT Window Size": 2048
+    set (analysisSection, 4, 5); // "FFT Weighting": A
+    set (analysisSection, 9, 0); // "Plot Type"
     set (analysisSection, frequencyZoomSwitch, 0);
-    set (analysisSection, 14, 0);       // "Spectrum Peak Hold Toggle"
-    set (analysisSection, 21, 2.5);     // "Pan Hold Time"
-    set (analysisSection, 17, 250);     // "Spectrum Average Time", ms
-    set (globalSection, 3, 1);          // "Selected Tab": Spectrum
+    set (analysisSection, 14, 0);         // "Spectrum Peak Hold Toggle"
+    set (analysisSection, 21, 2.5);       // "Pan Hold Time"
+    set (analysisSection, 17, 250);       // "Spectrum Average Time", ms
+    set (globalSection, 3, 1);            // "Selected Tab": Spectrum
     set (korvix::loudnessSection, 8, 30); // "Loudness Time Window"
     model().updateAnalysis();
 
@@ -299,9 +299,15 @@ TEST_F (ModelOperations, LocatingTheSelectedCueSetsItsLoopOnce)
     const auto length = sample->getLength();
     auto& slots = model().getSlotTable();
 
-    struct Case { int cue; double frame; juce::int64 position; double loopEnd; };
+    struct Case
+    {
+        int cue;
+        double frame;
+        juce::int64 position;
+        double loopEnd;
+    };
     const Case cases[] = {
-        { 0, 4000.0, 4000, (double) length },         // inside the file: jump there, loop to the end
+        { 0, 4000.0, 4000, (double) length },                   // inside the file: jump there, loop to the end
         { 2, (double) length + 10, 4000, (double) length - 1 }, // past the end: no jump
     };
 
@@ -370,7 +376,12 @@ TEST_F (ModelOperations, MatchResultsMoveTheGainsOfThePlayingTrackAndStreamA)
     process (0, true);
     ASSERT_EQ (model().getSlotTable().firstActiveSlot(), 0);
 
-    struct Case { int mode; bool all; double gain0, fader, gain1; };
+    struct Case
+    {
+        int mode;
+        bool all;
+        double gain0, fader, gain1;
+    };
     const Case cases[] = {
         { 0, false, 2.5, 0.0, 0.0 },
         { 1, false, 0.0, 1.5, 0.0 },
@@ -383,7 +394,7 @@ TEST_F (ModelOperations, MatchResultsMoveTheGainsOfThePlayingTrackAndStreamA)
     {
         for (int t = 0; t < 3; ++t)
             setTrack (t, trackGain, 0.0);
-        set (globalSection, 1, 0.0); // "A Stream Fader"
+        set (globalSection, 1, 0.0);                // "A Stream Fader"
         set (globalSection, 13, c.all ? 1.0 : 0.0); // "Loudness Match All"
         model().getLoudnessManager().start (c.mode);
 
@@ -419,7 +430,11 @@ TEST_F (ModelOperations, MatchResultsStopAtTheEndsOfTheFaders)
         model().getSampleManager().getSampleInfo (t)->setLoudness (-20.0f);
     set (globalSection, 13, 1.0); // "Loudness Match All"
 
-    struct Case { float offsetA, offsetB, loudness0, loudness1; double fader, gain0, gain1; };
+    struct Case
+    {
+        float offsetA, offsetB, loudness0, loudness1;
+        double fader, gain0, gain1;
+    };
     const Case cases[] = {
         { 12.4f, -9.0f, -40.0f, -5.0f, 18.0, -18.0, -18.0 }, // track 1: (-40 - -5) - 18
         { -40.0f, 30.0f, -5.0f, -40.0f, -18.0, 18.0, 18.0 }, // track 1: (-5 - -40) + 18
@@ -506,7 +521,7 @@ TEST_F (ModelListener, LoudnessMatchStartsOnlyWithAReadySample)
     EXPECT_FALSE (manager.isMeasuring());
 
     ASSERT_NE (load (0), nullptr);
-    set (preferencesSection, 10, 3.0); // "Loudness Match Mode": to the target
+    set (preferencesSection, 10, 3.0);  // "Loudness Match Mode": to the target
     set (preferencesSection, 9, -18.0); // "Loudness Match Reference"
     set (globalSection, 12, 0.0);
     set (globalSection, 12, 1.0);
@@ -540,16 +555,15 @@ TEST_F (ModelListener, ReactionsOffTheMessageThreadDoNotAllocate)
     set (preferencesSection, 4, 1.0); // "B Track Reset": the loudness analysers are reset at once
 
     long allocations = -1;
-    std::thread automation ([&]
-    {
+    std::thread automation ([&] {
         // As VST3 automation arrives in process(): the value is stored, then the listener runs.
         auto& m = model();
         AllocationCounter::start();
-        m.parameterChanged ({ globalSection, 4 }, 0.0);        // "Selected Track"
-        m.parameterChanged ({ globalSection, 12 }, 1.0);       // "Loudness Match"
-        m.parameterChanged ({ globalSection, 13 }, 1.0);       // "Loudness Match All"
-        m.parameterChanged ({ globalSection, 6 }, 2.0);        // "Track Gain"
-        m.parameterChanged ({ globalSection, 5 }, 1.0);        // "Selected Cue"
+        m.parameterChanged ({ globalSection, 4 }, 0.0);  // "Selected Track"
+        m.parameterChanged ({ globalSection, 12 }, 1.0); // "Loudness Match"
+        m.parameterChanged ({ globalSection, 13 }, 1.0); // "Loudness Match All"
+        m.parameterChanged ({ globalSection, 6 }, 2.0);  // "Track Gain"
+        m.parameterChanged ({ globalSection, 5 }, 1.0);  // "Selected Cue"
         m.parameterChanged ({ analysisSection, filterPreset }, 4.0);
         m.parameterChanged ({ analysisSection, filterLowFreq }, 200.0);
         allocations = AllocationCounter::stop();

@@ -9,29 +9,35 @@ using korvix::ParameterSpec;
 
 namespace
 {
-    const double notANumber = std::numeric_limits<double>::quiet_NaN();
-    const double infinity = std::numeric_limits<double>::infinity();
+const double notANumber = std::numeric_limits<double>::quiet_NaN();
+const double infinity = std::numeric_limits<double>::infinity();
 }
 
 TEST (ParameterSpec, MapsPlainToNormalisedForEveryType)
 {
-    struct Case { ParameterSpec spec; double plain; double normalised; double tolerance; };
+    struct Case
+    {
+        ParameterSpec spec;
+        double plain;
+        double normalised;
+        double tolerance;
+    };
     const Case cases[] = {
         { { -18, 18, 0, 0, 9, "fader" }, 0, 0.5, 0 },
-        { { -18, 18, 0, 0, 9, "fader" }, 25, 1, 0 },          // clamped
+        { { -18, 18, 0, 0, 9, "fader" }, 25, 1, 0 }, // clamped
         { { -18, 18, 0, 0, 9, "fader" }, -40, 0, 0 },
         { { 0, 15, 0, 1, 2, "track" }, 3, 0.2, 1e-15 },
         { { 0, 1, 0, 2, 2, "switch" }, 1, 1, 0 },
-        { { 0, 1, 0, 3, 1, "frame" }, 12345678, 1, 0 },       // positions are unbounded: normalised is 1
+        { { 0, 1, 0, 3, 1, "frame" }, 12345678, 1, 0 }, // positions are unbounded: normalised is 1
         { { 10, 22050, 10, 4, 7, "freq" }, 1000, 0.3065, 1e-4 },
-        { { 10, 22050, 10, 4, 7, "freq" }, 10, 0, 0 },        // end points are exact
+        { { 10, 22050, 10, 4, 7, "freq" }, 10, 0, 0 }, // end points are exact
         { { 10, 22050, 10, 4, 7, "freq" }, 22050, 1, 0 },
         { { 5, 15000, 1000, 9, 5, "time" }, 1000, 0.3791, 1e-4 },
         { { 10, 600, 10, 5, 4, "window" }, 600, 1, 0 },
-        { { 0, 100, 0, 6, 1, "skew 1" }, 100, 1, 1e-6 },  // single-precision steps
+        { { 0, 100, 0, 6, 1, "skew 1" }, 100, 1, 1e-6 }, // single-precision steps
         { { 0, 100, 0, 7, 1, "skew 2" }, 0, 0, 0 },
         { { 0, 100, 0, 8, 1, "skew 3" }, 100, 1, 1e-6 },
-        { { 0, 10, 0, 12, 1, "identity" }, 0.3, 0.3, 0 },     // unknown types map as identity
+        { { 0, 10, 0, 12, 1, "identity" }, 0.3, 0.3, 0 }, // unknown types map as identity
         { { 0, 10, 0, 12, 1, "identity" }, 2, 1, 0 },
         { { -18, 18, 3, 0, 9, "fader" }, notANumber, 21.0 / 36.0, 1e-15 }, // NaN reads as the default
         { { 10, 22050, 10, 4, 7, "freq" }, infinity, 1, 0 },
@@ -43,22 +49,28 @@ TEST (ParameterSpec, MapsPlainToNormalisedForEveryType)
 
 TEST (ParameterSpec, MapsNormalisedToPlainForEveryType)
 {
-    struct Case { ParameterSpec spec; double normalised; double plain; double tolerance; };
+    struct Case
+    {
+        ParameterSpec spec;
+        double normalised;
+        double plain;
+        double tolerance;
+    };
     const Case cases[] = {
         { { -18, 18, 0, 0, 9, "fader" }, 0.5, 0, 0 },
         { { -18, 18, 0, 0, 9, "fader" }, 1, 18, 0 },
         { { -18, 18, 0, 0, 9, "fader" }, 0.75, 9, 0 },
-        { { 0, 15, 0, 1, 2, "track" }, 0.5, 7, 0 },            // 7.5 truncated
+        { { 0, 15, 0, 1, 2, "track" }, 0.5, 7, 0 }, // 7.5 truncated
         { { 0, 15, 0, 1, 2, "track" }, 1, 15, 0 },
         { { 0, 5, 0, 1, 2, "tab" }, 0.99, 4, 0 },
-        { { 0, 1, 0, 2, 2, "switch" }, 0.999, 0, 0 },          // on only at exactly 1
+        { { 0, 1, 0, 2, 2, "switch" }, 0.999, 0, 0 }, // on only at exactly 1
         { { 0, 1, 0, 2, 2, "switch" }, 1, 1, 0 },
         { { 0, 1, 0, 3, 1, "frame" }, 0.7, 0, 0 },
         { { 10, 22050, 10, 4, 7, "freq" }, 0.5, 2637.2, 0.05 },
         { { 10, 22050, 10, 4, 7, "freq" }, 0.25, 716.6, 0.05 },
         { { 10, 22050, 10, 4, 7, "freq" }, 0, 10, 0 },
         { { 10, 22050, 10, 4, 7, "freq" }, 1, 22050, 0 },
-        { { 10, 22050, 10, 4, 7, "freq" }, 1.7, 22050, 0 },    // clamped input
+        { { 10, 22050, 10, 4, 7, "freq" }, 1.7, 22050, 0 }, // clamped input
         { { 0, 100, 0, 6, 1, "skew 1" }, 1, 100, 1e-4 },
         { { 0, 100, 0, 7, 1, "skew 2" }, 0, 0, 0 },
         { { 0, 100, 0, 8, 1, "skew 3" }, 1, 100, 1e-4 },
@@ -80,7 +92,12 @@ TEST (ParameterSpec, WritesAndReadsTexts)
     const ParameterSpec fader (-18, 18, 0, 0, 9, "A Stream Fader", 2);
     const ParameterSpec track (0, 15, 0, 1, 2, "Selected Track", 2, { "1", "2", "3" });
 
-    struct Case { ParameterSpec spec; float value; const char* text; };
+    struct Case
+    {
+        ParameterSpec spec;
+        float value;
+        const char* text;
+    };
     const Case cases[] = {
         { ab, 1, "B" },
         { ab, 0, "A" },
@@ -93,7 +110,7 @@ TEST (ParameterSpec, WritesAndReadsTexts)
         { { 5, 15000, 1000, 9, 5, "average" }, 1000, "1000 ms" },
         { { 10, 22050, 10, 4, 7, "freq" }, 22050, "22050 Hz" },
         { { -30, 0, -14, 1, 10, "target" }, -14, "-14 LUFS" },
-        { { 0, 1, 0, 0, 1, "plain" }, 0.5f, "1" },              // ties round upward
+        { { 0, 1, 0, 0, 1, "plain" }, 0.5f, "1" }, // ties round upward
         { { 0, 1, 0, 0, 0, "plain" }, 2.4f, "2" },
         { { 0, 10, 0, 0, 8, "k" }, 2.5f, "2.50 kHz" },
         { { 10, 600, 10, 9, 4, "window" }, 10, "10s" },
@@ -127,22 +144,22 @@ TEST (ParameterSpec, WritesAndReadsTexts)
 TEST (ParameterSpec, DefaultsAndIndicesStayInRange)
 {
     ParameterSpec s (0, 3, 7, 1, 2, "UI Scale", 3);
-    EXPECT_EQ (s.getDefaultValue(), 7);  // built as given
+    EXPECT_EQ (s.getDefaultValue(), 7); // built as given
     EXPECT_EQ (s.factoryDefault, 7);
     s.restoreFactoryDefault();
     EXPECT_EQ (s.getDefaultValue(), 3);
     s.setDefaultValue (-2);
     EXPECT_EQ (s.getDefaultValue(), 0);
     s.setDefaultValue (2);
-    s.setDefaultValue (notANumber);             // nothing to clamp: kept
+    s.setDefaultValue (notANumber); // nothing to clamp: kept
     EXPECT_EQ (s.getDefaultValue(), 2);
     EXPECT_EQ (s.factoryDefault, 7);
 
     EXPECT_EQ (s.toIndex (1.9), 1);
     EXPECT_EQ (s.toIndex (99), 3);
     EXPECT_EQ (s.toIndex (-5), 0);
-    EXPECT_EQ (s.toIndex (notANumber), 2);      // the default
-    EXPECT_EQ (s.toIndex (-infinity), 2); // non-finite: the default
+    EXPECT_EQ (s.toIndex (notANumber), 2); // the default
+    EXPECT_EQ (s.toIndex (-infinity), 2);  // non-finite: the default
 
     EXPECT_EQ (korvix::clampIndex (notANumber, 0, 15, 4), 4);
     EXPECT_EQ (korvix::clampIndex (1e300, 0, 15, 4), 15);

@@ -11,27 +11,27 @@ using namespace korvix::test;
 
 namespace
 {
-    // Three scopes of three parameters each; index 1 of the track scopes is published.
-    struct ManagerFixture : ::testing::Test
+// Three scopes of three parameters each; index 1 of the track scopes is published.
+struct ManagerFixture : ::testing::Test
+{
+    ManagerFixture()
     {
-        ManagerFixture()
+        for (const std::string name : { "Track2", "Track10", "Track5" })
         {
-            for (const std::string name : { "Track2", "Track10", "Track5" })
-            {
-                manager.addScope (name, true);
-                manager.setSpec ({ name, 0 }, { 0, 3, 0, 1, 1, "Track Sync" });
-                manager.setSpec ({ name, 1 }, { -18, 18, 0, 0, 9, name + " Gain", ParameterSpec::hostFlag });
-                manager.setSpec ({ name, 2 }, { 0, 1, 10000, 3, 1, "Cue 5 Loop Frame" });
-            }
-            manager.addScope ("Preferences", false);
-            manager.setSpec ({ "Preferences", 0 }, { 0, 1, 0, 1, 1, "Tooltips" });
+            manager.addScope (name, true);
+            manager.setSpec ({ name, 0 }, { 0, 3, 0, 1, 1, "Track Sync" });
+            manager.setSpec ({ name, 1 }, { -18, 18, 0, 0, 9, name + " Gain", ParameterSpec::hostFlag });
+            manager.setSpec ({ name, 2 }, { 0, 1, 10000, 3, 1, "Cue 5 Loop Frame" });
         }
+        manager.addScope ("Preferences", false);
+        manager.setSpec ({ "Preferences", 0 }, { 0, 1, 0, 1, 1, "Tooltips" });
+    }
 
-        TreeHost host;
-        ParameterManager manager { &host.tree };
-        ManagerDelegate delegate { manager };
-        RecordingListener widget, other;
-    };
+    TreeHost host;
+    ParameterManager manager { &host.tree };
+    ManagerDelegate delegate { manager };
+    RecordingListener widget, other;
+};
 }
 
 TEST (TrackScopeNames, ConvertBothWays)
@@ -40,11 +40,16 @@ TEST (TrackScopeNames, ConvertBothWays)
     EXPECT_EQ (trackScopeName (15), "Track15");
     EXPECT_EQ (trackScopeName (-1), "Track-1");
 
-    struct Case { const char* name; int index; bool message; };
+    struct Case
+    {
+        const char* name;
+        int index;
+        bool message;
+    };
     const Case cases[] = {
         { "Track12", 12, false },
         { "Track3x", 3, false },
-        { "XXXXX 7", 7, false },   // the first five characters are dropped, whatever they are
+        { "XXXXX 7", 7, false }, // the first five characters are dropped, whatever they are
         { "Track", 0, true },
         { "Tr", 0, true },
         { "Trackx", 0, true },
@@ -105,9 +110,9 @@ TEST_F (ManagerFixture, CopyMovesValuesAndSwapExchangesThem)
     EXPECT_NEAR (manager.getValue ({ "Track5", 1 }), 6.0, 1e-5);
     EXPECT_EQ (manager.getValue ({ "Track5", 2 }), 44100.0);
     EXPECT_FLOAT_EQ (host.hostParameter ("Track5 Gain").getValue(), 24.0f / 36.0f);
-    EXPECT_EQ (manager.getValue ({ "Track2", 0 }), 0.0);         // the source is back at its defaults
+    EXPECT_EQ (manager.getValue ({ "Track2", 0 }), 0.0); // the source is back at its defaults
     EXPECT_EQ (manager.getValue ({ "Track2", 2 }), 10000.0);
-    EXPECT_TRUE (widget.take().empty());                         // flagged, not called
+    EXPECT_TRUE (widget.take().empty()); // flagged, not called
     manager.flushPendingNotifications();
     EXPECT_EQ (widget.take().size(), 1u);
 
@@ -170,11 +175,11 @@ TEST_F (ManagerFixture, BindingFollowsItsAddressAndListener)
         EXPECT_DOUBLE_EQ (binding.toNormalised (0.5), 0.5); // unbound: the default parameter description
 
         binding.setListener (&widget);
-        EXPECT_TRUE (widget.take().empty());              // not bound: not registered
+        EXPECT_TRUE (widget.take().empty()); // not bound: not registered
         binding.bind ({ "Track2", 0 });
-        EXPECT_EQ (widget.take().at (0).value, 1.0);       // called once on binding
+        EXPECT_EQ (widget.take().at (0).value, 1.0); // called once on binding
 
-        binding.setScope ("Track5");                       // follows the selected track
+        binding.setScope ("Track5"); // follows the selected track
         auto calls = widget.take();
         ASSERT_EQ (calls.size(), 1u);
         EXPECT_EQ (calls[0].address, (ParameterAddress { "Track5", 0 }));
@@ -184,10 +189,10 @@ TEST_F (ManagerFixture, BindingFollowsItsAddressAndListener)
 
         manager.addListener ({ "Track5", 0 }, &other, changeSourceUserInterface);
         other.take();
-        binding.setValue (3.0, 0);                         // the widget itself is not called back
+        binding.setValue (3.0, 0); // the widget itself is not called back
         EXPECT_TRUE (widget.take().empty());
         EXPECT_EQ (other.take().size(), 1u);
-        binding.setValue (1.0, 1);                         // now it is
+        binding.setValue (1.0, 1); // now it is
         EXPECT_EQ (widget.take().size(), 1u);
         EXPECT_EQ (binding.getValue(), 1.0);
 
@@ -196,7 +201,7 @@ TEST_F (ManagerFixture, BindingFollowsItsAddressAndListener)
 
         binding.unbind();
         EXPECT_EQ (binding.getAddress(), (ParameterAddress { "Track5", 0 }));
-        binding.setScope ("Track2");                       // unbound: nothing
+        binding.setScope ("Track2"); // unbound: nothing
         EXPECT_EQ (binding.getAddress().scope, "Track5");
         manager.setValue ({ "Track5", 0 }, 2.0, nullptr, changeSourceUserInterface);
         EXPECT_TRUE (widget.take().empty());

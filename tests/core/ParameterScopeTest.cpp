@@ -8,28 +8,28 @@ using namespace korvix::test;
 
 namespace
 {
-    // Index 0: a host fader; 1: a stepped host parameter; 2: not published.
-    struct ScopeFixture : ::testing::Test
+// Index 0: a host fader; 1: a stepped host parameter; 2: not published.
+struct ScopeFixture : ::testing::Test
+{
+    ScopeFixture()
     {
-        ScopeFixture()
-        {
-            scope.setParameter (0, { -18, 18, 0, 0, 9, "Fader", ParameterSpec::hostFlag });
-            scope.setParameter (1, { 0, 15, 0, 1, 2, "Track", ParameterSpec::hostFlag });
-            scope.setParameter (2, { 0, 1, 0, 1, 1, "Local" });
-        }
-
-        TreeHost host;
-        ParameterScope scope { "Global", "Global", true, &host.tree };
-        RecordingListener ui1, ui2, model, silent;
-    };
-
-    std::vector<double> values (const std::vector<RecordingListener::Call>& calls)
-    {
-        std::vector<double> v;
-        for (auto& c : calls)
-            v.push_back (c.value);
-        return v;
+        scope.setParameter (0, { -18, 18, 0, 0, 9, "Fader", ParameterSpec::hostFlag });
+        scope.setParameter (1, { 0, 15, 0, 1, 2, "Track", ParameterSpec::hostFlag });
+        scope.setParameter (2, { 0, 1, 0, 1, 1, "Local" });
     }
+
+    TreeHost host;
+    ParameterScope scope { "Global", "Global", true, &host.tree };
+    RecordingListener ui1, ui2, model, silent;
+};
+
+std::vector<double> values (const std::vector<RecordingListener::Call>& calls)
+{
+    std::vector<double> v;
+    for (auto& c : calls)
+        v.push_back (c.value);
+    return v;
+}
 }
 
 TEST_F (ScopeFixture, ListenerKindsAreCalledFlaggedOrSkipped)
@@ -148,7 +148,7 @@ TEST_F (ScopeFixture, DefaultsRevertAndFactoryReset)
     scope.addListener (2, &ui1, changeSourceUserInterface);
     ui1.take();
 
-    scope.setDefaultValue (0, 6.0);          // a user default
+    scope.setDefaultValue (0, 6.0); // a user default
     scope.setValue (0, -3.0, nullptr, changeSourceModel);
     scope.restoreDefaults();
     EXPECT_NEAR (scope.getValue (0), 6.0, 1e-5); // the host echo maps back through single precision
@@ -202,10 +202,10 @@ TEST_F (ScopeFixture, StateElementRoundTripsAndReadsTagsWithoutCase)
         <Parameter name="Track" mapped="99"/>
       </GLOBAL></ParameterManager>)");
     copy.readXml (*doc);
-    EXPECT_EQ (copy.getValue (2), 7.5);       // stored as read, not clamped
+    EXPECT_EQ (copy.getValue (2), 7.5); // stored as read, not clamped
     EXPECT_EQ (copy.getValue (0), -18.0);
     EXPECT_EQ (copy.getValue (3), 0.0);
-    EXPECT_EQ (copy.getValue (1), 99.0);      // no host here: nothing clamps it
+    EXPECT_EQ (copy.getValue (1), 99.0); // no host here: nothing clamps it
     EXPECT_EQ (copy.getSpec (1).toIndex (copy.getValue (1)), 15);
 
     // A missing scope element leaves the scope unchanged.

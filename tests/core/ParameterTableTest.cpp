@@ -12,40 +12,40 @@ using namespace korvix::test;
 
 namespace
 {
-    struct Tables
+struct Tables
+{
+    explicit Tables (const juce::StringPairArray& settings = {})
     {
-        explicit Tables (const juce::StringPairArray& settings = {})
-        {
-            if (settings.size() > 0)
-                home.writeSettings (settings);
-        }
-
-        void build()
-        {
-            manager.createParameters (preferences);
-            preferences.createPreferences();
-        }
-
-        ScopedHome home;
-        TreeHost host;
-        ParameterManager manager { &host.tree };
-        Korvidan_PreferenceManager preferences { manager, preferencesSection, brandName, productName };
-    };
-
-    juce::StringPairArray settings (std::initializer_list<std::pair<const char*, const char*>> pairs)
-    {
-        juce::StringPairArray a;
-        for (auto& [k, v] : pairs)
-            a.set (k, v);
-        return a;
+        if (settings.size() > 0)
+            home.writeSettings (settings);
     }
 
-    const juce::StringArray hostOrder {
-        "AB Switch", "A Stream Fader", "B Stream Fader", "Selected Tab", "Selected Track", "Selected Cue",
-        "Track Gain", "Stereo Mode", "Stereo In Place", "Meter Zoom", "Mini Mode", "Loudness Match",
-        "Loudness Match All", "UI Scale", "Filter Preset", "Filter Zoom Lock", "Filter Switch", "Filter Mode",
-        "Filter Slope", "Filter Low Freq", "Filter High Freq", "PDC Switch", "PDC Value"
-    };
+    void build()
+    {
+        manager.createParameters (preferences);
+        preferences.createPreferences();
+    }
+
+    ScopedHome home;
+    TreeHost host;
+    ParameterManager manager { &host.tree };
+    Korvidan_PreferenceManager preferences { manager, preferencesSection, brandName, productName };
+};
+
+juce::StringPairArray settings (std::initializer_list<std::pair<const char*, const char*>> pairs)
+{
+    juce::StringPairArray a;
+    for (auto& [k, v] : pairs)
+        a.set (k, v);
+    return a;
+}
+
+const juce::StringArray hostOrder {
+    "AB Switch", "A Stream Fader", "B Stream Fader", "Selected Tab", "Selected Track", "Selected Cue",
+    "Track Gain", "Stereo Mode", "Stereo In Place", "Meter Zoom", "Mini Mode", "Loudness Match",
+    "Loudness Match All", "UI Scale", "Filter Preset", "Filter Zoom Lock", "Filter Switch", "Filter Mode",
+    "Filter Slope", "Filter Low Freq", "Filter High Freq", "PDC Switch", "PDC Value"
+};
 }
 
 TEST (ParameterTable, HostSeesTwentyThreeParametersInOrder)
@@ -59,7 +59,14 @@ TEST (ParameterTable, HostSeesTwentyThreeParametersInOrder)
         names.add (p->getName (100));
     EXPECT_EQ (names, hostOrder);
 
-    struct Case { const char* name; bool meta; bool discrete; int steps; float defaultValue; };
+    struct Case
+    {
+        const char* name;
+        bool meta;
+        bool discrete;
+        int steps;
+        float defaultValue;
+    };
     const Case cases[] = {
         { "AB Switch", false, false, 0, 0 },
         { "Selected Tab", false, true, 6, 0 },
@@ -108,8 +115,7 @@ TEST (ParameterTable, ScopesSizesNamesAndTrackDefaults)
     Tables t;
     t.build();
 
-    const std::pair<std::string, int> sizes[] = { { globalSection, 16 }, { analysisSection, 61 },
-                                                  { loudnessSection, 10 }, { preferencesSection, 41 } };
+    const std::pair<std::string, int> sizes[] = { { globalSection, 16 }, { analysisSection, 61 }, { loudnessSection, 10 }, { preferencesSection, 41 } };
     for (auto& [scope, size] : sizes)
         EXPECT_EQ (t.manager.getScopeInfo (scope).specs->size(), (size_t) size) << scope;
 
@@ -181,13 +187,19 @@ TEST (ParameterTable, StateHoldsEveryScopeInIndexOrder)
 
 TEST (ParameterTable, DefaultsReadFromTheSettingsFile)
 {
-    struct Case { const char* uiScale; const char* slope; double uiDefault; double slopeDefault; };
+    struct Case
+    {
+        const char* uiScale;
+        const char* slope;
+        double uiDefault;
+        double slopeDefault;
+    };
     const Case cases[] = {
         { nullptr, nullptr, 1, 0 },
-        { "2", "2.5", 2, 2 },      // ties to even
-        { "2.0", "3.5", 2, 4 },    // outside the range until the preferences clamp it
-        { "nan", "inf", 1, 0 },    // no finite number: the fallback
-        { "abc", "1.5", 0, 2 },    // text without a number reads as 0
+        { "2", "2.5", 2, 2 },   // ties to even
+        { "2.0", "3.5", 2, 4 }, // outside the range until the preferences clamp it
+        { "nan", "inf", 1, 0 }, // no finite number: the fallback
+        { "abc", "1.5", 0, 2 }, // text without a number reads as 0
     };
 
     for (const auto& c : cases)

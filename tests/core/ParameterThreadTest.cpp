@@ -33,8 +33,7 @@ TEST (ParameterThreads, AudioReaderHostWriterAndEditorRunTogether)
     std::atomic<bool> stop { false };
     std::atomic<long> audioReads { 0 }, hostWrites { 0 };
 
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         double sum = 0;
         for (long n = 0; ! stop.load(); ++n)
         {
@@ -48,8 +47,7 @@ TEST (ParameterThreads, AudioReaderHostWriterAndEditorRunTogether)
         EXPECT_TRUE (std::isfinite (sum));
     });
 
-    std::thread automation ([&]
-    {
+    std::thread automation ([&] {
         juce::Random random (1);
         auto params = host.processor.getParameters();
         while (! stop.load())

@@ -9,34 +9,34 @@ using namespace korvix::test;
 
 namespace
 {
-    struct Preferences : ::testing::Test
+struct Preferences : ::testing::Test
+{
+    void build()
     {
-        void build()
+        manager.createParameters (preferences);
+        preferences.createPreferences();
+    }
+
+    // The settings file as written now: key -> value text.
+    juce::StringPairArray saved() const
+    {
+        juce::StringPairArray values;
+        if (auto doc = juce::parseXML (home.settingsFile()))
         {
-            manager.createParameters (preferences);
-            preferences.createPreferences();
+            EXPECT_EQ (doc->getTagName(), "PROPERTIES");
+            for (auto* v : doc->getChildWithTagNameIterator ("VALUE"))
+                values.set (v->getStringAttribute ("name"), v->getStringAttribute ("val"));
         }
+        return values;
+    }
 
-        // The settings file as written now: key -> value text.
-        juce::StringPairArray saved() const
-        {
-            juce::StringPairArray values;
-            if (auto doc = juce::parseXML (home.settingsFile()))
-            {
-                EXPECT_EQ (doc->getTagName(), "PROPERTIES");
-                for (auto* v : doc->getChildWithTagNameIterator ("VALUE"))
-                    values.set (v->getStringAttribute ("name"), v->getStringAttribute ("val"));
-            }
-            return values;
-        }
+    double pref (int index) { return manager.getValue ({ preferencesSection, index }); }
 
-        double pref (int index) { return manager.getValue ({ preferencesSection, index }); }
-
-        ScopedHome home;
-        TreeHost host;
-        ParameterManager manager { &host.tree };
-        Korvidan_PreferenceManager preferences { manager, preferencesSection, brandName, productName };
-    };
+    ScopedHome home;
+    TreeHost host;
+    ParameterManager manager { &host.tree };
+    Korvidan_PreferenceManager preferences { manager, preferencesSection, brandName, productName };
+};
 }
 
 TEST_F (Preferences, FirstStartWritesEveryPreferenceWithItsFallback)
@@ -55,12 +55,24 @@ TEST_F (Preferences, FirstStartWritesEveryPreferenceWithItsFallback)
         EXPECT_FALSE (spec.isHostParameter()) << spec.name;
     }
 
-    struct Case { int index; const char* name; double value; };
+    struct Case
+    {
+        int index;
+        const char* name;
+        double value;
+    };
     const Case cases[] = {
-        { 0, "LoadPresetOnStartup", 0 }, { 6, "Track Sync", 0 }, { 7, "UI Scale", 1 },
-        { 9, "Loudness Match Reference", -14 }, { 12, "FFT Window Size", 4 }, { 18, "Filter Slope", 0 },
-        { 20, "Filter Sub High", 60 }, { 28, "Filter High High", 22050 }, { 31, "Spectrum Average Time", 1000 },
-        { 35, "Pan Peak Decay", 36 }, { 40, "Plot Type Spectral Pan", 0 },
+        { 0, "LoadPresetOnStartup", 0 },
+        { 6, "Track Sync", 0 },
+        { 7, "UI Scale", 1 },
+        { 9, "Loudness Match Reference", -14 },
+        { 12, "FFT Window Size", 4 },
+        { 18, "Filter Slope", 0 },
+        { 20, "Filter Sub High", 60 },
+        { 28, "Filter High High", 22050 },
+        { 31, "Spectrum Average Time", 1000 },
+        { 35, "Pan Peak Decay", 36 },
+        { 40, "Plot Type Spectral Pan", 0 },
     };
     for (const auto& c : cases)
     {
@@ -79,7 +91,7 @@ TEST_F (Preferences, StoredValuesBecomeUserDefaults)
         juce::StringPairArray s;
         s.set ("UI Scale", "2");
         s.set ("Track Sync", "2");
-        s.set ("FFT Window Size", "9");   // outside its range
+        s.set ("FFT Window Size", "9"); // outside its range
         s.set ("Tooltips", "1");
         s.set ("Filter Slope", "3.5");
         return s;

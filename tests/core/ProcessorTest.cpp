@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "common/Layouts.h"
-#include "common/Layouts.h"
 #include "core/CallbackParameters.h"
 #include "core/KorvidanAudioProcessor.h"
 #include "core/KorvixLogger.h"
@@ -15,14 +14,22 @@ using Pos = juce::AudioPlayHead::PositionInfo;
 TEST (Processor, PreRollPositionIsDerivedFromQuarterNotes)
 {
     const auto far = korvix::CallbackParameters::saturate (std::numeric_limits<juce::int64>::max());
-    struct Case { double ppq; juce::Optional<double> bpm; bool playing; double seconds; juce::int64 samples; bool changed; };
+    struct Case
+    {
+        double ppq;
+        juce::Optional<double> bpm;
+        bool playing;
+        double seconds;
+        juce::int64 samples;
+        bool changed;
+    };
     const Case cases[] = {
         { -2.0, 120.0, true, -1.0, -48000, true },
-        { -2.0, {}, true, -2.0, -96000, true },                       // no tempo: seconds = quarter notes
-        { -2.0, 0.0, true, -2.0, -96000, true },                      // tempo 0 counts as none
+        { -2.0, {}, true, -2.0, -96000, true },  // no tempo: seconds = quarter notes
+        { -2.0, 0.0, true, -2.0, -96000, true }, // tempo 0 counts as none
         { -2.0, std::numeric_limits<double>::infinity(), true, -2.0, -96000, true },
-        { -2.0, 120.0, false, 5.0, 7, false },                        // stopped: unchanged
-        { 1.0, 120.0, true, 5.0, 7, false },                          // after zero: unchanged
+        { -2.0, 120.0, false, 5.0, 7, false }, // stopped: unchanged
+        { 1.0, 120.0, true, 5.0, 7, false },   // after zero: unchanged
         // Frames saturate as parameter readings do.
         { -1e300, 120.0, true, -5e299, -far, true },
         { -2.0, 1e-300, true, -1.2e302, -far, true },
@@ -107,7 +114,9 @@ TEST (Logger, SharedInstanceWritesOneBannerAndHostLines)
     EXPECT_TRUE (text.contains ("Wrapper Type:"));
     EXPECT_TRUE (file.isAChildOf (juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {}))));
 
-    { KorvidanAudioProcessor c; }
+    {
+        KorvidanAudioProcessor c;
+    }
     const auto again = file.loadFileAsString();
     EXPECT_NE (again.indexOf ("Korvidan log file start"), again.lastIndexOf ("Korvidan log file start"));
 }
@@ -121,7 +130,9 @@ TEST (Logger, LongFileIsTrimmedAtALineBreak)
         big << "line number " << i << " of an old log file\r\n";
     ASSERT_GT (big.getDataSize(), 150 * 1024);
     file.replaceWithText (big.toString());
-    { KorvidanAudioProcessor p; }
+    {
+        KorvidanAudioProcessor p;
+    }
     const auto text = file.loadFileAsString();
     EXPECT_LE (file.getSize(), 128 * 1024 + 4096);
     EXPECT_TRUE (text.trimStart().startsWith ("line number ")) << text.substring (0, 40);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "common/Documents.h"
-#include "core/KorvidanAudioProcessor.h"
 #include "core/Korvidan.h"
+#include "core/KorvidanAudioProcessor.h"
 
 #include <chrono>
 #include <cstring>
@@ -18,60 +18,60 @@ using namespace korvix;
 
 namespace
 {
-    bool waitUntil (const std::function<bool()>& condition)
+bool waitUntil (const std::function<bool()>& condition)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+    while (! condition())
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (60);
-        while (! condition())
-        {
-            while (juce::dispatchNextMessageOnSystemQueue (true)) {}
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for (std::chrono::milliseconds (2));
-        }
-        return true;
+        while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
     }
+    return true;
+}
 
-    juce::File writeWav (const juce::File& file, float level)
-    {
-        file.getParentDirectory().createDirectory();
-        juce::AudioBuffer<float> buffer (2, 4410);
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                buffer.setSample (c, i, level * std::sin ((float) i * 0.05f));
+juce::File writeWav (const juce::File& file, float level)
+{
+    file.getParentDirectory().createDirectory();
+    juce::AudioBuffer<float> buffer (2, 4410);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (c, i, level * std::sin ((float) i * 0.05f));
 
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 2, 16, {}, 0));
-        EXPECT_NE (writer, nullptr);
-        writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
-        return file;
-    }
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 2, 16, {}, 0));
+    EXPECT_NE (writer, nullptr);
+    writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    return file;
+}
 
-    std::vector<std::pair<int, juce::String>> tracksOf (Korvidan& model)
-    {
-        std::vector<std::pair<int, juce::String>> list;
-        const auto view = model.getSampleManager().readTable();
-        for (int t = 0; t < 16; ++t)
-            if (const auto& sample = view->getSample (t))
-                list.emplace_back (t, sample->getPath());
-        return list;
-    }
+std::vector<std::pair<int, juce::String>> tracksOf (Korvidan& model)
+{
+    std::vector<std::pair<int, juce::String>> list;
+    const auto view = model.getSampleManager().readTable();
+    for (int t = 0; t < 16; ++t)
+        if (const auto& sample = view->getSample (t))
+            list.emplace_back (t, sample->getPath());
+    return list;
+}
 
-    const ParameterAddress track3Gain { "Track3", 3 }; // "Track Gain"
+const ParameterAddress track3Gain { "Track3", 3 }; // "Track Gain"
 
-    class StateTest : public ::testing::Test
-    {
-    protected:
-        ~StateTest() override { folder.deleteRecursively(); }
+class StateTest : public ::testing::Test
+{
+protected:
+    ~StateTest() override { folder.deleteRecursively(); }
 
-        Korvidan& model() { return processor->getModel(); }
+    Korvidan& model() { return processor->getModel(); }
 
-        // Under the per-process HOME: parallel test processes picking the same free name in /tmp
-        // would delete each other's files.
-        const juce::File folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
-                                      .getNonexistentChildFile ("korvidan-state", "", false);
-        std::unique_ptr<KorvidanAudioProcessor> processor = std::make_unique<KorvidanAudioProcessor>();
-    };
+    // Under the per-process HOME: parallel test processes picking the same free name in /tmp
+    // would delete each other's files.
+    const juce::File folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                                  .getNonexistentChildFile ("korvidan-state", "", false);
+    std::unique_ptr<KorvidanAudioProcessor> processor = std::make_unique<KorvidanAudioProcessor>();
+};
 } // namespace
 
 TEST_F (StateTest, PresetIsWrittenWithItsExtensionAndBecomesCurrent)
@@ -251,9 +251,9 @@ TEST_F (StateTest, DocumentsAreReadOnlyFromValidUtf8WithoutUnsafeMarkup)
         bool parses;
     } cases[] = {
         { "<Korvidan a=\"\xc3\xa9\"/>", true },
-        { "\xef\xbb\xbf<Korvidan/>", true },       // a byte-order mark
-        { "<Korvidan a=\"\xca\"/>", false },         // a lead byte without its continuation
-        { "<Korvidan/>\xe2\x82", false },            // cut inside a character
+        { "\xef\xbb\xbf<Korvidan/>", true }, // a byte-order mark
+        { "<Korvidan a=\"\xca\"/>", false }, // a lead byte without its continuation
+        { "<Korvidan/>\xe2\x82", false },    // cut inside a character
         { "", false },
         { "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Korvidan/>", true },
         { "<Korvidan><!-- a note --><Version/></Korvidan>", true },
@@ -321,8 +321,7 @@ TEST_F (StateTest, DeeplyNestedDocumentsAreRefusedBeforeParsing)
 
 TEST_F (StateTest, NestingIsCountedAsTheParserReadsTheMarkup)
 {
-    const auto repeat = [] (const std::string& part, int times)
-    {
+    const auto repeat = [] (const std::string& part, int times) {
         std::string text;
         for (int i = 0; i < times; ++i)
             text += part;

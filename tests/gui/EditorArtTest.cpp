@@ -3,8 +3,8 @@
 
 #include "gui/GuiHarness.h"
 
-#include "ui/services/Icons.h"
 #include "ui/meters/SpectrumDisplay.h"
+#include "ui/services/Icons.h"
 #include "ui/widgets/ToggleButton.h"
 
 #include <functional>
@@ -62,8 +62,7 @@ TEST_F (EditorArt, BackgroundsLeaveOutTheAreaOfAnOpaqueDisplayInAPane)
     auto& root = editor->getContent();
     auto& background = root.getMainBackground();
 
-    std::function<juce::Component* (juce::Component&)> findDisplay = [&findDisplay] (juce::Component& c) -> juce::Component*
-    {
+    std::function<juce::Component*(juce::Component&)> findDisplay = [&findDisplay] (juce::Component& c) -> juce::Component* {
         if (dynamic_cast<SpectrumDisplay*> (&c) != nullptr)
             return &c;
         for (auto* child : c.getChildren())
@@ -174,8 +173,7 @@ TEST (ToggleButtonSheet, ForEyes)
     } sheet;
     sheet.setSize (420, 300);
     std::vector<std::unique_ptr<korvix::ToggleButton>> buttons;
-    auto add = [&] (const juce::String& text, juce::Rectangle<int> bounds, bool on)
-    {
+    auto add = [&] (const juce::String& text, juce::Rectangle<int> bounds, bool on) {
         auto& b = *buttons.emplace_back (std::make_unique<korvix::ToggleButton> (&delegate, text));
         b.setBounds (bounds);
         b.setToggleState (on, juce::dontSendNotification);

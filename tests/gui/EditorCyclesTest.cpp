@@ -3,8 +3,8 @@
 
 #include "gui/GuiHarness.h"
 
-#include "ui/meters/MeterController.h"
 #include "ui/WorkspaceController.h"
+#include "ui/meters/MeterController.h"
 
 namespace korvix::gui
 {

@@ -13,20 +13,20 @@
 #include "core/CallbackParameters.h"
 #include "core/Constants.h"
 #include "core/Korvidan.h"
+#include "tracks/FileDrop.h"
 #include "tracks/SampleManager.h"
 #include "tracks/SampleSlotTable.h"
-#include "ui/meters/CorrelationDisplay.h"
-#include "tracks/FileDrop.h"
 #include "ui/LoudnessMatchController.h"
-#include "ui/waveform/PdcController.h"
-#include "ui/waveform/PlaylistController.h"
 #include "ui/PresetController.h"
 #include "ui/SettingsController.h"
+#include "ui/WorkspaceController.h"
+#include "ui/meters/CorrelationDisplay.h"
 #include "ui/meters/SpectralPan.h"
 #include "ui/meters/SpectrumDisplay.h"
-#include "ui/waveform/SyncController.h"
-#include "ui/WorkspaceController.h"
 #include "ui/waveform/FilterController.h"
+#include "ui/waveform/PdcController.h"
+#include "ui/waveform/PlaylistController.h"
+#include "ui/waveform/SyncController.h"
 
 #include <ebur128.h>
 
@@ -43,7 +43,7 @@ namespace editor_end_to_end_test
 using CP = korvix::CallbackParameters;
 constexpr double e2eRate = RealTimeFeeder::rate;
 constexpr double positionUnit = 1.0 / 16777216.0;
-constexpr int64_t syncHostFrame = 96000; // 2 s
+constexpr int64_t syncHostFrame = 96000;              // 2 s
 constexpr double listenSumGain = 0.50118723362727224; // -6 dB on A + B
 
 // Frame k of the position file holds (k + 1) / 2^24 on the left and its negative on the right.
@@ -377,7 +377,8 @@ void EditorEndToEnd::dropBothFiles()
     ASSERT_TRUE (pumpUntil ([&] {
         const auto info = overview.getWaveformInfo();
         return info != nullptr && info->getState() == korvix::WaveformInfo::stateReady;
-    }, 20000));
+    },
+                            20000));
     pump (50);
     const auto image = overview.createComponentSnapshot (overview.getLocalBounds(), false);
     EXPECT_TRUE (plotShows (image, image.getBounds(), juce::Colour (korvix::WaveformRenderer::waveColour))) << "no waveform drawn";
@@ -676,10 +677,17 @@ void EditorEndToEnd::presetRoundTrip()
 {
     SCOPED_TRACE ("7: presets");
     const std::vector<std::pair<std::string, int>> kept {
-        { "Track0", CP::trackSync },     { "Track0", CP::cue1Active },   { "Track0", CP::cue1Frame },
-        { "Track0", CP::cue1Loop },      { "Track0", CP::cue1LoopFrame }, { "Track0", CP::cueSyncBoxFrame },
-        { "Track0", CP::trackGain },     { "Track1", CP::trackGain },     { "Global", CP::selectedTab },
-        { "Global", CP::selectedTrack }, { "Analysis", CP::pdcValue },
+        { "Track0", CP::trackSync },
+        { "Track0", CP::cue1Active },
+        { "Track0", CP::cue1Frame },
+        { "Track0", CP::cue1Loop },
+        { "Track0", CP::cue1LoopFrame },
+        { "Track0", CP::cueSyncBoxFrame },
+        { "Track0", CP::trackGain },
+        { "Track1", CP::trackGain },
+        { "Global", CP::selectedTab },
+        { "Global", CP::selectedTrack },
+        { "Analysis", CP::pdcValue },
     };
     std::vector<double> values;
     for (const auto& [scope, index] : kept)

@@ -239,8 +239,7 @@ TEST_F (EditorFrame, WhatIsOpenWhenTheEditorClosesIsDismissedAndItsAnswerIgnored
         korvix::DialogAnswer lateAnswer;
     } cases[] = {
         { "box", [] (korvix::DialogClient& d, bool& ran) { d.askOkCancel ("Delete Preset", "Sure?", [&ran] (bool) { ran = true; }); }, { 1 } },
-        { "chooser", [] (korvix::DialogClient& d, bool& ran) { d.chooseFileToOpen ("Open Preset", {}, "*.kvd", [&ran] (juce::File) { ran = true; }); },
-          { 1, juce::File ("/tmp/x.kvd") } },
+        { "chooser", [] (korvix::DialogClient& d, bool& ran) { d.chooseFileToOpen ("Open Preset", {}, "*.kvd", [&ran] (juce::File) { ran = true; }); }, { 1, juce::File ("/tmp/x.kvd") } },
         { "menu", [] (korvix::DialogClient& d, bool& ran) { d.showMenu ({}, nullptr, [&ran] (int) { ran = true; }); }, { 3 } },
     };
 

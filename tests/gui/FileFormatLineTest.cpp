@@ -70,9 +70,15 @@ protected:
 
 TEST_F (FileFormatLine, LaysOutFiveEmptyLabelsForAnEmptyTrack)
 {
-    const struct { korvix::Label& label; juce::Rectangle<int> bounds; } rows[] = {
-        { line().getFormatLabel(), { 650, 471, 40, 25 } },   { line().getSampleRateLabel(), { 700, 471, 50, 25 } },
-        { line().getBitsLabel(), { 755, 471, 25, 25 } },     { line().getChannelsLabel(), { 785, 471, 50, 25 } },
+    const struct
+    {
+        korvix::Label& label;
+        juce::Rectangle<int> bounds;
+    } rows[] = {
+        { line().getFormatLabel(), { 650, 471, 40, 25 } },
+        { line().getSampleRateLabel(), { 700, 471, 50, 25 } },
+        { line().getBitsLabel(), { 755, 471, 25, 25 } },
+        { line().getChannelsLabel(), { 785, 471, 50, 25 } },
         { line().getLoudnessLabel(), { 845, 471, 65, 25 } },
     };
     for (const auto& r : rows)
@@ -99,13 +105,11 @@ TEST_F (FileFormatLine, ShowsTheFileAndMarksARateOtherThanTheHosts)
     // The loudness label reaches past the waveform view's frame (its right edge at x 902 of the
     // pane): the text stays inside, so nothing it draws shows right of the frame at any scale.
     auto& pane = root().getWorkspaceController().getWaveformPane();
-    const auto rightOfFrame = [&] (float scale)
-    {
+    const auto rightOfFrame = [&] (float scale) {
         const juce::Rectangle<int> strip (904, 471, 7, 25);
         return snapshot (pane, scale).getClippedImage ((strip.toFloat() * scale).getSmallestIntegerContainer());
     };
-    const auto sameImage = [] (const juce::Image& a, const juce::Image& b)
-    {
+    const auto sameImage = [] (const juce::Image& a, const juce::Image& b) {
         for (int y = 0; y < a.getHeight(); ++y)
             for (int x = 0; x < a.getWidth(); ++x)
                 if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
@@ -174,8 +178,14 @@ TEST_F (FileFormatLine, LoudnessKeepsItsDecimalPointUnderAnyLocale)
 // Lossy files decode to floating point: no bit depth of their own, 32 bits like a float WAV.
 TEST_F (FileFormatLine, LossyFilesShowTheBitsOfAFloatSource)
 {
-    const struct { const char* name; const char* codec; const char* format; } cases[] = {
-        { "song.mp3", "libmp3lame", "MP3" }, { "song.m4a", "aac", "M4A" },
+    const struct
+    {
+        const char* name;
+        const char* codec;
+        const char* format;
+    } cases[] = {
+        { "song.mp3", "libmp3lame", "MP3" },
+        { "song.m4a", "aac", "M4A" },
     };
     int track = 0;
     for (const auto& c : cases)

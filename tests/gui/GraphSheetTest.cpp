@@ -17,14 +17,25 @@ struct SheetGraph : StubAnalysisGraph
         setIsolationBands (100.0f, 1000.0f, true, true, true);
     }
 
-    void getValueAxisLabelsA (SGraphLabelList& l) override { if (valueLabels) valueLabels (l); }
-    void getFrequencyAxisLabelsA (SGraphLabelList& l) override { if (frequencyLabels) frequencyLabels (l); }
+    void getValueAxisLabelsA (SGraphLabelList& l) override
+    {
+        if (valueLabels) valueLabels (l);
+    }
+    void getFrequencyAxisLabelsA (SGraphLabelList& l) override
+    {
+        if (frequencyLabels) frequencyLabels (l);
+    }
     void drawPlotBackground (juce::Graphics& g) override { bipolar ? fillBipolarPlotBackground (g) : fillPlotBackground (g); }
-    void drawStreamA (juce::Graphics& g, int) override { if (stream) stream (*this, g); }
-    void drawLegendA (juce::Graphics& g, int) override { if (legend) legend (*this, g); }
+    void drawStreamA (juce::Graphics& g, int) override
+    {
+        if (stream) stream (*this, g);
+    }
+    void drawLegendA (juce::Graphics& g, int) override
+    {
+        if (legend) legend (*this, g);
+    }
     void drawHoverReadout (juce::Graphics&, int, juce::Point<int>, bool, bool) override { ++readouts; }
     juce::Point<int> getPointerPosition() override { return pointer; }
-
 
     bool bipolar = false;
     int readouts = 0;
@@ -82,8 +93,7 @@ struct DrawerSheet : juce::Component
 
         peak = sheetCurve (200, [] (double x) { return -30.0 - 40.0 * x + 18.0 * std::exp (-std::pow ((x - 0.44) * 30.0, 2.0)); });
         average = sheetCurve (200, [] (double x) { return -45.0 - 40.0 * x + 12.0 * std::exp (-std::pow ((x - 0.44) * 30.0, 2.0)); });
-        curves.stream = [this] (SheetGraph& g_, juce::Graphics& g)
-        {
+        curves.stream = [this] (SheetGraph& g_, juce::Graphics& g) {
             const auto& s = g_.styleA();
             g_.drawCurve (g, peak, { -96, 0 }, s.spectrumPeakFill, juce::Colours::transparentBlack, 0.0f);
             g_.drawCurve (g, average, { -96, 0 }, s.spectrumAverageFill, s.spectrumAverageLine, s.spectrumAverageLineWidth);
@@ -98,8 +108,7 @@ struct DrawerSheet : juce::Component
             bar.lowerPosition = i / 10.0;
             bar.upperPosition = (i + 1) / 10.0;
         }
-        bars.stream = [this] (SheetGraph& g_, juce::Graphics& g)
-        {
+        bars.stream = [this] (SheetGraph& g_, juce::Graphics& g) {
             const auto& s = g_.styleA();
             g_.drawBars (g, bandBars, { -96, 0 }, false, s.spectrumPeakBar, 0.0f, 0.38f);
             g_.drawBars (g, bandBars, { -96, 0 }, true, s.spectrumHoldLine, 0.0f, 0.38f);
@@ -115,14 +124,12 @@ struct DrawerSheet : juce::Component
             bipolarLow.getRow (0)[i] = { v - 0.25, 0.0 };
             bipolarHigh.getRow (0)[i] = { std::min (1.0, v + 0.3), 0.0 };
         }
-        bipolar.stream = [this] (SheetGraph& g_, juce::Graphics& g)
-        {
+        bipolar.stream = [this] (SheetGraph& g_, juce::Graphics& g) {
             const auto& s = g_.styleA();
             g_.drawBipolarCurve (g, bipolarAverage, bipolarLow, bipolarHigh, { -1, 1 }, s.correlationAverageLine,
                                  s.averageLineWidth, s.correlationRangeFill, 1.0f);
         };
-        bipolar.legend = [] (SheetGraph& g_, juce::Graphics& g)
-        {
+        bipolar.legend = [] (SheetGraph& g_, juce::Graphics& g) {
             g_.drawLegendMeter (g, 0.6, 0.2, 0.9, { -1, 1 }, g_.styleA().correlationAverageLine,
                                 g_.styleA().correlationRangeBar, true);
         };
@@ -134,8 +141,7 @@ struct DrawerSheet : juce::Component
             const double v = silent ? -120.0 : -26.0 + 8.0 * std::sin (i * 0.05) + 3.0 * std::sin (i * 0.31);
             loudness.getRow (0)[i] = { v, v + 2.0 };
         }
-        history.stream = [this] (SheetGraph& g_, juce::Graphics& g)
-        {
+        history.stream = [this] (SheetGraph& g_, juce::Graphics& g) {
             const auto& s = g_.styleA();
             g_.drawSilenceShading (g, loudness, 400);
             g_.drawHistoryAboveTarget (g, loudness, { -48, 0 }, s.shortTermLine, s.shortTermLineWidth, 400,
@@ -183,7 +189,8 @@ TEST (GraphSheet, DrawersAtTheFourUiScales)
         EXPECT_TRUE (korvix::gui::areaContains (image, historyPlot, juce::Colour (0xff3c3c3cu), scale.factor, 10)) << "silence";
         const float targetY = historyPlot.getY() + historyPlot.getHeight() * 23.0f / 48.0f;
         EXPECT_TRUE (korvix::gui::areaContains (image, { historyPlot.getX(), targetY - 1.0f, 40.0f, 3.0f },
-                                                juce::Colour (0xff912828u), scale.factor, 40)) << "target";
+                                                juce::Colour (0xff912828u), scale.factor, 40))
+            << "target";
     }
 }
 

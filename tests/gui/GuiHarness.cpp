@@ -342,8 +342,7 @@ juce::Image snapshot (juce::Component& component, float scale)
 
 int pixelsDifferingInPartialPaint (juce::Component& component, juce::Rectangle<int> area)
 {
-    auto paint = [&component] (std::optional<juce::Rectangle<int>> clip)
-    {
+    auto paint = [&component] (std::optional<juce::Rectangle<int>> clip) {
         juce::Image image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true, juce::SoftwareImageType());
         juce::Graphics g (image);
         if (clip)
@@ -362,7 +361,8 @@ int pixelsDifferingInPartialPaint (juce::Component& component, juce::Rectangle<i
             const auto apart = [] (juce::uint8 p, juce::uint8 q) { return std::abs ((int) p - (int) q) > 2; };
             differing += apart (a.getRed(), b.getRed()) || apart (a.getGreen(), b.getGreen()) || apart (a.getBlue(), b.getBlue())
                                  || apart (a.getAlpha(), b.getAlpha())
-                             ? 1 : 0;
+                             ? 1
+                             : 0;
         }
     return differing;
 }

@@ -7,10 +7,10 @@
 #include "analysis/IAnalysisStreamGraphInterface.h"
 #include "core/KorvidanAudioProcessor.h"
 #include "core/Platform.h"
-#include "ui/services/DialogService.h"
 #include "ui/EditorDelegate.h"
-#include "ui/services/ImageTable.h"
 #include "ui/KorvidanAudioProcessorEditor.h"
+#include "ui/services/DialogService.h"
+#include "ui/services/ImageTable.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,6 @@ struct UiScaleCase
     float factor;
 };
 inline constexpr UiScaleCase uiScaleCases[] = { { 0, "small", 0.75f }, { 1, "normal", 1.0f }, { 2, "large", 1.25f }, { 3, "extra-large", 1.5f } };
-
 
 //==============================================================================
 // Message loop
@@ -83,9 +82,21 @@ public:
     int deliveries = 0;
     zanalysis::SAnalysisGraphSnapshot snapshot;
 
-    void requestGraphUpdate() override { ++requests; ready = false; }
-    bool isGraphUpdateReady() override { ++readinessQuestions; return ready; }
-    const zanalysis::SAnalysisGraphSnapshot* getGraphData() override { ++deliveries; return &snapshot; }
+    void requestGraphUpdate() override
+    {
+        ++requests;
+        ready = false;
+    }
+    bool isGraphUpdateReady() override
+    {
+        ++readinessQuestions;
+        return ready;
+    }
+    const zanalysis::SAnalysisGraphSnapshot* getGraphData() override
+    {
+        ++deliveries;
+        return &snapshot;
+    }
 
     void setSpectrumPlotType (int) override {}
     void setSpectrumDisplayRange (int, double, double) override {}
@@ -108,7 +119,10 @@ public:
 struct FakeClock
 {
     double now = 100.0;
-    std::function<double()> function() { return [this] { return now; }; }
+    std::function<double()> function()
+    {
+        return [this] { return now; };
+    }
 };
 
 // A parameter listener that records every call.
@@ -270,15 +284,15 @@ struct WavFixtures
 {
     explicit WavFixtures (const juce::File& folder);
 
-    juce::File mono;           // 1 s, 44.1 kHz, a 440 Hz tone
-    juce::File stereo;         // 1 s, 48 kHz, a tone
-    juce::File threeChannels;  // 0.5 s, 48 kHz
-    juce::File rate200k;       // 0.5 s at 200 kHz (above what the tracks accept)
-    juce::File silent;         // 1 s of zeros, stereo
-    juce::File corrupt;        // a RIFF header followed by garbage
-    juce::File halfSecond;     // 0.5 s, stereo, 48 kHz
-    juce::File zeroLength;     // a valid header and no frames
-    juce::File tone;           // 2 s stereo 1 kHz sine at toneLevelDb peak, 24-bit
+    juce::File mono;          // 1 s, 44.1 kHz, a 440 Hz tone
+    juce::File stereo;        // 1 s, 48 kHz, a tone
+    juce::File threeChannels; // 0.5 s, 48 kHz
+    juce::File rate200k;      // 0.5 s at 200 kHz (above what the tracks accept)
+    juce::File silent;        // 1 s of zeros, stereo
+    juce::File corrupt;       // a RIFF header followed by garbage
+    juce::File halfSecond;    // 0.5 s, stereo, 48 kHz
+    juce::File zeroLength;    // a valid header and no frames
+    juce::File tone;          // 2 s stereo 1 kHz sine at toneLevelDb peak, 24-bit
     static constexpr double toneLevelDb = -6.0;
 
     // Writes a file of frames from generator (channel, frame) -> sample.

@@ -109,10 +109,14 @@ TEST (WavFixtures, FilesHoldWhatTheirNamesSay)
         double rate;
         juce::int64 frames;
     } cases[] = {
-        { &wavs.mono, 1, 44100.0, 44100 },       { &wavs.stereo, 2, 48000.0, 48000 },
-        { &wavs.threeChannels, 3, 48000.0, 24000 }, { &wavs.rate200k, 2, 200000.0, 100000 },
-        { &wavs.silent, 2, 48000.0, 48000 },     { &wavs.halfSecond, 2, 48000.0, 24000 },
-        { &wavs.zeroLength, 2, 48000.0, 0 },     { &wavs.tone, 2, 48000.0, 96000 },
+        { &wavs.mono, 1, 44100.0, 44100 },
+        { &wavs.stereo, 2, 48000.0, 48000 },
+        { &wavs.threeChannels, 3, 48000.0, 24000 },
+        { &wavs.rate200k, 2, 200000.0, 100000 },
+        { &wavs.silent, 2, 48000.0, 48000 },
+        { &wavs.halfSecond, 2, 48000.0, 24000 },
+        { &wavs.zeroLength, 2, 48000.0, 0 },
+        { &wavs.tone, 2, 48000.0, 96000 },
     };
     for (const auto& c : cases)
     {

@@ -4,9 +4,9 @@
 
 #include "gui/GuiHarness.h"
 
+#include "ui/WorkspaceController.h"
 #include "ui/meters/LevelMeters.h"
 #include "ui/meters/MeterController.h"
-#include "ui/WorkspaceController.h"
 
 namespace korvix::gui
 {
@@ -44,8 +44,16 @@ struct PaintProbe : juce::CachedComponentImage
             onPaint();
         owner.paintEntireComponent (g, false);
     }
-    bool invalidateAll() override { ++repaints; return true; }
-    bool invalidate (const juce::Rectangle<int>&) override { ++repaints; return true; }
+    bool invalidateAll() override
+    {
+        ++repaints;
+        return true;
+    }
+    bool invalidate (const juce::Rectangle<int>&) override
+    {
+        ++repaints;
+        return true;
+    }
     void releaseResources() override {}
 
     juce::Component& owner;

@@ -378,7 +378,7 @@ TEST_F (OverlayFixture, TheWheelWidensTheHoveredBandAroundThePointer)
     {
         const char* what;
         double pointerHz;
-        double lower, upper; // the band's ends the step is measured against
+        double lower, upper;      // the band's ends the step is measured against
         int lowerEdge, upperEdge; // -1: none
     };
     const Case cases[] = {
@@ -458,12 +458,10 @@ TEST_F (OverlayFixture, ADegenerateFrequencyRangeIsIgnored)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    const juce::Range<double> ranges[] = { { 0.0, 0.0 }, { 100.0, 100.0 }, { -20.0, 20000.0 }, { nan, 20000.0 },
-                                           { 20.0, nan }, { 20.0, inf } };
+    const juce::Range<double> ranges[] = { { 0.0, 0.0 }, { 100.0, 100.0 }, { -20.0, 20000.0 }, { nan, 20000.0 }, { 20.0, nan }, { 20.0, inf } };
 
     // What the gestures report on an overlay that never saw a bad range.
-    const auto gestures = [this] (IsolationFilterOverlay& o)
-    {
+    const auto gestures = [this] (IsolationFilterOverlay& o) {
         OverlayMouse m { o, {}, {} };
         o.setBands (100.0f, 1000.0f, false, true, false);
         m.drag (at (300.0), shifted (at (300.0), 1.0));
@@ -628,7 +626,7 @@ juce::Colour over (juce::Colour translucent)
 bool nearColour (juce::Colour a, juce::Colour b, int tolerance = 2)
 {
     return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
-        && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
+           && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
 }
 
 // An overlay on a plain plot of one colour.
@@ -659,13 +657,11 @@ TEST (IsolationOverlayPixels, VeilEdgesAndHoverHorizontallyAndVertically)
         OverlayMouse mouse { overlay, {}, {} };
 
         // Positions along the axis (a column, or a row counted from the top) and across it.
-        const auto along = [&] (double hz)
-        {
+        const auto along = [&] (double hz) {
             const int x = (int) (overlay.frequencyToFraction (hz) * overlayLength + 0.5);
             return vertical ? overlayLength - x : x;
         };
-        const auto pixel = [vertical] (const juce::Image& image, int a, int across)
-        { return vertical ? image.getPixelAt (across, a) : image.getPixelAt (a, across); };
+        const auto pixel = [vertical] (const juce::Image& image, int a, int across) { return vertical ? image.getPixelAt (across, a) : image.getPixelAt (a, across); };
         const auto pointAt = [vertical] (int a) { return vertical ? juce::Point<float> (100.0f, (float) a) : juce::Point<float> ((float) a, 100.0f); };
 
         auto image = snapshot (plot);
@@ -732,8 +728,7 @@ TEST (IsolationOverlayPixels, SnapshotsAtTheFourScales)
             const auto thumbCentre = sheet.dragger.getBounds().getPosition() + thumb.getBounds().getCentre();
             EXPECT_TRUE (areaContains (image, juce::Rectangle<float> (3.0f, 3.0f).withCentre (thumbCentre.toFloat()),
                                        juce::Colour (0xffb6b6b6).interpolatedWith (sheet.overlay.getStyle().background, 0.6f), s, 20));
-            EXPECT_TRUE (areaContains (image, vertical ? juce::Rectangle<float> (0.0f, overlayLength - p - 1.0f, 200.0f, 3.0f)
-                                                       : juce::Rectangle<float> (p - 1.0f, 0.0f, 3.0f, 200.0f),
+            EXPECT_TRUE (areaContains (image, vertical ? juce::Rectangle<float> (0.0f, overlayLength - p - 1.0f, 200.0f, 3.0f) : juce::Rectangle<float> (p - 1.0f, 0.0f, 3.0f, 200.0f),
                                        juce::Colour (0xff999999), s, s == 1.0f ? 0 : 45));
         }
     }

@@ -301,7 +301,7 @@ TEST_F (PresetFolders, ImportFillsTheTracksInPathOrderWithoutRegardToCase)
     {
         // Mixed case, some in a sub-folder, which sorts among the others by its whole path.
         const auto name = juce::String (i % 3 == 0 ? "Sub/" : "") + (i % 2 == 0 ? "T" : "t") + juce::String (i).paddedLeft ('0', 2)
-                        + (i % 4 == 0 ? ".WAV" : ".wav");
+                          + (i % 4 == 0 ? ".WAV" : ".wav");
         const auto file = folder.getChildFile (name);
         ASSERT_TRUE (file.getParentDirectory().createDirectory());
         ASSERT_TRUE (wavs.halfSecond.copyFileTo (file));
@@ -317,7 +317,7 @@ TEST_F (PresetFolders, ImportFillsTheTracksInPathOrderWithoutRegardToCase)
     EXPECT_EQ (last().request.title, "Import Folder");
     answerLastWithFile (folder);
     ASSERT_TRUE (pumpUntil ([&] { return model().getSampleManager().isSampleReady (15)
-                                       && model().getSampleManager().getSampleInfo (15)->getPath() == names[15]; }));
+                                         && model().getSampleManager().getSampleInfo (15)->getPath() == names[15]; }));
     for (int t = 0; t < 16; ++t)
         EXPECT_EQ (model().getSampleManager().getSampleInfo (t)->getPath(), names[t]) << t;
 

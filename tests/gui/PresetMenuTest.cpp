@@ -21,9 +21,19 @@ TEST_F (PresetMenu, MenuHoldsItsItemsAndAChoiceLeavesNothingSelected)
     const auto entries = entriesOf (pressBox());
 
     const std::vector<std::pair<int, const char*>> expected {
-        { 1, "New Preset" }, { 2, "Open Preset..." }, { 3, "Save Preset" }, { 4, "Save Preset As..." },
-        { 0, "Presets" }, { 0, "" }, { 5, "Open Default Preset" }, { 6, "Save As Default Preset" }, { 0, "" },
-        { 7, "Create Archive..." }, { 8, "Import Folder Contents..." }, { 0, "" }, { 9, "Locate Missing Files" },
+        { 1, "New Preset" },
+        { 2, "Open Preset..." },
+        { 3, "Save Preset" },
+        { 4, "Save Preset As..." },
+        { 0, "Presets" },
+        { 0, "" },
+        { 5, "Open Default Preset" },
+        { 6, "Save As Default Preset" },
+        { 0, "" },
+        { 7, "Create Archive..." },
+        { 8, "Import Folder Contents..." },
+        { 0, "" },
+        { 9, "Locate Missing Files" },
     };
     ASSERT_EQ (entries.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
@@ -52,8 +62,12 @@ TEST_F (PresetMenu, MenuHoldsItsItemsAndAChoiceLeavesNothingSelected)
 TEST (PresetName, IsTheLastPathComponentWithoutItsExtension)
 {
     const std::pair<const char*, const char*> cases[] = {
-        { "/x/Presets/My.Mix.kvd", "My.Mix" }, { "/x/Presets/Mix", "Mix" }, { "/x/a.b/Mix", "Mix" },
-        { "C:\\Presets\\My.Mix.kvd", "My.Mix" }, { "/x/.kvd", ".kvd" }, { "", "Default" },
+        { "/x/Presets/My.Mix.kvd", "My.Mix" },
+        { "/x/Presets/Mix", "Mix" },
+        { "/x/a.b/Mix", "Mix" },
+        { "C:\\Presets\\My.Mix.kvd", "My.Mix" },
+        { "/x/.kvd", ".kvd" },
+        { "", "Default" },
     };
     for (const auto& [path, name] : cases)
         EXPECT_EQ (PresetController::presetNameOf (path), name) << path;
@@ -399,8 +413,12 @@ TEST_F (PresetMenu, TracksCuesLoopAndGainsComeBack)
     loadAndWait (0, first);
     loadAndWait (7, second);
     const std::vector<std::tuple<std::string, int, double>> values {
-        { "Track7", P::cue1Active, 1.0 }, { "Track7", P::cue1Frame, 4800.0 }, { "Track7", P::cue1Loop, 1.0 },
-        { "Track7", P::cue1LoopFrame, 24000.0 }, { "Track0", P::trackGain, -4.5 }, { "Track7", P::trackGain, 2.0 },
+        { "Track7", P::cue1Active, 1.0 },
+        { "Track7", P::cue1Frame, 4800.0 },
+        { "Track7", P::cue1Loop, 1.0 },
+        { "Track7", P::cue1LoopFrame, 24000.0 },
+        { "Track0", P::trackGain, -4.5 },
+        { "Track7", P::trackGain, 2.0 },
     };
     for (const auto& [scope, index, value] : values)
         setParameter (scope, index, value);

@@ -25,12 +25,24 @@ struct RepaintSpy : juce::CachedComponentImage
     }
 
     void paint (juce::Graphics& g) override { owner.paint (g); }
-    bool invalidateAll() override { ++whole; return false; }
-    bool invalidate (const juce::Rectangle<int>& area) override { areas.push_back (area); return false; }
+    bool invalidateAll() override
+    {
+        ++whole;
+        return false;
+    }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        areas.push_back (area);
+        return false;
+    }
     void releaseResources() override {}
 
     int count() const { return whole + (int) areas.size(); }
-    void reset() { whole = 0; areas.clear(); }
+    void reset()
+    {
+        whole = 0;
+        areas.clear();
+    }
 
     juce::Component& owner;
     int whole = 0;                           // repaints of the whole component

@@ -169,7 +169,14 @@ TEST_F (SettingsPage, OpensWithTheParameterAndCloseWritesZero)
 
 TEST_F (SettingsPage, TheOpenGLLineSaysWhatRunsAndWhenARestartIsDue)
 {
-    const struct { bool running; double stored; const char* shown; const char* afterClick; const char* afterSecondClick; } cases[] = {
+    const struct
+    {
+        bool running;
+        double stored;
+        const char* shown;
+        const char* afterClick;
+        const char* afterSecondClick;
+    } cases[] = {
         { true, 1.0, "OpenGL (ON)", "OpenGL (ON, restart required)", "OpenGL (ON)" },
         { false, 0.0, "OpenGL (OFF)", "OpenGL (OFF, restart required)", "OpenGL (OFF)" },
     };

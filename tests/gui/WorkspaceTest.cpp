@@ -6,9 +6,9 @@
 #include "core/Korvidan.h"
 #include "core/KorvidanAudioProcessor.h"
 #include "tracks/SampleSlotTable.h"
-#include "ui/services/FileLoading.h"
 #include "ui/KorvidanAudioProcessorEditor.h"
 #include "ui/WorkspaceController.h"
+#include "ui/services/FileLoading.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +93,7 @@ TEST_F (Workspace, TheHostsTabTextsNameThePagesTheEditorShows)
         EXPECT_EQ (getParameter ("Global", 3), (double) page);
         EXPECT_EQ (workspace().getCurrentPage(), page);
 
-        const auto& title = page == 0 ? juce::String ("PLAYBACK")
+        const auto& title = page == 0   ? juce::String ("PLAYBACK")
                             : page <= 3 ? workspace().getAnalyzer().getTitle().getText()
                                         : workspace().getLoudness().getTitle().getText();
         EXPECT_EQ (title, pages[page].toUpperCase());
@@ -123,9 +123,17 @@ TEST_F (Workspace, TabsButtonsAndOrnamentsStandWhereTheyBelong)
     EXPECT_EQ (root().getIndexOfChildComponent (&workspace().getLoudnessPane()), 7);
     EXPECT_EQ (root().getIndexOfChildComponent (&workspace().getGraphicsPane()), 8);
 
-    const struct { int tab, advancedX, ornamentX, analyzerPage; bool graphics, analyzerShown; } pages[] = {
-        { 0, 579, 431, -1, false, false }, { 1, 489, 464, 0, true, true }, { 2, 489, 464, 2, true, true },
-        { 3, 489, 464, 1, true, true },    { 4, 524, 464, -1, true, false }, { 5, 524, 464, -1, true, false },
+    const struct
+    {
+        int tab, advancedX, ornamentX, analyzerPage;
+        bool graphics, analyzerShown;
+    } pages[] = {
+        { 0, 579, 431, -1, false, false },
+        { 1, 489, 464, 0, true, true },
+        { 2, 489, 464, 2, true, true },
+        { 3, 489, 464, 1, true, true },
+        { 4, 524, 464, -1, true, false },
+        { 5, 524, 464, -1, true, false },
         { 4, 524, 464, -1, true, false },
     };
     auto& analyzer = workspace().getAnalyzer();
@@ -199,8 +207,16 @@ TEST_F (Workspace, OrnamentsShowTheLargeImageAboveFullScale)
 
 TEST_F (Workspace, StreamLayoutReachesEveryGraph)
 {
-    const struct { int layout, ab, displayMode, graphLayout; } rows[] = {
-        { 0, 0, 0, 1 }, { 0, 1, 1, 2 }, { 1, 0, 3, 3 }, { 1, 1, 3, 3 }, { 2, 0, 2, 4 }, { 2, 1, 2, 4 },
+    const struct
+    {
+        int layout, ab, displayMode, graphLayout;
+    } rows[] = {
+        { 0, 0, 0, 1 },
+        { 0, 1, 1, 2 },
+        { 1, 0, 3, 3 },
+        { 1, 1, 3, 3 },
+        { 2, 0, 2, 4 },
+        { 2, 1, 2, 4 },
     };
     auto& analyzer = workspace().getAnalyzer();
     auto& loudness = workspace().getLoudness();
@@ -213,8 +229,8 @@ TEST_F (Workspace, StreamLayoutReachesEveryGraph)
         EXPECT_EQ (loudness.getMeterPane().getDisplayMode(), r.displayMode);
         EXPECT_EQ (loudness.getDisplay().getGraph().getLayout(), r.graphLayout);
         for (auto* graph : std::initializer_list<zanalysis::CAnalysisGraph*> { &analyzer.getSpectrumDisplay().getGraph(),
-                                                                              &analyzer.getStereoImageDisplay().getGraph(),
-                                                                              &analyzer.getCorrelationDisplay().getGraph() })
+                                                                               &analyzer.getStereoImageDisplay().getGraph(),
+                                                                               &analyzer.getCorrelationDisplay().getGraph() })
             EXPECT_EQ (graph->getLayout(), r.graphLayout);
     }
 }
@@ -238,7 +254,13 @@ TEST_F (Workspace, SnapshotsAndMeterDataGoToTheVisiblePageAndToLoudnessWhileTheT
         s->spectralPanValid = true;
         s->spectralCorrelationValid = true;
     }
-    const struct { int tab; double transport; int graph; bool loudnessGraph, loudnessMeters; } cases[] = {
+    const struct
+    {
+        int tab;
+        double transport;
+        int graph;
+        bool loudnessGraph, loudnessMeters;
+    } cases[] = {
         { 0, 0.0, -1, false, false },
         { 0, 1.0, -1, false, true },
         { 1, 0.0, 0, false, false },
@@ -303,8 +325,18 @@ TEST_F (Workspace, BothGearButtonsShowSettingsAndEachClickTogglesItOnce)
 TEST_F (Workspace, TheLoudnessTabsRestartLoudnessOnlyWhileTheAnalysisIgnoresTheTransport)
 {
     CountingLoudnessEngines engines (model());
-    const struct { int tab; double transport; int resets; } cases[] = {
-        { 4, 0.0, 1 }, { 5, 0.0, 1 }, { 4, 1.0, 0 }, { 5, 1.0, 0 }, { 1, 0.0, 0 }, { 0, 0.0, 0 },
+    const struct
+    {
+        int tab;
+        double transport;
+        int resets;
+    } cases[] = {
+        { 4, 0.0, 1 },
+        { 5, 0.0, 1 },
+        { 4, 1.0, 0 },
+        { 5, 1.0, 0 },
+        { 1, 0.0, 0 },
+        { 0, 0.0, 0 },
     };
     for (const auto& c : cases)
     {
@@ -332,7 +364,11 @@ TEST_F (Workspace, TheWaveformViewsFollowTheReferencePlayFlagForASyncTrack)
 
 TEST_F (Workspace, SnapshotsOfEveryTabAtEveryScale)
 {
-    const struct { int scale; const char* name; } scales[] = { { 0, "small" }, { 1, "normal" }, { 2, "large" }, { 3, "xlarge" } };
+    const struct
+    {
+        int scale;
+        const char* name;
+    } scales[] = { { 0, "small" }, { 1, "normal" }, { 2, "large" }, { 3, "xlarge" } };
     for (const auto& s : scales)
     {
         setParameter ("Global", 7, s.scale);
@@ -389,7 +425,13 @@ protected:
 
 TEST_F (TrackData, LabelsStandAsLaidOut)
 {
-    const struct { korvix::Label& label; juce::Rectangle<int> bounds; float height; juce::uint32 colour; } rows[] = {
+    const struct
+    {
+        korvix::Label& label;
+        juce::Rectangle<int> bounds;
+        float height;
+        juce::uint32 colour;
+    } rows[] = {
         { trackData().getTitleLabel(), { 938, 10, 260, 30 }, 30.0f, 0 },
         { trackData().getArtistLabel(), { 938, 38, 260, 25 }, 20.0f, 0xFF777F8D },
         { trackData().getPositionLabel(), { 938, 60, 100, 25 }, 15.0f, 0 },
@@ -443,7 +485,13 @@ TEST_F (TrackData, LongNamesStayInsideTheirPanel)
 
 TEST_F (TrackData, TitleArtistAndLengthComeFromTheFile)
 {
-    const struct { const char* file; const char* artist; const char* title; const char* shownTitle; } cases[] = {
+    const struct
+    {
+        const char* file;
+        const char* artist;
+        const char* title;
+        const char* shownTitle;
+    } cases[] = {
         { "untagged.wav", "", "", "untagged.wav" },
         { "artist-only.wav", "Some Band", "", "" },
         { "both.wav", "Some Band", "A Song", "A Song" },
@@ -506,8 +554,17 @@ TEST_F (TrackData, OnlyItsOwnTracksEventsOfTheListedKindsRefreshIt)
     setParameter ("Global", 4, 5.0);
     root().timerCallback (0);
     loadAndWait (5, writeTaggedFile ("late.wav", 1.0, "", ""));
-    const struct { int track, kind; bool refreshes; } events[] = {
-        { 6, 1, false }, { 5, 3, false }, { 5, 1, true }, { 5, 2, true }, { 5, 5, true }, { 5, 6, true },
+    const struct
+    {
+        int track, kind;
+        bool refreshes;
+    } events[] = {
+        { 6, 1, false },
+        { 5, 3, false },
+        { 5, 1, true },
+        { 5, 2, true },
+        { 5, 5, true },
+        { 5, 6, true },
     };
     for (const auto& e : events)
     {

@@ -58,7 +58,8 @@ TEST (HostTool, WrongUsageExitsWithTwo)
     for (const auto& arguments : cases)
     {
         const auto result = runHostTool (arguments);
-        EXPECT_EQ (result.exitCode, 2) << arguments.joinIntoString (" ") << "\n" << result.output;
+        EXPECT_EQ (result.exitCode, 2) << arguments.joinIntoString (" ") << "\n"
+                                       << result.output;
     }
 }
 
@@ -80,7 +81,8 @@ TEST_P (HostToolFormats, InfoDescribesThePlugin)
                               "mono -> mono:     accepted", "mono -> stereo:   accepted", "stereo -> mono:   refused",
                               "stereo -> stereo: accepted", "Latency:      1 samples at 48000 Hz",
                               "Tail:         infinite" })
-        EXPECT_TRUE (result.output.contains (line)) << line << "\n" << result.output;
+        EXPECT_TRUE (result.output.contains (line)) << line << "\n"
+                                                    << result.output;
 }
 
 TEST_P (HostToolFormats, RenderPassesAudioThroughAndCarriesState)

@@ -56,7 +56,8 @@ TEST_P (PluginCallback, ImpulseIsDelayedByTheReportedLatencyAndBitIdentical)
         EXPECT_EQ (output.getSample (0, 6000 + latency), 1.0f);
         for (int ch = 0; ch < 2; ++ch) // a mono input reaches both outputs
             EXPECT_EQ (mismatches (input, output, ch, latency, callbackSettledFrom,
-                                   [ch] (float l, float r) { return ch == 0 ? l : r; }), 0)
+                                   [ch] (float l, float r) { return ch == 0 ? l : r; }),
+                       0)
                 << ins << " inputs, output " << ch;
     }
 }
@@ -64,7 +65,12 @@ TEST_P (PluginCallback, ImpulseIsDelayedByTheReportedLatencyAndBitIdentical)
 TEST_P (PluginCallback, EachStereoModeGivesItsFormulaOnBothChannels)
 {
     using Formula = float (*) (float, float);
-    struct Case { const char* mode; const char* inPlace; Formula left, right; };
+    struct Case
+    {
+        const char* mode;
+        const char* inPlace;
+        Formula left, right;
+    };
     const Case cases[] = {
         { "Mono", "Off", [] (float l, float r) { return (l + r) * 0.5f; }, [] (float l, float r) { return (l + r) * 0.5f; } },
         { "L", "Off", [] (float l, float) { return l; }, [] (float l, float) { return l; } },
@@ -103,7 +109,9 @@ TEST_P (PluginCallback, AStreamFaderAtPlusSixDecibelsAfterItsRamp)
     EXPECT_NEAR (gain, 1.9953f, 1e-4f);
     for (int ch = 0; ch < 2; ++ch)
         EXPECT_EQ (mismatches (input, output, ch, latency, 577, // 576 ramp frames at 48 kHz, then the target
-                               [ch, gain] (float l, float r) { return (ch == 0 ? l : r) * gain; }), 0) << ch;
+                               [ch, gain] (float l, float r) { return (ch == 0 ? l : r) * gain; }),
+                   0)
+            << ch;
 }
 
 TEST_P (PluginCallback, OfflineRenderingIsTheInputDelayedByTheLatency)
@@ -121,7 +129,9 @@ TEST_P (PluginCallback, OfflineRenderingIsTheInputDelayedByTheLatency)
                 ASSERT_EQ (output.getSample (ch, i), 0.0f);
             // From the first frame on: offline, nothing but the delay runs (no gain ramp).
             EXPECT_EQ (mismatches (input, output, ch, latency, latency,
-                                   [ch] (float l, float r) { return ch == 0 ? l : r; }), 0) << ins << " " << ch;
+                                   [ch] (float l, float r) { return ch == 0 ? l : r; }),
+                       0)
+                << ins << " " << ch;
         }
     }
 }
@@ -155,14 +165,20 @@ TEST_P (PluginCallback, RenderTurningOfflineBetweenBlocksPassesTheInputFromTheNe
         output.copyFrom (ch, 0, realtime, ch, 0, switchAt);
         output.copyFrom (ch, switchAt, offline, ch, 0, switchAt);
         EXPECT_EQ (mismatches (input, output, ch, latency, switchAt + latency,
-                               [ch] (float l, float r) { return ch == 0 ? l : r; }), 0) << "output " << ch;
+                               [ch] (float l, float r) { return ch == 0 ? l : r; }),
+                   0)
+            << "output " << ch;
     }
 }
 
 TEST_P (PluginCallback, GraphicsLatencyInTheSettingsFileIsOneTenthOfTheRate)
 {
     ScopedSettings settings ({ { "Graphics Latency", "1" } });
-    struct Case { double rate; int latency; };
+    struct Case
+    {
+        double rate;
+        int latency;
+    };
     for (auto c : { Case { 44100.0, 4410 }, Case { 48000.0, 4800 }, Case { 96000.0, 9600 }, Case { 192000.0, 19200 } })
     {
         auto plugin = loadPrepared (2, 2, c.rate, 1024);
@@ -173,7 +189,9 @@ TEST_P (PluginCallback, GraphicsLatencyInTheSettingsFileIsOneTenthOfTheRate)
         const auto output = plugin->processAll (input, 1024);
         EXPECT_EQ (output.getSample (0, 6000 + c.latency), 1.0f) << c.rate;
         EXPECT_EQ (mismatches (input, output, 1, c.latency, c.latency + (int) (c.rate * 0.02), // past the 12 ms ramp
-                               [] (float, float r) { return r; }), 0) << c.rate;
+                               [] (float, float r) { return r; }),
+                   0)
+            << c.rate;
     }
 }
 } // namespace korvix::test

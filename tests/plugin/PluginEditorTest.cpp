@@ -88,7 +88,10 @@ int rowTextPixels (const juce::Image& editor, int row)
         {
             const auto c = editor.getPixelAt (x, y);
             count += std::abs (c.getRed() - fill.getRed()) + std::abs (c.getGreen() - fill.getGreen())
-                             + std::abs (c.getBlue() - fill.getBlue()) > 90 ? 1 : 0;
+                                 + std::abs (c.getBlue() - fill.getBlue())
+                             > 90
+                         ? 1
+                         : 0;
         }
     return count;
 }

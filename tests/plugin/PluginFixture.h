@@ -65,7 +65,7 @@ protected:
 };
 } // namespace korvix::test
 
-#define KORVIDAN_FOR_BOTH_FORMATS(Suite)                                                                          \
-    INSTANTIATE_TEST_SUITE_P (Formats, Suite,                                                                     \
+#define KORVIDAN_FOR_BOTH_FORMATS(Suite)                                                                              \
+    INSTANTIATE_TEST_SUITE_P (Formats, Suite,                                                                         \
                               ::testing::Values (korvix::test::PluginFormat::vst3, korvix::test::PluginFormat::vst2), \
                               korvix::test::formatLabel)

@@ -235,8 +235,7 @@ TEST_P (PluginModel, FilterPresetSubPasses40HzAndRemoves1kHz)
 
     // After the engage fade and the filters' settling, over whole periods of 40 Hz.
     const int from = (int) (0.5 * rate), count = (int) (0.25 * rate);
-    const auto level = [&] (const juce::AudioBuffer<float>& out, const juce::AudioBuffer<float>& in, int ch)
-    {
+    const auto level = [&] (const juce::AudioBuffer<float>& out, const juce::AudioBuffer<float>& in, int ch) {
         return juce::Decibels::gainToDecibels (out.getRMSLevel (ch, from, count) / in.getRMSLevel (ch, from, count));
     };
     for (int ch = 0; ch < 2; ++ch)
@@ -270,12 +269,17 @@ TEST_P (PluginModel, LoudnessMatchModesMoveTheirGains)
     // The offsets each mode gives for the loudness of A and B as an independent meter reads
     // them; the plug-in measures to 0.1 LU.
     const double a = integratedLoudness (sine (4.0, -20.0), 0), b = integratedLoudness (sine (4.0, -26.0), 0);
-    struct Case { const char* mode; const char* reference; double fader, trackGain; };
+    struct Case
+    {
+        const char* mode;
+        const char* reference;
+        double fader, trackGain;
+    };
     const Case cases[] = {
-        { "1", "-14", b - a, 0.0 },                  // A to B
-        { "2", "-14", std::min (a, b) - a, 0.0 },    // both to the quieter one, here B
-        { "3", "-14", -14.0 - a, -14.0 - b },        // both to the target
-        { "3", "-30", -24.0 - a, -24.0 - b },        // a target below -24 is taken as -24
+        { "1", "-14", b - a, 0.0 },               // A to B
+        { "2", "-14", std::min (a, b) - a, 0.0 }, // both to the quieter one, here B
+        { "3", "-14", -14.0 - a, -14.0 - b },     // both to the target
+        { "3", "-30", -24.0 - a, -24.0 - b },     // a target below -24 is taken as -24
     };
 
     for (const auto& c : cases)

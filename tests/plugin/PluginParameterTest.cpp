@@ -29,12 +29,20 @@ TEST_P (PluginParameters, TwentyThreeHostParametersInOrder)
         expected.add ("Bypass"); // the VST3 wrapper's own
     EXPECT_EQ (names, expected);
 
-    struct Text { const char* name; float value; const char* text; };
+    struct Text
+    {
+        const char* name;
+        float value;
+        const char* text;
+    };
     const Text texts[] = {
-        { "AB Switch", 0, "A" }, { "AB Switch", 1, "B" },
-        { "Selected Track", 0, "1" }, { "Selected Track", 1, "16" },
+        { "AB Switch", 0, "A" },
+        { "AB Switch", 1, "B" },
+        { "Selected Track", 0, "1" },
+        { "Selected Track", 1, "16" },
         { "A Stream Fader", 0.75f, "+9.0 dB" },
-        { "Filter Slope", 0, "12dB" }, { "Filter Slope", 1, "48dB" },
+        { "Filter Slope", 0, "12dB" },
+        { "Filter Slope", 1, "48dB" },
         { "Filter Low Freq", 0.5f, "2637 Hz" },
         { "Stereo Mode", 1, "Sides" },
     };
@@ -49,11 +57,22 @@ TEST_P (PluginParameters, TwentyThreeHostParametersInOrder)
     if (! isVst3())
         return;
 
-    struct Steps { const char* name; int steps; float defaultValue; };
+    struct Steps
+    {
+        const char* name;
+        int steps;
+        float defaultValue;
+    };
     const Steps steps[] = {
-        { "Selected Tab", 6, 0 }, { "Selected Track", 16, 0 }, { "Selected Cue", 4, 0 },
-        { "UI Scale", 4, 1.0f / 3.0f }, { "Stereo Mode", 5, 0 }, { "Filter Preset", 6, 1 },
-        { "Filter Mode", 3, 0.5f }, { "Filter Slope", 4, 0 }, { "PDC Value", 100001, 0 },
+        { "Selected Tab", 6, 0 },
+        { "Selected Track", 16, 0 },
+        { "Selected Cue", 4, 0 },
+        { "UI Scale", 4, 1.0f / 3.0f },
+        { "Stereo Mode", 5, 0 },
+        { "Filter Preset", 6, 1 },
+        { "Filter Mode", 3, 0.5f },
+        { "Filter Slope", 4, 0 },
+        { "PDC Value", 100001, 0 },
     };
     for (const auto& s : steps)
     {
@@ -67,7 +86,11 @@ TEST_P (PluginParameters, TwentyThreeHostParametersInOrder)
 
 TEST_P (PluginParameters, SettingsFileGivesUserDefaults)
 {
-    struct Case { const char* slope; const char* slopeText; };
+    struct Case
+    {
+        const char* slope;
+        const char* slopeText;
+    };
     const Case cases[] = { { "2.5", "36dB" }, { "3.5", "48dB" } }; // ties round to even, then the range
 
     for (const auto& c : cases)

@@ -62,8 +62,7 @@ juce::MemoryBlock withDocument (const juce::MemoryBlock& block, const std::strin
     if (at == vstwHeader + bankHeader)
     {
         auto* bytes = static_cast<char*> (result.getData());
-        const auto bigEndian = [] (char* where, juce::uint32 value)
-        {
+        const auto bigEndian = [] (char* where, juce::uint32 value) {
             value = juce::ByteOrder::swapIfLittleEndian (value);
             std::memcpy (where, &value, 4);
         };
@@ -298,7 +297,8 @@ TEST_P (PluginState, DocumentHoldsVersionTracksAndParametersInOrder)
     {
         scopes.add (scope->getTagName());
         const int count = scope->getTagName() == "Analysis" ? 61 : scope->getTagName() == "Global" ? 16
-                        : scope->getTagName() == "Loudness" ? 10 : 31;
+                                                               : scope->getTagName() == "Loudness" ? 10
+                                                                                                   : 31;
         EXPECT_EQ (scope->getNumChildElements(), count) << scope->getTagName();
         for (auto* parameter : scope->getChildIterator())
         {
@@ -401,7 +401,8 @@ TEST_P (PluginState, TracksComeBackWithTheState)
     ASSERT_NE (second, nullptr);
     second->setState (withDocument (block, *document));
     const auto expected = std::vector<std::pair<juce::String, juce::String>> {
-        { "2", wav }, { "5", "refs/mix.wav" }, { "9", "/nowhere/gone.wav" } };
+        { "2", wav }, { "5", "refs/mix.wav" }, { "9", "/nowhere/gone.wav" }
+    };
     EXPECT_EQ (samplesOf (*stateDocument (second->getState())), expected);
 
     // A restore replaces the whole list.
@@ -493,8 +494,7 @@ TEST_P (PluginState, ACueFarPastTheEndOfItsFilePlaysSilence)
         const auto block = plugin->getState();
 
         // Every cue is read ahead from the disk; SYNC plays from "Cue 5 Frame" at the sync point.
-        const auto state = [&] (int mode)
-        {
+        const auto state = [&] (int mode) {
             auto document = stateDocument (block);
             auto* sample = document->getChildByName ("SampleManager")->createNewChildElement ("Sample");
             sample->setAttribute ("index", 0);

@@ -157,7 +157,8 @@ TEST_P (SecondInstanceEditor, LeavesTheFirstInstancesEditorWorking)
                 if (shown.getPixelAt (x, y) != shown.getPixelAt (area.getX(), area.getY()))
                     return true;
         return false;
-    })) << "A's editor never painted: " << error;
+    })) << "A's editor never painted: "
+        << error;
 
     {
         PlayingInstance b (format, input);

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <iostream>
 #include <cmath>
+#include <iostream>
 #include <thread>
 
 namespace juce
@@ -53,7 +53,8 @@ int fillInput (juce::AudioBuffer<float>& buffer, int channels, int frames, juce:
         {
             switch (kind)
             {
-                case 0: case 1: x[i] = level * (2.0f * random.nextFloat() - 1.0f); break;
+                case 0:
+                case 1: x[i] = level * (2.0f * random.nextFloat() - 1.0f); break;
                 case 2: x[i] = level * (float) std::sin (p); break;
                 case 3: x[i] = std::sin (p) >= 0.0 ? level : -level; break;
                 case 4: x[i] = random.nextInt (64) == 0 ? (random.nextBool() ? inputPeak : -inputPeak) : 0.0f; break;
@@ -185,8 +186,8 @@ private:
                     continue;
                 if (report.badSamples++ == 0)
                     report.firstBadSample = describe (n) + ", channel " + juce::String (c) + ", frame " + juce::String (i)
-                                          + ": " + juce::String (y[i]) + "; input kind " + juce::String (lastInputKind)
-                                          + "; parameters " + parameterTexts();
+                                            + ": " + juce::String (y[i]) + "; input kind " + juce::String (lastInputKind)
+                                            + "; parameters " + parameterTexts();
             }
         }
     }
@@ -203,7 +204,7 @@ private:
     juce::String describe (int n) const
     {
         return "block " + juce::String (report.blocks) + " (" + juce::String (n) + " frames at "
-             + juce::String (sampleRate) + " Hz" + (bypassed ? ", bypassed" : "") + ")";
+               + juce::String (sampleRate) + " Hz" + (bypassed ? ", bypassed" : "") + ")";
     }
 
     SoakTarget& target;
@@ -347,11 +348,11 @@ juce::String SoakReport::summary() const
     for (auto r : sampleRates)
         rates.add (juce::String (r));
     return juce::String (secondsRendered, 1) + " s of audio in " + juce::String (blocks) + " blocks of "
-         + juce::String (smallestBlock) + ".." + juce::String (largestBlock) + " frames (" + juce::String (bypassedBlocks)
-         + " bypassed) at " + rates.joinIntoString ("/") + " Hz; automation " + juce::String (automations) + " by value, "
-         + juce::String (textAutomations) + " by text, " + juce::String (audioThreadAutomations)
-         + " on the audio thread; states " + juce::String (stateSaves) + " saved, " + juce::String (stateRestores)
-         + " restored; tracks " + juce::String (trackLoads) + " loaded, " + juce::String (trackRemovals) + " removed";
+           + juce::String (smallestBlock) + ".." + juce::String (largestBlock) + " frames (" + juce::String (bypassedBlocks)
+           + " bypassed) at " + rates.joinIntoString ("/") + " Hz; automation " + juce::String (automations) + " by value, "
+           + juce::String (textAutomations) + " by text, " + juce::String (audioThreadAutomations)
+           + " on the audio thread; states " + juce::String (stateSaves) + " saved, " + juce::String (stateRestores)
+           + " restored; tracks " + juce::String (trackLoads) + " loaded, " + juce::String (trackRemovals) + " removed";
 }
 
 SoakReport runSoak (SoakTarget& target, const SoakOptions& options)
@@ -434,8 +435,7 @@ juce::Array<juce::File> writeReferenceFiles (const juce::File& folder, int count
         juce::Random random (i + 100);
         for (int c = 0; c < channels; ++c)
             for (int f = 0; f < frames; ++f)
-                signal.setSample (c, f, 0.04f * (float) std::sin (f * (0.02 + 0.003 * (i + c)))
-                                          + 0.04f * (2.0f * random.nextFloat() - 1.0f));
+                signal.setSample (c, f, 0.04f * (float) std::sin (f * (0.02 + 0.003 * (i + c))) + 0.04f * (2.0f * random.nextFloat() - 1.0f));
 
         file.deleteFile();
         std::unique_ptr<juce::OutputStream> stream (file.createOutputStream());

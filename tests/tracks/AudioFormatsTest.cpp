@@ -20,11 +20,20 @@ TEST (ReferenceFileTypes, ExtensionListPatternAndCaseInsensitiveTest)
     EXPECT_EQ (ReferenceFileTypes(), "*.wav;*.aif;*.aiff;*.flac;*.ogg;*.mp3;*.m4a");
 
     const std::pair<const char*, bool> cases[] = {
-        { "/music/a.wav", true },   { "/music/A.WAV", true },    { "/music/b.M4A", true },
-        { "/m/c.Wav", true },       { "/m/d.aif", true },        { "/m/e.flac", true },
-        { "/m/f.bwf", false },      { "/m/g.wma", false },       { "/m/h.wav.txt", false },
-        { "/m/dir.wav/file", false }, { "C:\\dir.wav\\file", false }, { "/m/noextension", false },
-        { "", false },              { "/m/.mp3", true },
+        { "/music/a.wav", true },
+        { "/music/A.WAV", true },
+        { "/music/b.M4A", true },
+        { "/m/c.Wav", true },
+        { "/m/d.aif", true },
+        { "/m/e.flac", true },
+        { "/m/f.bwf", false },
+        { "/m/g.wma", false },
+        { "/m/h.wav.txt", false },
+        { "/m/dir.wav/file", false },
+        { "C:\\dir.wav\\file", false },
+        { "/m/noextension", false },
+        { "", false },
+        { "/m/.mp3", true },
     };
     for (auto [path, accepted] : cases)
         EXPECT_EQ (isReferenceFile (path), accepted) << path;
@@ -52,62 +61,62 @@ TEST (ReferenceFileTypes, FormatsAreRegisteredInOrderWithWavAsDefault)
 
 namespace
 {
-    struct FormatCase
-    {
-        const char* name;
-        std::function<juce::File (const fx::Signal&)> make;
-        double rate;
-        int channels;
-        int bits;          // the source depth (grid of the signal)
-        int reportedBits;  // what the reader reports (32 for a lossy decode, float like a float WAV)
-        bool lossless;
-        double minimumSnrDb; // lossy only: a sanity bound; one frame of misalignment costs far more
+struct FormatCase
+{
+    const char* name;
+    std::function<juce::File (const fx::Signal&)> make;
+    double rate;
+    int channels;
+    int bits;         // the source depth (grid of the signal)
+    int reportedBits; // what the reader reports (32 for a lossy decode, float like a float WAV)
+    bool lossless;
+    double minimumSnrDb; // lossy only: a sanity bound; one frame of misalignment costs far more
+};
+
+void PrintTo (const FormatCase& c, std::ostream* os) { *os << c.name; }
+
+juce::File viaFfmpeg (const fx::Signal& s, int sourceBits, const char* name, juce::StringArray arguments)
+{
+    const auto source = fx::writeWav (s, sourceBits, juce::String (name) + ".source.wav");
+    return fx::encode (source, name, arguments);
+}
+
+std::vector<FormatCase> formatCases()
+{
+    return {
+        { "pcm16.wav", [] (auto& s) { return fx::writeWav (s, 16, "pcm16.wav"); }, 44100, 2, 16, 16, true, 0 },
+        { "pcm24.wav", [] (auto& s) { return fx::writeWav (s, 24, "pcm24.wav"); }, 48000, 2, 24, 24, true, 0 },
+        { "float32.wav", [] (auto& s) { return fx::writeWav (s, 32, "float32.wav"); }, 96000, 1, 32, 32, true, 0 },
+        { "pcm16.aif", [] (auto& s) { juce::AiffAudioFormat f; return fx::write (f, s, 16, "pcm16.aif"); }, 44100, 2, 16, 16, true, 0 },
+        { "pcm24.aiff", [] (auto& s) { juce::AiffAudioFormat f; return fx::write (f, s, 24, "pcm24.aiff"); }, 88200, 1, 24, 24, true, 0 },
+        { "pcm16.flac", [] (auto& s) { juce::FlacAudioFormat f; return fx::write (f, s, 16, "pcm16.flac"); }, 44100, 2, 16, 16, true, 0 },
+        { "pcm24.flac", [] (auto& s) { juce::FlacAudioFormat f; return fx::write (f, s, 24, "pcm24.flac"); }, 192000, 2, 24, 24, true, 0 },
+        { "vorbis.ogg", [] (auto& s) { juce::OggVorbisAudioFormat f; return fx::write (f, s, 16, "vorbis.ogg", 8); }, 48000, 2, 16, 16, false, 30 },
+        { "alac16.m4a", [] (auto& s) { return viaFfmpeg (s, 16, "alac16.m4a", { "-c:a", "alac" }); }, 44100, 2, 16, 16, true, 0 },
+        { "alac24.m4a", [] (auto& s) { return viaFfmpeg (s, 24, "alac24.m4a", { "-c:a", "alac", "-sample_fmt", "s32p" }); }, 96000, 2, 24, 24, true, 0 },
+        { "aac.m4a", [] (auto& s) { return viaFfmpeg (s, 16, "aac.m4a", { "-c:a", "aac", "-b:a", "256k" }); }, 44100, 2, 16, 32, false, 18 },
+        { "aac-mono.m4a", [] (auto& s) { return viaFfmpeg (s, 16, "aac-mono.m4a", { "-c:a", "aac", "-b:a", "128k" }); }, 48000, 1, 16, 32, false, 18 },
+        { "aac-5.1.m4a", [] (auto& s) { return viaFfmpeg (s, 16, "aac-5.1.m4a", { "-c:a", "aac", "-b:a", "512k" }); }, 48000, 6, 16, 32, false, 18 },
+        { "lame.mp3", [] (auto& s) { return viaFfmpeg (s, 16, "lame.mp3", { "-c:a", "libmp3lame", "-b:a", "256k" }); }, 44100, 2, 16, 32, false, 18 },
+        { "lame-vbr-mono.mp3", [] (auto& s) { return viaFfmpeg (s, 16, "lame-vbr-mono.mp3", { "-c:a", "libmp3lame", "-q:a", "2" }); }, 48000, 1, 16, 32, false, 25 },
+        { "lame-mpeg2.mp3", [] (auto& s) { return viaFfmpeg (s, 16, "lame-mpeg2.mp3", { "-c:a", "libmp3lame", "-b:a", "128k" }); }, 22050, 2, 16, 32, false, 15 },
     };
-
-    void PrintTo (const FormatCase& c, std::ostream* os) { *os << c.name; }
-
-    juce::File viaFfmpeg (const fx::Signal& s, int sourceBits, const char* name, juce::StringArray arguments)
-    {
-        const auto source = fx::writeWav (s, sourceBits, juce::String (name) + ".source.wav");
-        return fx::encode (source, name, arguments);
-    }
-
-    std::vector<FormatCase> formatCases()
-    {
-        return {
-            { "pcm16.wav", [] (auto& s) { return fx::writeWav (s, 16, "pcm16.wav"); }, 44100, 2, 16, 16, true, 0 },
-            { "pcm24.wav", [] (auto& s) { return fx::writeWav (s, 24, "pcm24.wav"); }, 48000, 2, 24, 24, true, 0 },
-            { "float32.wav", [] (auto& s) { return fx::writeWav (s, 32, "float32.wav"); }, 96000, 1, 32, 32, true, 0 },
-            { "pcm16.aif", [] (auto& s) { juce::AiffAudioFormat f; return fx::write (f, s, 16, "pcm16.aif"); }, 44100, 2, 16, 16, true, 0 },
-            { "pcm24.aiff", [] (auto& s) { juce::AiffAudioFormat f; return fx::write (f, s, 24, "pcm24.aiff"); }, 88200, 1, 24, 24, true, 0 },
-            { "pcm16.flac", [] (auto& s) { juce::FlacAudioFormat f; return fx::write (f, s, 16, "pcm16.flac"); }, 44100, 2, 16, 16, true, 0 },
-            { "pcm24.flac", [] (auto& s) { juce::FlacAudioFormat f; return fx::write (f, s, 24, "pcm24.flac"); }, 192000, 2, 24, 24, true, 0 },
-            { "vorbis.ogg", [] (auto& s) { juce::OggVorbisAudioFormat f; return fx::write (f, s, 16, "vorbis.ogg", 8); }, 48000, 2, 16, 16, false, 30 },
-            { "alac16.m4a", [] (auto& s) { return viaFfmpeg (s, 16, "alac16.m4a", { "-c:a", "alac" }); }, 44100, 2, 16, 16, true, 0 },
-            { "alac24.m4a", [] (auto& s) { return viaFfmpeg (s, 24, "alac24.m4a", { "-c:a", "alac", "-sample_fmt", "s32p" }); }, 96000, 2, 24, 24, true, 0 },
-            { "aac.m4a", [] (auto& s) { return viaFfmpeg (s, 16, "aac.m4a", { "-c:a", "aac", "-b:a", "256k" }); }, 44100, 2, 16, 32, false, 18 },
-            { "aac-mono.m4a", [] (auto& s) { return viaFfmpeg (s, 16, "aac-mono.m4a", { "-c:a", "aac", "-b:a", "128k" }); }, 48000, 1, 16, 32, false, 18 },
-            { "aac-5.1.m4a", [] (auto& s) { return viaFfmpeg (s, 16, "aac-5.1.m4a", { "-c:a", "aac", "-b:a", "512k" }); }, 48000, 6, 16, 32, false, 18 },
-            { "lame.mp3", [] (auto& s) { return viaFfmpeg (s, 16, "lame.mp3", { "-c:a", "libmp3lame", "-b:a", "256k" }); }, 44100, 2, 16, 32, false, 18 },
-            { "lame-vbr-mono.mp3", [] (auto& s) { return viaFfmpeg (s, 16, "lame-vbr-mono.mp3", { "-c:a", "libmp3lame", "-q:a", "2" }); }, 48000, 1, 16, 32, false, 25 },
-            { "lame-mpeg2.mp3", [] (auto& s) { return viaFfmpeg (s, 16, "lame-mpeg2.mp3", { "-c:a", "libmp3lame", "-b:a", "128k" }); }, 22050, 2, 16, 32, false, 15 },
-        };
-    }
+}
 } // namespace
 
 namespace
 {
-    // The ffmpeg command's own float decode (gapless for MP3; for AAC it keeps the padding at the
-    // end, which we cut at the declared length) must give the same samples, frame for frame.
-    void expectSameAsFfmpegCommand (const juce::File& file, const fx::Decoded& decoded)
-    {
-        const auto reference = fx::decodeWithFfmpeg (file, decoded.channels);
-        ASSERT_GE ((int64_t) reference[0].size(), decoded.length);
-        for (int c = 0; c < (int) decoded.samples.size(); ++c)
-            for (int64_t i = 0; i < decoded.length; ++i)
-                ASSERT_EQ (decoded.samples[(size_t) c][(size_t) i], reference[(size_t) c][(size_t) i])
-                    << "channel " << c << " frame " << i;
-    }
+// The ffmpeg command's own float decode (gapless for MP3; for AAC it keeps the padding at the
+// end, which we cut at the declared length) must give the same samples, frame for frame.
+void expectSameAsFfmpegCommand (const juce::File& file, const fx::Decoded& decoded)
+{
+    const auto reference = fx::decodeWithFfmpeg (file, decoded.channels);
+    ASSERT_GE ((int64_t) reference[0].size(), decoded.length);
+    for (int c = 0; c < (int) decoded.samples.size(); ++c)
+        for (int64_t i = 0; i < decoded.length; ++i)
+            ASSERT_EQ (decoded.samples[(size_t) c][(size_t) i], reference[(size_t) c][(size_t) i])
+                << "channel " << c << " frame " << i;
+}
 } // namespace
 
 // Every format decodes to the source's rate, channels and length; lossless ones bit for bit,
@@ -158,8 +167,7 @@ TEST_P (ReferenceFileDecoding, MatchesItsSource)
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, ReferenceFileDecoding, ::testing::ValuesIn (formatCases()),
-                          [] (const auto& info)
-                          {
+                          [] (const auto& info) {
                               auto name = std::string (info.param.name);
                               for (auto& ch : name)
                                   if (! std::isalnum ((unsigned char) ch))
@@ -169,19 +177,19 @@ INSTANTIATE_TEST_SUITE_P (Formats, ReferenceFileDecoding, ::testing::ValuesIn (f
 
 namespace
 {
-    std::unique_ptr<juce::AudioFormatReader> openReader (const juce::File& file)
-    {
-        return createReferenceFileReader (file);
-    }
+std::unique_ptr<juce::AudioFormatReader> openReader (const juce::File& file)
+{
+    return createReferenceFileReader (file);
+}
 
-    std::vector<int> readInts (juce::AudioFormatReader& reader, int64_t start, int count)
-    {
-        std::vector<int> left ((size_t) count, 12345), right ((size_t) count, 12345);
-        int* channels[] = { left.data(), right.data() };
-        EXPECT_TRUE (reader.read (channels, 2, start, count, false));
-        left.insert (left.end(), right.begin(), right.end());
-        return left;
-    }
+std::vector<int> readInts (juce::AudioFormatReader& reader, int64_t start, int count)
+{
+    std::vector<int> left ((size_t) count, 12345), right ((size_t) count, 12345);
+    int* channels[] = { left.data(), right.data() };
+    EXPECT_TRUE (reader.read (channels, 2, start, count, false));
+    left.insert (left.end(), right.begin(), right.end());
+    return left;
+}
 } // namespace
 
 // After any seek the decoder delivers exactly what a linear decode gives at that position, and
@@ -263,8 +271,7 @@ TEST (FFmpegReader, TruncatedFilesGiveSilenceOrAreRefused)
     const auto wholeMp3 = viaFfmpeg (source, 16, "whole.mp3", { "-c:a", "libmp3lame" });
     const auto indexAtEnd = viaFfmpeg (source, 16, "whole-index-at-end.m4a", { "-c:a", "aac" });
 
-    auto truncate = [] (const juce::File& file, const juce::String& name)
-    {
+    auto truncate = [] (const juce::File& file, const juce::String& name) {
         juce::MemoryBlock bytes;
         file.loadFileAsData (bytes);
         bytes.setSize (bytes.getSize() / 2);

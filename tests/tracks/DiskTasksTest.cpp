@@ -22,62 +22,62 @@ namespace fx = korvix::fixtures;
 
 namespace
 {
-    struct Call
+struct Call
+{
+    SampleInfo* sample;
+    DiskTaskType type;
+    int id;
+    juce::Thread* thread;
+};
+
+class Recorder : public DiskTaskCallable
+{
+public:
+    void diskTaskFinished (std::shared_ptr<SampleInfo> sample, DiskTaskType type, int id) override
     {
-        SampleInfo* sample;
-        DiskTaskType type;
-        int id;
-        juce::Thread* thread;
-    };
-
-    class Recorder : public DiskTaskCallable
-    {
-    public:
-        void diskTaskFinished (std::shared_ptr<SampleInfo> sample, DiskTaskType type, int id) override
-        {
-            const std::lock_guard<std::mutex> lock (mutex);
-            calls.push_back ({ sample.get(), type, id, juce::Thread::getCurrentThread() });
-            count.fetch_add (1, std::memory_order_release);
-        }
-
-        bool waitFor (int n, int milliseconds = 20000) const
-        {
-            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
-            while (count.load (std::memory_order_acquire) < n)
-            {
-                if (std::chrono::steady_clock::now() > end)
-                    return false;
-                std::this_thread::sleep_for (std::chrono::milliseconds (1));
-            }
-            return true;
-        }
-
-        std::vector<Call> snapshot()
-        {
-            const std::lock_guard<std::mutex> lock (mutex);
-            return calls;
-        }
-
-        std::atomic<int> count { 0 };
-
-    private:
-        std::mutex mutex;
-        std::vector<Call> calls;
-    };
-
-    DiskTask task (int id, DiskTaskCallable& receiver, std::shared_ptr<SampleInfo> sample = {})
-    {
-        DiskTask t;
-        t.setMeasureLoudness (std::move (sample));
-        t.setId (id);
-        t.setCompletion (&receiver);
-        return t;
+        const std::lock_guard<std::mutex> lock (mutex);
+        calls.push_back ({ sample.get(), type, id, juce::Thread::getCurrentThread() });
+        count.fetch_add (1, std::memory_order_release);
     }
 
-    std::shared_ptr<SampleInfo> missingRecord (int id)
+    bool waitFor (int n, int milliseconds = 20000) const
     {
-        return std::make_shared<SampleInfo> (id, juce::String(), 1, 0.15f);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
+        while (count.load (std::memory_order_acquire) < n)
+        {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+        return true;
     }
+
+    std::vector<Call> snapshot()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return calls;
+    }
+
+    std::atomic<int> count { 0 };
+
+private:
+    std::mutex mutex;
+    std::vector<Call> calls;
+};
+
+DiskTask task (int id, DiskTaskCallable& receiver, std::shared_ptr<SampleInfo> sample = {})
+{
+    DiskTask t;
+    t.setMeasureLoudness (std::move (sample));
+    t.setId (id);
+    t.setCompletion (&receiver);
+    return t;
+}
+
+std::shared_ptr<SampleInfo> missingRecord (int id)
+{
+    return std::make_shared<SampleInfo> (id, juce::String(), 1, 0.15f);
+}
 } // namespace
 
 TEST (DiskTaskFIFO, AFullRingDropsTheNextTaskAndRunsTheRestInOrder)
@@ -139,8 +139,7 @@ TEST (DiskTaskFIFOThreads, TwoWritersLoseAndDuplicateNothing)
     auto audioRecord = missingRecord (2);
     Audio ring (1, 3, 64);
 
-    auto writer = [&] (bool audio)
-    {
+    auto writer = [&] (bool audio) {
         DiskTask t;
         for (int id = 0; id < perWriter; ++id)
         {
@@ -192,8 +191,7 @@ TEST (DiskTaskFIFOThreads, NoTaskIsDroppedWhileTheWorkerKeepsUp)
     worker.startThread();
     auto record = missingRecord (3);
 
-    auto writer = [&]
-    {
+    auto writer = [&] {
         DiskTask t;
         for (int id = 0; id < perWriter; ++id)
         {
@@ -304,28 +302,28 @@ TEST (DiskTask, StreamBlocksSetTheirFlagOnlyForABlockOfTheRing)
 
 namespace
 {
-    double libebur128Loudness (const fx::Signal& s)
-    {
-        auto* state = ebur128_init ((unsigned) s.getNumChannels(), (unsigned long) s.sampleRate, EBUR128_MODE_I);
-        std::vector<float> interleaved;
-        for (int64_t i = 0; i < s.getLength(); ++i)
-            for (auto& channel : s.channels)
-                interleaved.push_back (channel[(size_t) i]);
-        ebur128_add_frames_float (state, interleaved.data(), (size_t) s.getLength());
-        double lufs = 0.0;
-        ebur128_loudness_global (state, &lufs);
-        ebur128_destroy (&state);
-        return lufs;
-    }
+double libebur128Loudness (const fx::Signal& s)
+{
+    auto* state = ebur128_init ((unsigned) s.getNumChannels(), (unsigned long) s.sampleRate, EBUR128_MODE_I);
+    std::vector<float> interleaved;
+    for (int64_t i = 0; i < s.getLength(); ++i)
+        for (auto& channel : s.channels)
+            interleaved.push_back (channel[(size_t) i]);
+    ebur128_add_frames_float (state, interleaved.data(), (size_t) s.getLength());
+    double lufs = 0.0;
+    ebur128_loudness_global (state, &lufs);
+    ebur128_destroy (&state);
+    return lufs;
+}
 
-    float measureFile (const juce::File& file)
-    {
-        auto sample = std::make_shared<SampleInfo> (1, file.getFullPathName(), 1, 0.15f);
-        DiskTask t;
-        t.setMeasureLoudness (sample);
-        t.run();
-        return sample->getLoudness();
-    }
+float measureFile (const juce::File& file)
+{
+    auto sample = std::make_shared<SampleInfo> (1, file.getFullPathName(), 1, 0.15f);
+    DiskTask t;
+    t.setMeasureLoudness (sample);
+    t.run();
+    return sample->getLoudness();
+}
 } // namespace
 
 TEST (DiskTask, MeasuresIntegratedLoudnessOfWholeFiles)

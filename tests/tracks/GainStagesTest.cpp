@@ -27,7 +27,11 @@ float at (const Audio& a, int channel, int frame) { return *a.getSamplePointer (
 
 TEST (SmoothedGain, QuantisesDownToTenthsAndKeepsHostRoundTripOnGrid)
 {
-    struct Case { float db; float expected; };
+    struct Case
+    {
+        float db;
+        float expected;
+    };
     for (auto c : { Case { -0.05f, -0.1f }, Case { 0.09f, 0.0f }, Case { 6.0f, 6.0f }, Case { -18.0f, -18.0f },
                     Case { 3.99f, 3.9f }, Case { 4.0f, 4.0f } })
         EXPECT_NEAR (SmoothedGain::quantiseDecibels (c.db), c.expected, 1e-6f) << c.db;
@@ -147,7 +151,12 @@ TEST (StreamCrossfade, SwitchTakesFiftyMillisecondsAndReversesFromTheCurrentMix)
 
 TEST (StreamCrossfade, CurvesAndSum)
 {
-    struct Case { int curve; float ga; float gb; };
+    struct Case
+    {
+        int curve;
+        float ga;
+        float gb;
+    };
     const float s = std::sqrt (0.5f);
     for (auto c : { Case { StreamCrossfade::linear, 0.5f, 0.5f }, Case { StreamCrossfade::equalPower, s, s },
                     Case { StreamCrossfade::squareRoot, 1.0f - s, s } })
@@ -172,10 +181,22 @@ TEST (StreamCrossfade, CurvesAndSum)
 
 TEST (StereoMonitorStage, EachModeOnBothStreams)
 {
-    struct Case { int mode; bool solo; float l; float r; };
+    struct Case
+    {
+        int mode;
+        bool solo;
+        float l;
+        float r;
+    };
     const Case cases[] = {
-        { 0, false, 1.0f, 0.5f },   { 1, false, 0.75f, 0.75f }, { 2, false, 1.0f, 1.0f }, { 2, true, 1.0f, 0.0f },
-        { 3, false, 0.5f, 0.5f },   { 3, true, 0.0f, 0.5f },    { 4, false, 0.25f, 0.25f }, { 9, false, 1.0f, 0.5f },
+        { 0, false, 1.0f, 0.5f },
+        { 1, false, 0.75f, 0.75f },
+        { 2, false, 1.0f, 1.0f },
+        { 2, true, 1.0f, 0.0f },
+        { 3, false, 0.5f, 0.5f },
+        { 3, true, 0.0f, 0.5f },
+        { 4, false, 0.25f, 0.25f },
+        { 9, false, 1.0f, 0.5f },
     };
     for (const auto& c : cases)
     {

@@ -105,8 +105,18 @@ TEST (ListeningFilterBank, MagnitudeMatchesButterworthAtEverySlopeModeAndRate)
     {
         for (int slope = 0; slope < 4; ++slope)
         {
-            struct Probe { double hz; bool corner; bool octave; };
-            struct Case { Settings settings; std::vector<Probe> probes; std::function<double (double)> expected; };
+            struct Probe
+            {
+                double hz;
+                bool corner;
+                bool octave;
+            };
+            struct Case
+            {
+                Settings settings;
+                std::vector<Probe> probes;
+                std::function<double (double)> expected;
+            };
             const std::vector<Case> cases {
                 { { ListeningFilterBank::low, 1000.0f, 22000.0f, slope },
                   { { 1000.0, true, false }, { 2000.0, false, true }, { 500.0, false, false } },
@@ -227,8 +237,7 @@ TEST (ListeningFilterBank, SwitchingOnFadesOverTwentyMilliseconds)
     bank.setMode (ListeningFilterBank::high);
     bank.setHighFrequency (1000.0f);
     Audio buffer (1, 2048);
-    auto feedDc = [&] (int n)
-    {
+    auto feedDc = [&] (int n) {
         for (int i = 0; i < n; ++i)
             *buffer.getSamplePointer (0, i) = *buffer.getSamplePointer (1, i) = 1.0f;
         bank.processA (buffer, n);
@@ -274,8 +283,7 @@ TEST (ListeningFilterBank, SwitchingNeverGivesNanOrExceedsTheGuard)
         const int total = (int) rate * 6;
         const auto left = noise (total, 3), right = noise (total, 4);
         std::mt19937 random (5);
-        auto edge = [&]
-        {
+        auto edge = [&] {
             const int pick = (int) (random() % 8);
             if (pick == 0)
                 return 10.0f;
@@ -330,8 +338,7 @@ TEST (ListeningFilterBankThreads, SettersFromAnotherThreadWhileProcessing)
     ListeningFilterBank bank;
     bank.prepare (48000.0, 256, 2);
     std::atomic<bool> done { false };
-    std::thread parameters ([&]
-    {
+    std::thread parameters ([&] {
         for (int i = 0; ! done.load(); ++i)
         {
             bank.setOn (i % 5 != 0);

@@ -53,8 +53,7 @@ void pumpUntilThenSettle (Condition condition)
 std::string pumpForStandardError()
 {
     std::string text;
-    const auto captured = [&] (int milliseconds)
-    {
+    const auto captured = [&] (int milliseconds) {
         testing::internal::CaptureStderr();
         pumpFor (milliseconds);
         text += testing::internal::GetCapturedStderr();
@@ -89,7 +88,12 @@ struct Fixture
 
 TEST (LoudnessManager, OffsetsOfEveryMode)
 {
-    struct Case { int mode; double a, b; float target, offsetA, offsetB; };
+    struct Case
+    {
+        int mode;
+        double a, b;
+        float target, offsetA, offsetB;
+    };
     const Case cases[] = {
         { LoudnessManager::matchBToA, -12.0, -16.0, -14.0f, 0.0f, 4.0f },
         { LoudnessManager::matchAToB, -12.0, -16.0, -14.0f, -4.0f, 0.0f },
@@ -197,8 +201,17 @@ TEST (LoudnessManager, BothAnswersCallTheHandlerOnceWithTheModesOffsets)
 
 TEST (LoudnessManager, FailedOrCancelledMatchesApplyNothingAndTellTheUser)
 {
-    enum Answer { finished, failed, cancelled };
-    struct Case { std::vector<Answer> answers; const char* notice; };
+    enum Answer
+    {
+        finished,
+        failed,
+        cancelled
+    };
+    struct Case
+    {
+        std::vector<Answer> answers;
+        const char* notice;
+    };
     const Case cases[] = {
         { { failed, finished }, "Matching Failed" },
         { { finished, failed }, "Matching Failed" },

@@ -51,7 +51,12 @@ float decibels (double linear)
 
 TEST (MeterData, SineGivesPeakAndRmsOverWholeWindows)
 {
-    struct Case { double rate; double levelDb; int window; };
+    struct Case
+    {
+        double rate;
+        double levelDb;
+        int window;
+    };
     for (const Case c : { Case { 44100.0, 0.0, 13230 }, Case { 48000.0, -6.0, 14400 }, Case { 96000.0, -20.0, 28800 } })
     {
         SCOPED_TRACE (c.rate);
@@ -184,8 +189,7 @@ TEST (MeterDataThreads, CopyAndResetWhileProcessing)
 {
     MeterData meter (44100.0);
     std::atomic<bool> done { false };
-    std::thread editor ([&]
-    {
+    std::thread editor ([&] {
         MeterSnapshot shown (2);
         for (int i = 0; ! done.load(); ++i)
         {

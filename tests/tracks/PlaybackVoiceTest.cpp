@@ -214,16 +214,18 @@ TEST_F (PlaybackVoice, ANewFileNeverPlaysTheOldFilesCueBlocks)
     // The cue frame is the same, the file is not: the old block must not be used.
     voice.setSample (load (second, 1));
     voice.seek (50000);
-    expectFrames (play (voice, 20000, 256), otherBase,
-                  [] (std::int64_t t) { return t < L ? std::nullopt : std::optional<std::int64_t> (50000 + t); },
-                  "jump to an old cue frame after a new file");
+    expectFrames (
+        play (voice, 20000, 256), otherBase,
+        [] (std::int64_t t) { return t < L ? std::nullopt : std::optional<std::int64_t> (50000 + t); },
+        "jump to an old cue frame after a new file");
 
     // Asked for again, the cue is loaded from the new file and sounds at once.
     voice.preloadCue (0, 50000);
     waitForDisk();
     voice.seek (50000);
-    expectFrames (play (voice, 20000, 256), otherBase, [] (std::int64_t t) { return std::optional<std::int64_t> (50000 + t); },
-                  "cue reloaded from the new file");
+    expectFrames (
+        play (voice, 20000, 256), otherBase, [] (std::int64_t t) { return std::optional<std::int64_t> (50000 + t); },
+        "cue reloaded from the new file");
 }
 
 // Seeks and cue changes every block while the disk lags: whatever sounds must be the frame
@@ -353,7 +355,6 @@ TEST_F (PlaybackVoice, ResampledJumpHearsNothingFromBeforeIt)
     }
 }
 
-
 TEST_F (PlaybackVoice, MemoryVoiceLoopsNegativePositionsAndTheEnd)
 {
     const auto file = positionFile (44100, base, "index44.wav");
@@ -364,13 +365,15 @@ TEST_F (PlaybackVoice, MemoryVoiceLoopsNegativePositionsAndTheEnd)
 
     equal.setLoop ({ 1, 1000, 2000 });
     equal.setPosition (1500, 0.0);
-    expectFrames (play (equal, 3000, 256), base,
-                  [] (std::int64_t t) { return std::optional<std::int64_t> (1000 + (500 + t) % 1000); }, "loop");
+    expectFrames (
+        play (equal, 3000, 256), base,
+        [] (std::int64_t t) { return std::optional<std::int64_t> (1000 + (500 + t) % 1000); }, "loop");
 
     equal.setLoop ({});
     equal.setPosition (-300, 0.0);
-    expectFrames (play (equal, 1000, 256), base,
-                  [] (std::int64_t t) { return t < 300 ? std::nullopt : std::optional<std::int64_t> (t - 300); }, "before the start");
+    expectFrames (
+        play (equal, 1000, 256), base,
+        [] (std::int64_t t) { return t < 300 ? std::nullopt : std::optional<std::int64_t> (t - 300); }, "before the start");
 
     // Without rewind (SYNC) the end is followed by silence, also when resampling, and the
     // position keeps moving.

@@ -25,102 +25,102 @@ namespace fx = korvix::fixtures;
 
 namespace
 {
-    using Kind = EventSampleManager::Kind;
-    using Seen = std::pair<int, int>; // kind, track
+using Kind = EventSampleManager::Kind;
+using Seen = std::pair<int, int>; // kind, track
 
-    void pump()
+void pump()
+{
+    while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+}
+
+// Pumps the message queue until the condition holds.
+bool waitUntil (const std::function<bool()>& condition, int milliseconds = 30000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
+    for (;;)
     {
-        while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+        pump();
+        if (condition())
+            return true;
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
+}
+
+struct EventLog : EventListener
+{
+    explicit EventLog (SampleManager& m) : manager (m) { manager.addListener (0, this); }
+    ~EventLog() override { manager.removeListener (0, this); }
+
+    void handleEvent (const Event& e) override
+    {
+        const auto* s = dynamic_cast<const EventSampleManager*> (&e);
+        EXPECT_EQ (e.type, 0);
+        ASSERT_NE (s, nullptr);
+        seen.emplace_back (e.value, s->track);
     }
 
-    // Pumps the message queue until the condition holds.
-    bool waitUntil (const std::function<bool()>& condition, int milliseconds = 30000)
+    std::vector<Seen> take()
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
-        for (;;)
-        {
-            pump();
-            if (condition())
-                return true;
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for (std::chrono::milliseconds (2));
-        }
+        pump();
+        return std::exchange (seen, {});
     }
 
-    struct EventLog : EventListener
+    int count (int kind, int track) const
     {
-        explicit EventLog (SampleManager& m) : manager (m) { manager.addListener (0, this); }
-        ~EventLog() override { manager.removeListener (0, this); }
-
-        void handleEvent (const Event& e) override
-        {
-            const auto* s = dynamic_cast<const EventSampleManager*> (&e);
-            EXPECT_EQ (e.type, 0);
-            ASSERT_NE (s, nullptr);
-            seen.emplace_back (e.value, s->track);
-        }
-
-        std::vector<Seen> take()
-        {
-            pump();
-            return std::exchange (seen, {});
-        }
-
-        int count (int kind, int track) const
-        {
-            return (int) std::count (seen.begin(), seen.end(), Seen { kind, track });
-        }
-
-        SampleManager& manager;
-        std::vector<Seen> seen;
-    };
-
-    const juce::String artist (juce::CharPointer_UTF8 ("Zo\xc3\xab \xc3\x85ngstr\xc3\xb6m"));          // Zoë Ångström
-    const juce::String title (juce::CharPointer_UTF8 ("\xd0\x9d\xd0\xbe\xd1\x87\xd1\x8c \xe2\x80\x94 \xe5\xa4\x9c")); // Ночь — 夜
-
-    // One reference file per format, encoded by the ffmpeg command with artist and title tags.
-    juce::File tagged (const juce::String& name, juce::StringArray arguments, double rate = 44100.0, int channels = 2)
-    {
-        const auto source = fx::writeWav (fx::chirps (rate, channels, 1.0, 16), 16, name + ".source.wav");
-        arguments.addArray ({ "-metadata", "artist=" + artist, "-metadata", "title=" + title });
-        return fx::encode (source, name, arguments);
+        return (int) std::count (seen.begin(), seen.end(), Seen { kind, track });
     }
 
-    juce::File smallWav (const juce::String& name, double rate = 44100.0, int channels = 2, double seconds = 0.3)
+    SampleManager& manager;
+    std::vector<Seen> seen;
+};
+
+const juce::String artist (juce::CharPointer_UTF8 ("Zo\xc3\xab \xc3\x85ngstr\xc3\xb6m"));                         // Zoë Ångström
+const juce::String title (juce::CharPointer_UTF8 ("\xd0\x9d\xd0\xbe\xd1\x87\xd1\x8c \xe2\x80\x94 \xe5\xa4\x9c")); // Ночь — 夜
+
+// One reference file per format, encoded by the ffmpeg command with artist and title tags.
+juce::File tagged (const juce::String& name, juce::StringArray arguments, double rate = 44100.0, int channels = 2)
+{
+    const auto source = fx::writeWav (fx::chirps (rate, channels, 1.0, 16), 16, name + ".source.wav");
+    arguments.addArray ({ "-metadata", "artist=" + artist, "-metadata", "title=" + title });
+    return fx::encode (source, name, arguments);
+}
+
+juce::File smallWav (const juce::String& name, double rate = 44100.0, int channels = 2, double seconds = 0.3)
+{
+    return fx::writeWav (fx::chirps (rate, channels, seconds, 16), 16, name);
+}
+
+bool workersIdle (DiskTaskManager& disk)
+{
+    return disk.getWorkerA().getReadCount() == disk.getWorkerA().getWriteCount()
+           && disk.getWorkerB().getReadCount() == disk.getWorkerB().getWriteCount();
+}
+
+// Workers start only when a test asks, so that what the message thread posts can be told
+// apart from what the completions post later.
+class SampleManagerTest : public ::testing::Test
+{
+protected:
+    ~SampleManagerTest() override { disk.stopWorkers(); }
+
+    void startWorkers() { disk.start(); }
+
+    bool settle()
     {
-        return fx::writeWav (fx::chirps (rate, channels, seconds, 16), 16, name);
+        return waitUntil ([this] { return workersIdle (disk); }) && (pump(), true);
     }
 
-    bool workersIdle (DiskTaskManager& disk)
+    bool waitLoaded (int track)
     {
-        return disk.getWorkerA().getReadCount() == disk.getWorkerA().getWriteCount()
-               && disk.getWorkerB().getReadCount() == disk.getWorkerB().getWriteCount();
+        return waitUntil ([this, track] { return manager.isSampleReady (track); });
     }
 
-    // Workers start only when a test asks, so that what the message thread posts can be told
-    // apart from what the completions post later.
-    class SampleManagerTest : public ::testing::Test
-    {
-    protected:
-        ~SampleManagerTest() override { disk.stopWorkers(); }
-
-        void startWorkers() { disk.start(); }
-
-        bool settle()
-        {
-            return waitUntil ([this] { return workersIdle (disk); }) && (pump(), true);
-        }
-
-        bool waitLoaded (int track)
-        {
-            return waitUntil ([this, track] { return manager.isSampleReady (track); });
-        }
-
-        DiskTaskManager disk;
-        SampleManager manager { disk };
-        EventLog events { manager };
-    };
+    DiskTaskManager disk;
+    SampleManager manager { disk };
+    EventLog events { manager };
+};
 } // namespace
 
 //==============================================================================
@@ -426,8 +426,7 @@ TEST_F (SampleManagerTest, MeasuresLoudnessAndHandsRequestsFromOtherThreadsToThe
     // The measurement itself is checked against libebur128 with the disk tasks: here the value
     // the track gets must be the one a measuring task finds.
     const auto tone = fx::writeWav (fx::sine (48000, 2, 4.0, 997.0, std::pow (10.0, -23.0 / 20.0)), 32, "tone.wav");
-    const float expected = [&]
-    {
+    const float expected = [&] {
         DiskTask task;
         task.setMeasureLoudness (std::make_shared<SampleInfo> (0, tone.getFullPathName(), 1, 0.15f));
         const auto sample = task.getSample();
@@ -465,10 +464,8 @@ TEST_F (SampleManagerTest, RestoresRunOnTheMessageThreadUnderTheLockAndDropCompl
     const auto file = smallWav ("restored.wav");
 
     bool ran = false;
-    std::thread host ([&]
-    {
-        manager.runRestore ([&]
-        {
+    std::thread host ([&] {
+        manager.runRestore ([&] {
             ran = juce::MessageManager::existsAndIsCurrentThread();
             manager.addSample (6, file.getFullPathName());
 
@@ -549,8 +546,7 @@ TEST (SampleManagerThreads, MessageThreadChangesWhileTheAudioThreadReadsAndWorke
         std::atomic<int> lastReferenceOnAudioThread { 0 };
         std::atomic<int64_t> blocks { 0 };
 
-        std::thread audio ([&]
-        {
+        std::thread audio ([&] {
             std::array<std::shared_ptr<SampleInfo>, 16> slots;
             float sum = 0.0f;
             while (! stop.load())
@@ -583,8 +579,7 @@ TEST (SampleManagerThreads, MessageThreadChangesWhileTheAudioThreadReadsAndWorke
             (void) sum;
         });
 
-        std::thread host ([&]
-        {
+        std::thread host ([&] {
             for (int i = 0; i < 20 && ! stop.load(); ++i)
             {
                 manager.runRestore ([&manager, &files, i] { manager.addSample (i % 16, files[(size_t) i % files.size()]); });
@@ -599,13 +594,18 @@ TEST (SampleManagerThreads, MessageThreadChangesWhileTheAudioThreadReadsAndWorke
         {
             switch (pick (10))
             {
-                case 0: case 1: case 2: manager.addSample (pick (16), files[(size_t) pick ((int) files.size())]); break;
+                case 0:
+                case 1:
+                case 2: manager.addSample (pick (16), files[(size_t) pick ((int) files.size())]); break;
                 case 3: manager.removeSample (pick (16)); break;
                 case 4: manager.moveSample (pick (16), pick (16)); break;
-                case 5: case 6: manager.swapSamples (pick (16), pick (16)); break;
+                case 5:
+                case 6: manager.swapSamples (pick (16), pick (16)); break;
                 case 7: manager.measureLoudness (pick (16)); break;
                 case 8: manager.notifyAllSamples(); break;
-                default: if (pick (8) == 0) manager.clear(); break;
+                default:
+                    if (pick (8) == 0) manager.clear();
+                    break;
             }
             pump();
             std::this_thread::sleep_for (std::chrono::microseconds (500));

@@ -16,31 +16,31 @@ namespace fx = korvix::fixtures;
 
 namespace
 {
-    std::shared_ptr<SampleInfo> record (const juce::File& file, int streamMode = 1)
-    {
-        return std::make_shared<SampleInfo> (7, file.getFullPathName(), streamMode, 0.15f);
-    }
+std::shared_ptr<SampleInfo> record (const juce::File& file, int streamMode = 1)
+{
+    return std::make_shared<SampleInfo> (7, file.getFullPathName(), streamMode, 0.15f);
+}
 
-    // Runs a task on this thread, as a worker would.
-    void run (DiskTask task)
-    {
-        task.setId (7);
-        task.run();
-    }
+// Runs a task on this thread, as a worker would.
+void run (DiskTask task)
+{
+    task.setId (7);
+    task.run();
+}
 
-    std::shared_ptr<WaveformInfo> loadWhole (const juce::File& file)
-    {
-        auto sample = record (file, 0);
-        auto waveform = std::make_shared<WaveformInfo> (*sample);
-        DiskTask task;
-        task.setLoadWhole (sample, waveform);
-        run (task);
-        EXPECT_TRUE (sample->isLoaded());
-        return waveform;
-    }
+std::shared_ptr<WaveformInfo> loadWhole (const juce::File& file)
+{
+    auto sample = record (file, 0);
+    auto waveform = std::make_shared<WaveformInfo> (*sample);
+    DiskTask task;
+    task.setLoadWhole (sample, waveform);
+    run (task);
+    EXPECT_TRUE (sample->isLoaded());
+    return waveform;
+}
 
-    // Height of the single impulse at the start of detail point k (negative on odd points).
-    float impulse (int k) { return (float) ((k % 500) + 1) / 1024.0f * (k % 2 == 0 ? 1.0f : -1.0f); }
+// Height of the single impulse at the start of detail point k (negative on odd points).
+float impulse (int k) { return (float) ((k % 500) + 1) / 1024.0f * (k % 2 == 0 ? 1.0f : -1.0f); }
 } // namespace
 
 // A known signal: one impulse per detail point gives each point, column peak and column mean.
@@ -74,7 +74,7 @@ TEST (WaveformInfo, OverviewOfAKnownSignalMatchesItsPeaks)
         {
             const float a = scale * std::abs (impulse (2 * j)), b = scale * std::abs (impulse (2 * j + 1));
             ASSERT_FLOAT_EQ (waveform->getOverviewPeak (c)[j], std::max (a, b)) << j;
-            ASSERT_FLOAT_EQ (waveform->getOverviewMean (c)[j], (a + b) / 2.0f) << j; // divided by the seconds
+            ASSERT_FLOAT_EQ (waveform->getOverviewMean (c)[j], (a + b) / 2.0f) << j;               // divided by the seconds
             ASSERT_FLOAT_EQ (waveform->getViewPeak (c)[j], waveform->getOverviewPeak (c)[j]) << j; // zoom 0: same columns
         }
     }
@@ -119,7 +119,7 @@ TEST (WaveformInfo, ShortFilesAndViewLimits)
     WaveformInfo waveform (*sample);
     EXPECT_EQ (waveform.getState(), WaveformInfo::stateNew);
     EXPECT_EQ (waveform.getDetailCount(), 456); // known before the build
-    waveform.setZoom (1.0f, 100);              // ignored until ready
+    waveform.setZoom (1.0f, 100);               // ignored until ready
     EXPECT_EQ (waveform.getZoom(), 0.0f);
 
     std::shared_ptr<WaveformInfo> built = loadWhole (file);

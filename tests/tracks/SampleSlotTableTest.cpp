@@ -1,3 +1,4 @@
+#include "tracks/SampleSlotTable.h"
 #include "core/Audio.h"
 #include "core/CallbackParameters.h"
 #include "core/Constants.h"
@@ -5,9 +6,8 @@
 #include "core/ParameterManager.h"
 #include "tracks/DiskTaskManager.h"
 #include "tracks/SampleInfo.h"
-#include "tracks/SampleSlotTable.h"
-#include "tracks/TransportRestartTrigger.h"
 #include "tracks/TrackFixtures.h"
+#include "tracks/TransportRestartTrigger.h"
 
 #include <gtest/gtest.h>
 
@@ -152,7 +152,12 @@ TEST (TransportRestartTrigger, RestartsAtMostOncePer150Milliseconds)
 TEST_F (SlotTable, PositionRequestsWithin150MillisecondsOfTheLastExaminedAreDropped)
 {
     auto& slot = *table->getSlot (0);
-    struct Step { std::int64_t frame; double now; bool applied; };
+    struct Step
+    {
+        std::int64_t frame;
+        double now;
+        bool applied;
+    };
     const Step steps[] = { { 1000, 10000.0, true }, { 2000, 10100.0, false }, { 3000, 10200.0, false }, { 4000, 10351.0, true } };
     for (const auto& s : steps)
     {
@@ -171,9 +176,12 @@ TEST_F (SlotTable, HostFramesBecomeFileFramesExactly)
     auto& slot = *table->getSlot (0);
     EXPECT_EQ (slot.convertHostPosition (12345), 12345) << "no sample: unchanged";
 
-    struct Case { double fileRate, hostRate; std::int64_t host, file; };
-    const Case cases[] = { { 48000, 44100, 44100, 48000 }, { 44100, 48000, 48000, 44100 },
-                           { 44100, 48000, 1000, 918 }, { 44100, 48000, -1000, -918 } };
+    struct Case
+    {
+        double fileRate, hostRate;
+        std::int64_t host, file;
+    };
+    const Case cases[] = { { 48000, 44100, 44100, 48000 }, { 44100, 48000, 48000, 44100 }, { 44100, 48000, 1000, 918 }, { 44100, 48000, -1000, -918 } };
     for (const auto& c : cases)
     {
         table->setHostSampleRate (c.hostRate);
@@ -289,14 +297,21 @@ TEST_F (SlotTable, RestartsSendEachModeWhereItBelongs)
         setTrack (t, T::cue1Frame + 1, 5000);
     }
 
-    struct Case { int track; int mode; double cue; bool active; std::int64_t afterRestart; };
+    struct Case
+    {
+        int track;
+        int mode;
+        double cue;
+        bool active;
+        std::int64_t afterRestart;
+    };
     const Case cases[] = {
-        { 0, 0, 1, true, 5000 },  // LATCH to its active cue
-        { 1, 1, 1, true, 5000 },  // CUE
-        { 2, 3, 1, true, 5000 },  // MANUAL
-        { 3, 0, 1, false, 0 },    // an inactive cue sends it to frame 0
-        { 4, 2, 1, true, -1 },    // SYNC ignores restarts
-        { 5, 1, 7, true, 0 },     // a cue outside 0..4 counts as no cue
+        { 0, 0, 1, true, 5000 }, // LATCH to its active cue
+        { 1, 1, 1, true, 5000 }, // CUE
+        { 2, 3, 1, true, 5000 }, // MANUAL
+        { 3, 0, 1, false, 0 },   // an inactive cue sends it to frame 0
+        { 4, 2, 1, true, -1 },   // SYNC ignores restarts
+        { 5, 1, 7, true, 0 },    // a cue outside 0..4 counts as no cue
         { 6, 1, -1, true, 0 },
         { 7, 1, 1e300, true, 0 },
     };
@@ -388,7 +403,7 @@ TEST_F (SlotTable, SyncLoopsAreTheHostLoopInFileFrames)
 
     // With a sync offset both ends move with it.
     table->setSyncOffset (-1000);
-    play (host, 500, 500); // the slot takes the offset
+    play (host, 500, 500);                    // the slot takes the offset
     table->getSlot (0)->setPosition (188000); // in SYNC: less the offset, added back on render
     juce::Thread::sleep (160);
     play (host, 2000, 500);

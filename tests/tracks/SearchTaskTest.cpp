@@ -1,6 +1,6 @@
+#include "tracks/SearchTask.h"
 #include "common/LinkFarm.h"
 #include "core/FolderWalker.h"
-#include "tracks/SearchTask.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include <juce_core/juce_core.h>
 
 #include <cmath>
-#include <numbers>
 #include <cstdio>
+#include <numbers>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,14 +56,16 @@ TEST (SincTableSet, KeysAndLookups)
 
     set.reportMisses(); // start from a clean count
 
-    struct Case { float from, to; double cutoff; bool exact; };
+    struct Case
+    {
+        float from, to;
+        double cutoff;
+        bool exact;
+    };
     const Case cases[] = {
-        { 44100, 96000, 0.4384615, true },  { 48000, 192000, 0.4384615, true },
-        { 96000, 48000, 0.2192308, true },  { 88200, 44100, 0.2192308, true },
-        { 192000, 44100, 0.1007091, true }, { 48000, 44100, 0.4028365, true },
-        { 32000, 44100, 0.4384615, true },  // every up-sampling pair shares one table
-        { 44100, 32000, 0.2386185, false }, // nearest table below the 0.318 needed, not the lowest
-        { 192000, 22050, 0.1007091, false }, // nothing that low: the lowest table
+        { 44100, 96000, 0.4384615, true }, { 48000, 192000, 0.4384615, true }, { 96000, 48000, 0.2192308, true }, { 88200, 44100, 0.2192308, true }, { 192000, 44100, 0.1007091, true }, { 48000, 44100, 0.4028365, true }, { 32000, 44100, 0.4384615, true }, // every up-sampling pair shares one table
+        { 44100, 32000, 0.2386185, false },                                                                                                                                                                                                                    // nearest table below the 0.318 needed, not the lowest
+        { 192000, 22050, 0.1007091, false },                                                                                                                                                                                                                   // nothing that low: the lowest table
     };
 
     for (const auto& c : cases)
@@ -95,8 +97,7 @@ TEST (SincTableSetThreads, OneSharedSetForEveryThread)
     std::vector<std::thread> threads;
 
     for (std::size_t i = 0; i < seen.size(); ++i)
-        threads.emplace_back ([&seen, i]
-        {
+        threads.emplace_back ([&seen, i] {
             juce::SharedResourcePointer<SincTableSet> shared;
             seen[i] = &shared.get();
         });
@@ -144,7 +145,10 @@ TEST (SincTableSet, RowsAreNormalisedAndTheLastRowHasNoSlope)
 // exactly and are computed on their own.
 TEST (SincTableSet, EntriesAreTheWindowedSincOfTheirOffset)
 {
-    struct Shape { int taps, phases; };
+    struct Shape
+    {
+        int taps, phases;
+    };
 
     for (const Shape shape : { Shape { 65, 256 }, Shape { 16, 64 }, Shape { 65, 1000 } })
     {
@@ -386,8 +390,7 @@ TEST (SincResampler, SingleShortTablesStayWithinTheExactKernelsBound)
     };
 
     // Residual after fitting a sin + b cos + c at w, relative to the fitted sine's power.
-    const auto residual = [] (const std::vector<double>& y, const std::vector<double>& at, double w)
-    {
+    const auto residual = [] (const std::vector<double>& y, const std::vector<double>& at, double w) {
         double m[3][3] = {}, v[3] = {};
         for (std::size_t n = 0; n < y.size(); ++n)
         {

@@ -197,16 +197,24 @@ TEST_F (StreamB, LatchPlaysWhileTheHostPlaysFromWhereItStoppedAndWrapsAtTheEnd)
     transport.setPlaying (true);
     run (0.4, 441);
 
-    expectFrames (0, firstPlay, [] (std::int64_t) { return std::nullopt; }, "stopped");
-    expectFrames (firstPlay, stop, [&] (std::int64_t j) { return (j - firstPlay) % length; }, "first play");
-    expectFrames (stop, secondPlay, [] (std::int64_t) { return std::nullopt; }, "stopped again");
-    expectFrames (secondPlay, now(), [&] (std::int64_t j) { return (stop - firstPlay + j - secondPlay) % length; },
-                  "resumed where it stopped");
+    expectFrames (
+        0, firstPlay, [] (std::int64_t) { return std::nullopt; }, "stopped");
+    expectFrames (
+        firstPlay, stop, [&] (std::int64_t j) { return (j - firstPlay) % length; }, "first play");
+    expectFrames (
+        stop, secondPlay, [] (std::int64_t) { return std::nullopt; }, "stopped again");
+    expectFrames (
+        secondPlay, now(), [&] (std::int64_t j) { return (stop - firstPlay + j - secondPlay) % length; },
+        "resumed where it stopped");
 }
 
 TEST_F (StreamB, CueStartsAtItsSelectedCueOnEveryStart)
 {
-    struct Case { bool cueActive; std::int64_t start; };
+    struct Case
+    {
+        bool cueActive;
+        std::int64_t start;
+    };
     for (const auto c : { Case { true, 30000 }, Case { false, 0 } })
     {
         restart();
@@ -231,9 +239,12 @@ TEST_F (StreamB, CueStartsAtItsSelectedCueOnEveryStart)
         run (0.3, 512);
 
         const auto what = std::string (c.cueActive ? "active cue" : "inactive cue");
-        expectFrames (firstPlay, stop, [&] (std::int64_t j) { return c.start + j - firstPlay; }, what + ", first start");
-        expectFrames (stop, secondPlay, [] (std::int64_t) { return std::nullopt; }, what + ", stopped");
-        expectFrames (secondPlay, now(), [&] (std::int64_t j) { return c.start + j - secondPlay; }, what + ", second start");
+        expectFrames (
+            firstPlay, stop, [&] (std::int64_t j) { return c.start + j - firstPlay; }, what + ", first start");
+        expectFrames (
+            stop, secondPlay, [] (std::int64_t) { return std::nullopt; }, what + ", stopped");
+        expectFrames (
+            secondPlay, now(), [&] (std::int64_t j) { return c.start + j - secondPlay; }, what + ", second start");
     }
 }
 
@@ -270,13 +281,17 @@ TEST_F (StreamB, SyncFollowsTheHostThroughTheSyncOffsetAndRelocations)
         transport.setPosition (200000);
         run (0.5, block);
 
-        expectFrames (0, jump, [&] (std::int64_t j) -> std::optional<std::int64_t> {
-            return j < play || host[(size_t) j] < firstBlock ? std::nullopt : std::optional<std::int64_t> (fileFrame (host[(size_t) j]));
-        }, "from the sync point");
+        expectFrames (
+            0, jump, [&] (std::int64_t j) -> std::optional<std::int64_t> {
+                return j < play || host[(size_t) j] < firstBlock ? std::nullopt : std::optional<std::int64_t> (fileFrame (host[(size_t) j]));
+            },
+            "from the sync point");
         // Nothing of the new place is in memory: one block (0.15 s) of silence, then in step.
-        expectFrames (jump, now(), [&] (std::int64_t j) -> std::optional<std::int64_t> {
-            return host[(size_t) j] < 200000 + 7200 ? std::nullopt : std::optional<std::int64_t> (fileFrame (host[(size_t) j]));
-        }, "after the relocation");
+        expectFrames (
+            jump, now(), [&] (std::int64_t j) -> std::optional<std::int64_t> {
+                return host[(size_t) j] < 200000 + 7200 ? std::nullopt : std::optional<std::int64_t> (fileFrame (host[(size_t) j]));
+            },
+            "after the relocation");
     }
 }
 
@@ -301,13 +316,19 @@ TEST_F (StreamB, ManualFollowsPositionRequestsWhateverTheHost)
     setTrack (T::trackTransport, 0);
     run (0.2, 256);
 
-    expectFrames (0, start, [] (std::int64_t) { return std::nullopt; }, "transport off");
-    expectFrames (start, far, [&] (std::int64_t j) { return j - start; }, "from the start");
-    expectFrames (far, near, [&] (std::int64_t j) -> std::optional<std::int64_t> {
-        return j - far < 7200 ? std::nullopt : std::optional<std::int64_t> (100000 + j - far);
-    }, "a far request: one block of silence, then in step");
-    expectFrames (near, off, [&] (std::int64_t j) { return 2000 + j - near; }, "a request into the first block sounds at once");
-    expectFrames (off, now(), [] (std::int64_t) { return std::nullopt; }, "transport off");
+    expectFrames (
+        0, start, [] (std::int64_t) { return std::nullopt; }, "transport off");
+    expectFrames (
+        start, far, [&] (std::int64_t j) { return j - start; }, "from the start");
+    expectFrames (
+        far, near, [&] (std::int64_t j) -> std::optional<std::int64_t> {
+            return j - far < 7200 ? std::nullopt : std::optional<std::int64_t> (100000 + j - far);
+        },
+        "a far request: one block of silence, then in step");
+    expectFrames (
+        near, off, [&] (std::int64_t j) { return 2000 + j - near; }, "a request into the first block sounds at once");
+    expectFrames (
+        off, now(), [] (std::int64_t) { return std::nullopt; }, "transport off");
 }
 
 TEST_F (StreamB, A44kFileInA48kHostPlaysResampledAndAligned)
@@ -330,8 +351,7 @@ TEST_F (StreamB, A44kFileInA48kHostPlaysResampledAndAligned)
     run (0.5, 512);
 
     // The resampler's kernel passes 0.985 of the level; a frame off would be 0.07 off here.
-    const auto check = [&] (std::int64_t from, std::int64_t to, double filePositionAtFrom, const char* what)
-    {
+    const auto check = [&] (std::int64_t from, std::int64_t to, double filePositionAtFrom, const char* what) {
         for (std::int64_t j = from; j < std::min<std::int64_t> (to, now() - latency); ++j)
         {
             const double position = filePositionAtFrom + (double) (j - from) * step;

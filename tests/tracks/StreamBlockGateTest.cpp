@@ -69,8 +69,7 @@ TEST (StreamBlockGateThreads, ConcurrentRequestsNeverPublishAStaleBlock)
     std::atomic<bool> done { false }, ownedBlockWritten { false };
     std::atomic<int> owned { -1 };
 
-    std::thread worker ([&]
-    {
+    std::thread worker ([&] {
         while (! done.load() || tail.load() != head.load())
         {
             if (tail.load() == head.load())

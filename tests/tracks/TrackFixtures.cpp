@@ -12,27 +12,27 @@ namespace korvix::fixtures
 
 namespace
 {
-    struct Folder
+struct Folder
+{
+    Folder()
     {
-        Folder()
-        {
-            dir = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
-                      .getNonexistentChildFile ("korvidan-tracks-fixtures", "", false);
-            dir.createDirectory();
-        }
-
-        ~Folder() { dir.deleteRecursively(); }
-
-        juce::File dir;
-    };
-
-    float onGrid (double value, int bits)
-    {
-        if (bits != 16 && bits != 24)
-            return (float) value;
-        const double scale = std::ldexp (1.0, bits - 1);
-        return (float) (std::round (value * scale) / scale);
+        dir = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                  .getNonexistentChildFile ("korvidan-tracks-fixtures", "", false);
+        dir.createDirectory();
     }
+
+    ~Folder() { dir.deleteRecursively(); }
+
+    juce::File dir;
+};
+
+float onGrid (double value, int bits)
+{
+    if (bits != 16 && bits != 24)
+        return (float) value;
+    const double scale = std::ldexp (1.0, bits - 1);
+    return (float) (std::round (value * scale) / scale);
+}
 } // namespace
 
 juce::File folder()

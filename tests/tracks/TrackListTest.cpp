@@ -18,63 +18,63 @@ namespace fx = korvix::fixtures;
 
 namespace
 {
-    using TrackList = std::vector<std::pair<int, juce::String>>;
+using TrackList = std::vector<std::pair<int, juce::String>>;
 
-    // The "Sample" entries of the first element with the tag, in document order.
-    TrackList listed (const juce::XmlElement& root, const char* tag)
+// The "Sample" entries of the first element with the tag, in document order.
+TrackList listed (const juce::XmlElement& root, const char* tag)
+{
+    TrackList list;
+    if (auto* element = root.getChildByName (tag))
+        for (auto* sample : element->getChildIterator())
+            list.emplace_back (sample->getIntAttribute ("index", -99), sample->getStringAttribute ("path"));
+    return list;
+}
+
+std::unique_ptr<juce::XmlElement> document (const juce::String& text)
+{
+    auto xml = juce::parseXML (text);
+    EXPECT_NE (xml, nullptr) << text;
+    return xml;
+}
+
+juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return block;
+}
+
+// A small WAV whose bytes differ per seed, so copies can be told apart.
+juce::File wavAt (const juce::File& file, int seed)
+{
+    auto signal = fx::sine (44100.0, 2, 0.05, 100.0 * seed, 0.25);
+    const auto written = fx::writeWav (signal, 16, "tracklist-" + juce::String (seed) + ".wav");
+    file.getParentDirectory().createDirectory();
+    EXPECT_TRUE (written.moveFileTo (file));
+    return file;
+}
+
+class TrackListTest : public ::testing::Test
+{
+protected:
+    TrackListTest() { disk.start(); }
+    ~TrackListTest() override
     {
-        TrackList list;
-        if (auto* element = root.getChildByName (tag))
-            for (auto* sample : element->getChildIterator())
-                list.emplace_back (sample->getIntAttribute ("index", -99), sample->getStringAttribute ("path"));
-        return list;
+        disk.stopWorkers();
+        root.deleteRecursively();
     }
 
-    std::unique_ptr<juce::XmlElement> document (const juce::String& text)
+    TrackList saved (SampleManager& m)
     {
-        auto xml = juce::parseXML (text);
-        EXPECT_NE (xml, nullptr) << text;
-        return xml;
+        juce::XmlElement xml ("Korvidan");
+        m.saveState (xml);
+        return listed (xml, "SampleManager");
     }
 
-    juce::MemoryBlock bytesOf (const juce::File& file)
-    {
-        juce::MemoryBlock block;
-        file.loadFileAsData (block);
-        return block;
-    }
-
-    // A small WAV whose bytes differ per seed, so copies can be told apart.
-    juce::File wavAt (const juce::File& file, int seed)
-    {
-        auto signal = fx::sine (44100.0, 2, 0.05, 100.0 * seed, 0.25);
-        const auto written = fx::writeWav (signal, 16, "tracklist-" + juce::String (seed) + ".wav");
-        file.getParentDirectory().createDirectory();
-        EXPECT_TRUE (written.moveFileTo (file));
-        return file;
-    }
-
-    class TrackListTest : public ::testing::Test
-    {
-    protected:
-        TrackListTest() { disk.start(); }
-        ~TrackListTest() override
-        {
-            disk.stopWorkers();
-            root.deleteRecursively();
-        }
-
-        TrackList saved (SampleManager& m)
-        {
-            juce::XmlElement xml ("Korvidan");
-            m.saveState (xml);
-            return listed (xml, "SampleManager");
-        }
-
-        const juce::File root = fx::folder().getNonexistentChildFile ("tracklist", "", false);
-        DiskTaskManager disk;
-        SampleManager manager { disk };
-    };
+    const juce::File root = fx::folder().getNonexistentChildFile ("tracklist", "", false);
+    DiskTaskManager disk;
+    SampleManager manager { disk };
+};
 } // namespace
 
 TEST_F (TrackListTest, HostStateListsEveryTrackAndRestoresIt)
@@ -92,15 +92,21 @@ TEST_F (TrackListTest, HostStateListsEveryTrackAndRestoresIt)
     // Duplicate index: the second wins. No index: track 0. Out of range: ignored. A relative
     // path is kept as a missing file, never opened against the working folder.
     const auto doc = document ("<Korvidan><SAMPLEMANAGER>"
-                               "<Sample index=\"4\" path=\"" + a + "\"/>"
-                               "<Sample index=\"4\" path=\"" + b + "\"/>"
-                               "<Sample path=\"" + a + "\"/>"
-                               "<Sample index=\"16\" path=\"" + a + "\"/>"
-                               "<Sample index=\"-1\" path=\"" + a + "\"/>"
-                               "<sample index=\"9\" path=\"" + gone + "\"/>"
-                               "</SAMPLEMANAGER><SampleManager>"
-                               "<Sample index=\"12\" path=\"relative/c.wav\"/>"
-                               "</SampleManager></Korvidan>");
+                               "<Sample index=\"4\" path=\""
+                               + a + "\"/>"
+                                     "<Sample index=\"4\" path=\""
+                               + b + "\"/>"
+                                     "<Sample path=\""
+                               + a + "\"/>"
+                                     "<Sample index=\"16\" path=\""
+                               + a + "\"/>"
+                                     "<Sample index=\"-1\" path=\""
+                               + a + "\"/>"
+                                     "<sample index=\"9\" path=\""
+                               + gone + "\"/>"
+                                        "</SAMPLEMANAGER><SampleManager>"
+                                        "<Sample index=\"12\" path=\"relative/c.wav\"/>"
+                                        "</SampleManager></Korvidan>");
     const auto workingFolder = juce::File::getCurrentWorkingDirectory();
     ASSERT_TRUE (root.setAsCurrentWorkingDirectory());
     manager.restoreState (*doc);
@@ -155,8 +161,7 @@ TEST_F (TrackListTest, ArchiveCopiesUnderDistinctNamesAndReadsBack)
     SampleManager other { disk };
     other.readArchive (xml, folder);
     const auto at = [&] (const char* name) { return folder.getChildFile (name).getFullPathName(); };
-    EXPECT_EQ (saved (other), (TrackList { { 0, at ("mix.wav") }, { 2, at ("mix (2).wav") }, { 3, at ("Mix (2) (2).wav") },
-                                           { 5, at ("gone.wav") }, { 7, at ("mix.wav") } }));
+    EXPECT_EQ (saved (other), (TrackList { { 0, at ("mix.wav") }, { 2, at ("mix (2).wav") }, { 3, at ("Mix (2) (2).wav") }, { 5, at ("gone.wav") }, { 7, at ("mix.wav") } }));
 
     // Saving the archive read back into its own folder copies nothing onto itself.
     const auto copied = bytesOf (folder.getChildFile ("mix (2).wav"));
@@ -216,8 +221,7 @@ TEST_F (TrackListTest, FailedArchiveCopiesAreLoggedAndTouchNoOriginal)
     EXPECT_EQ (listed (xml, "SampleManagerArchive"), (TrackList { { 0, "mix.wav" } }));
     EXPECT_EQ (bytesOf (source), bytes);
     EXPECT_EQ (folder.loadFileAsString(), "not a folder");
-    EXPECT_TRUE (std::any_of (capture.lines.begin(), capture.lines.end(), [&] (const juce::String& line)
-                              { return line.contains ("copy failed") && line.contains (source.getFullPathName()); }))
+    EXPECT_TRUE (std::any_of (capture.lines.begin(), capture.lines.end(), [&] (const juce::String& line) { return line.contains ("copy failed") && line.contains (source.getFullPathName()); }))
         << capture.lines.joinIntoString ("\n");
 }
 
@@ -229,12 +233,13 @@ TEST_F (TrackListTest, ArchivePathsNeverLeaveTheFolder)
 
     const auto doc = document ("<Korvidan><SampleManagerArchive>"
                                "<Sample index=\"0\" path=\"../x.wav\"/>"
-                               "<Sample index=\"1\" path=\"" + root.getChildFile ("x.wav").getFullPathName() + "\"/>"
-                               "<Sample index=\"2\" path=\"..\\..\\x.wav\"/>"
-                               "<Sample index=\"3\" path=\"..\"/>"
-                               "<Sample index=\"4\" path=\"sub/\"/>"
-                               "<Sample index=\"5\" path=\"~x.wav\"/>"
-                               "</SampleManagerArchive></Korvidan>");
+                               "<Sample index=\"1\" path=\""
+                               + root.getChildFile ("x.wav").getFullPathName() + "\"/>"
+                                                                                 "<Sample index=\"2\" path=\"..\\..\\x.wav\"/>"
+                                                                                 "<Sample index=\"3\" path=\"..\"/>"
+                                                                                 "<Sample index=\"4\" path=\"sub/\"/>"
+                                                                                 "<Sample index=\"5\" path=\"~x.wav\"/>"
+                                                                                 "</SampleManagerArchive></Korvidan>");
     manager.readArchive (*doc, folder);
 
     const auto inside = folder.getChildFile ("x.wav").getFullPathName();
@@ -247,25 +252,25 @@ TEST_F (TrackListTest, MissingFilesAreRemovedOrLocatedAsTheUserChooses)
     const auto here = wavAt (root.getChildFile ("here.wav"), 1).getFullPathName();
     const auto found = wavAt (root.getChildFile ("found.wav"), 2).getFullPathName();
     const auto text = "<Korvidan><SampleManager>"
-                      "<Sample index=\"0\" path=\"" + here + "\"/>"
-                      "<Sample index=\"03\" path=\"/nowhere/a.wav\"/>"
-                      "<Sample index=\"5\" path=\"/nowhere/b.wav\"/>"
-                      "<Sample index=\"6\" path=\"" + root.getFullPathName() + "\"/>" // a folder
-                      "<Sample index=\"7\" path=\"relative.wav\"/>"
-                      "</SampleManager></Korvidan>";
+                      "<Sample index=\"0\" path=\""
+                      + here + "\"/>"
+                               "<Sample index=\"03\" path=\"/nowhere/a.wav\"/>"
+                               "<Sample index=\"5\" path=\"/nowhere/b.wav\"/>"
+                               "<Sample index=\"6\" path=\""
+                      + root.getFullPathName() + "\"/>" // a folder
+                                                 "<Sample index=\"7\" path=\"relative.wav\"/>"
+                                                 "</SampleManager></Korvidan>";
 
     std::map<int, juce::String> asked;
     SampleManager::MissingFileChoice choice;
     manager.setMissingFileDialog ([&] (const std::map<int, juce::String>& missing,
-                                       std::function<void (SampleManager::MissingFileChoice)> done)
-    {
+                                       std::function<void (SampleManager::MissingFileChoice)> done) {
         asked = missing;
         done (choice);
     });
 
     // The document as the dialog's answer leaves it, or nothing when it did not change.
-    const auto corrected = [&] (const juce::String& xml) -> std::optional<TrackList>
-    {
+    const auto corrected = [&] (const juce::String& xml) -> std::optional<TrackList> {
         std::optional<TrackList> result;
         manager.locateMissingInState (*document (xml), [&] (const juce::XmlElement& doc) {
             result = listed (doc, "SampleManager");
@@ -274,8 +279,7 @@ TEST_F (TrackListTest, MissingFilesAreRemovedOrLocatedAsTheUserChooses)
     };
 
     EXPECT_EQ (corrected (text), std::nullopt) << "skipped: nothing changes";
-    EXPECT_EQ (asked, (std::map<int, juce::String> { { 3, "/nowhere/a.wav" }, { 5, "/nowhere/b.wav" },
-                                                     { 6, root.getFullPathName() }, { 7, "relative.wav" } }));
+    EXPECT_EQ (asked, (std::map<int, juce::String> { { 3, "/nowhere/a.wav" }, { 5, "/nowhere/b.wav" }, { 6, root.getFullPathName() }, { 7, "relative.wav" } }));
 
     choice = { true, {} };
     // "03" is not the plain number: that element stays.
@@ -289,7 +293,8 @@ TEST_F (TrackListTest, MissingFilesAreRemovedOrLocatedAsTheUserChooses)
 
     asked.clear();
     EXPECT_FALSE (manager.locateMissingInState (*document ("<Korvidan><SampleManager><Sample index=\"0\" path=\"" + here
-                                                           + "\"/></SampleManager></Korvidan>"), {}));
+                                                           + "\"/></SampleManager></Korvidan>"),
+                                                {}));
     EXPECT_TRUE (asked.empty()) << "no dialog without missing files";
 }
 
@@ -302,16 +307,17 @@ TEST_F (TrackListTest, ARestoreFromAnotherThreadIsListedUntilItHasRun)
 {
     const auto a = wavAt (root.getChildFile ("a.wav"), 1).getFullPathName();
     const auto b = wavAt (root.getChildFile ("b.wav"), 2).getFullPathName();
-    const auto restoreElsewhere = [this] (const juce::String& text)
-    {
+    const auto restoreElsewhere = [this] (const juce::String& text) {
         const auto doc = document (text);
         std::thread ([&] { manager.restoreState (*doc); }).join();
     };
 
     // A host that saves right after restoring on its own thread must not lose the tracks.
     restoreElsewhere ("<Korvidan><SampleManager><Sample index=\"9\" path=\"" + a + "\"/><Sample index=\"2\" path=\"x.txt\"/>"
-                      "<Sample index=\"1\" path=\"" + a + "\"/><Sample index=\"1\" path=\"" + b + "\"/>"
-                      "<Sample index=\"20\" path=\"" + a + "\"/></SampleManager></Korvidan>");
+                                                                                   "<Sample index=\"1\" path=\""
+                      + a + "\"/><Sample index=\"1\" path=\"" + b + "\"/>"
+                                                                    "<Sample index=\"20\" path=\""
+                      + a + "\"/></SampleManager></Korvidan>");
     EXPECT_EQ (manager.getNumSamples(), 0);
     const TrackList expected { { 1, b }, { 9, a } };
     EXPECT_EQ (saved (manager), expected);

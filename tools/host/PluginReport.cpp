@@ -18,7 +18,8 @@ juce::String quoted (const juce::String& text)
 
 juce::String channelsName (int channels)
 {
-    return channels == 1 ? "mono" : channels == 2 ? "stereo" : juce::String (channels) + " channels";
+    return channels == 1 ? "mono" : channels == 2 ? "stereo"
+                                                  : juce::String (channels) + " channels";
 }
 
 void describeBuses (juce::AudioProcessor& processor, bool isInput, juce::String& out)

@@ -21,9 +21,9 @@ struct RenderSettings
     juce::File output;
     double sampleRate = 0.0; // 0: the input file's rate; otherwise the samples are taken as they are
     int blockSize = 512;
-    bool offline = false;    // tells the plug-in it is rendering offline
-    bool paced = false;      // hands out blocks no faster than real time
-    int outputChannels = 0;  // 0: as many as the input has
+    bool offline = false;      // tells the plug-in it is rendering offline
+    bool paced = false;        // hands out blocks no faster than real time
+    int outputChannels = 0;    // 0: as many as the input has
     double extraSeconds = 0.0; // silence rendered after the input
     std::vector<TimedParameter> changes;
 };

@@ -74,7 +74,7 @@ bool grabWindow (unsigned long windowId, WindowPixels& result, std::string& erro
     else if (attributes.width <= 0 || attributes.height <= 0)
         error = "the window has no area";
     else if (XImage* image = XGetImage (display, (Window) windowId, 0, 0, (unsigned) attributes.width,
-                                         (unsigned) attributes.height, AllPlanes, ZPixmap))
+                                        (unsigned) attributes.height, AllPlanes, ZPixmap))
     {
         result.width = attributes.width;
         result.height = attributes.height;

@@ -108,9 +108,9 @@ struct Arguments
     }
 };
 
-const std::set<juce::String> valueOptions { "--rate",  "--block",     "--param",    "--param-at",     "--state-in",
+const std::set<juce::String> valueOptions { "--rate", "--block", "--param", "--param-at", "--state-in",
                                             "--state-out", "--position", "--tempo", "--out-channels", "--extra",
-                                            "--wait",  "--timeout", "--input", "--picture-at", "--hide-at" };
+                                            "--wait", "--timeout", "--input", "--picture-at", "--hide-at" };
 const std::set<juce::String> flagOptions { "--offline", "--realtime", "--paced", "--playing" };
 
 const std::map<juce::String, std::set<juce::String>> allowedOptions {

@@ -145,8 +145,7 @@ void paintOrnament (juce::Graphics& g)
 // Background of the number and combo boxes: a dark rounded box with an inner shadow at the top.
 Painter boxPainter (float width)
 {
-    return [width] (juce::Graphics& g)
-    {
+    return [width] (juce::Graphics& g) {
         const juce::Rectangle<float> r (0.0f, 0.0f, width, 24.0f);
         g.setColour (deepFill);
         g.fillRoundedRectangle (r, 3.0f);
@@ -249,7 +248,7 @@ juce::String svgPathData (const juce::Path& path)
         switch (it.elementType)
         {
             case E::startNewSubPath: parts.add ("M" + number (it.x1) + "," + number (it.y1)); break;
-            case E::lineTo:          parts.add ("L" + number (it.x1) + "," + number (it.y1)); break;
+            case E::lineTo: parts.add ("L" + number (it.x1) + "," + number (it.y1)); break;
             case E::quadraticTo:
                 parts.add ("Q" + number (it.x1) + "," + number (it.y1) + " " + number (it.x2) + "," + number (it.y2));
                 break;
@@ -279,8 +278,7 @@ juce::Path reversed (const juce::Path& path)
     std::vector<Segment> segments;
     juce::Point<float> start;
 
-    auto flush = [&] (bool closed)
-    {
+    auto flush = [&] (bool closed) {
         if (segments.empty())
             return;
         auto current = segments.back().end;
@@ -312,7 +310,7 @@ juce::Path reversed (const juce::Path& path)
                 flush (false);
                 start = { it.x1, it.y1 };
                 break;
-            case E::lineTo:      segments.push_back ({ it.elementType, {}, {}, { it.x1, it.y1 } }); break;
+            case E::lineTo: segments.push_back ({ it.elementType, {}, {}, { it.x1, it.y1 } }); break;
             case E::quadraticTo: segments.push_back ({ it.elementType, { it.x1, it.y1 }, {}, { it.x2, it.y2 } }); break;
             case E::cubicTo:
                 segments.push_back ({ it.elementType, { it.x1, it.y1 }, { it.x2, it.y2 }, { it.x3, it.y3 } });
@@ -339,9 +337,9 @@ juce::String hexColour (juce::Colour c)
 
 struct SvgShape
 {
-    juce::String data;          // path data
-    juce::Colour fill;          // transparent: no fill
-    juce::String extra = {};    // further attributes, written verbatim
+    juce::String data;       // path data
+    juce::Colour fill;       // transparent: no fill
+    juce::String extra = {}; // further attributes, written verbatim
 };
 
 juce::String svgDocument (const juce::String& width, const juce::String& height, const std::vector<SvgShape>& shapes)
@@ -400,8 +398,7 @@ juce::String miniModeIcon()
 
     juce::Path arrows;
     const juce::Point<float> corner (21.0f, 7.0f);
-    auto arrow = [] (juce::Point<float> tip, float dx, float dy)
-    {
+    auto arrow = [] (juce::Point<float> tip, float dx, float dy) {
         // Head with its sides along the axes, shaft along the diagonal towards the centre.
         juce::Path p;
         p.startNewSubPath (tip);
@@ -417,8 +414,7 @@ juce::String miniModeIcon()
     arrows.addPath (arrow (corner, 1.0f, 1.0f));
     arrows.addPath (arrow ({ 28.0f - corner.x, 28.0f - corner.y }, -1.0f, -1.0f));
 
-    return svgDocument ("28", "28", { { svgPathData (frame), textColour, "fill-rule=\"evenodd\"" },
-                                      { svgPathData (arrows), textColour, "fill-rule=\"evenodd\"" } });
+    return svgDocument ("28", "28", { { svgPathData (frame), textColour, "fill-rule=\"evenodd\"" }, { svgPathData (arrows), textColour, "fill-rule=\"evenodd\"" } });
 }
 
 // A cog of ten teeth with a round hole (416 x 428 units).
@@ -463,8 +459,7 @@ juce::String dotIcon()
 
 juce::String playIcon()
 {
-    return svgDocument ("18", "20", { { "M1.5,1.2 L17,10 L1.5,18.8 Z", textColour,
-                                         "id=\"Icon_Play\" fill-rule=\"evenodd\"" } });
+    return svgDocument ("18", "20", { { "M1.5,1.2 L17,10 L1.5,18.8 Z", textColour, "id=\"Icon_Play\" fill-rule=\"evenodd\"" } });
 }
 
 // An almost closed circle with an arrow head at its top end (21 x 24 units).
@@ -497,16 +492,13 @@ juce::String uiSizeIcon()
     arrow.addArrow ({ 22.0f, 5.5f, 27.5f, 5.5f }, 1.2f, 4.0f, 2.5f);
     arrow.addArrow ({ 22.0f, 5.5f, 16.5f, 5.5f }, 1.2f, 4.0f, 2.5f);
 
-    return svgDocument ("39", "11", { { svgPathData (frames), juce::Colours::transparentBlack,
-                                         "stroke=\"" + hexColour (c) + "\" stroke-width=\"1.5\"" },
-                                       { svgPathData (arrow), c, "" } });
+    return svgDocument ("39", "11", { { svgPathData (frames), juce::Colours::transparentBlack, "stroke=\"" + hexColour (c) + "\" stroke-width=\"1.5\"" }, { svgPathData (arrow), c, "" } });
 }
 
 // Two brackets facing each other, each with a stub pointing inward (133 x 58 units).
 juce::String lockFrameIcon()
 {
-    auto bracket = [] (bool mirrored)
-    {
+    auto bracket = [] (bool mirrored) {
         juce::Path p;
         p.startNewSubPath (20.0f, 0.0f);
         p.lineTo (7.0f, 0.0f);
@@ -532,15 +524,13 @@ juce::String lockFrameIcon()
     stubs.addRectangle (23.0f, 28.0f, 10.0f, 2.0f);
     stubs.addRectangle (100.0f, 28.0f, 10.0f, 2.0f);
 
-    return svgDocument ("133", "58", { { svgPathData (brackets), juce::Colour (0xffabb5cc), "" },
-                                       { svgPathData (stubs), juce::Colour (0xff6d7382), "" } });
+    return svgDocument ("133", "58", { { svgPathData (brackets), juce::Colour (0xffabb5cc), "" }, { svgPathData (stubs), juce::Colour (0xff6d7382), "" } });
 }
 
 // Two overlapping rounded links (49 x 17 units).
 juce::String lockLinkIcon()
 {
-    auto link = [] (float x)
-    {
+    auto link = [] (float x) {
         juce::Path p, hole;
         p.addRoundedRectangle (x, 0.5f, 31.0f, 16.0f, 8.0f);
         hole.addRoundedRectangle (x + 3.0f, 3.5f, 25.0f, 10.0f, 5.0f);
@@ -595,7 +585,7 @@ struct TabSpec
 {
     const char* file;
     const char* caption;
-    float width, height;    // the area the tab shows it in
+    float width, height; // the area the tab shows it in
     std::function<juce::Path (juce::Rectangle<float>)> pictogram;
 };
 

@@ -3,8 +3,8 @@
 #include "analysis/SAnalysisGraphSnapshot.h"
 #include "core/CallbackParameters.h"
 #include "core/Korvidan.h"
-#include "ui/services/DialogService.h"
 #include "ui/EditorDelegate.h"
+#include "ui/services/DialogService.h"
 #include "ui/services/Fonts.h"
 #include "ui/services/ParameterAddresses.h"
 
@@ -13,62 +13,78 @@ namespace korvix
 
 namespace analyzer_page
 {
-    using addresses::analysis;
-    using addresses::preference;
+using addresses::analysis;
+using addresses::preference;
 
-    const ParameterAddress plotTypeAddress = analysis (9);
-    const ParameterAddress correlationModeAddress = analysis (30);
-    const ParameterAddress scrollAddress = analysis (31);
-    const ParameterAddress timeWindowAddress = analysis (32);
-    const ParameterAddress frequencyZoomSwitchAddress = analysis (33);
-    const ParameterAddress frequencyZoomLowAddress = analysis (34);
-    const ParameterAddress frequencyZoomHighAddress = analysis (35);
-    const ParameterAddress decibelZoomAddress = analysis (36);
-    const ParameterAddress decibelZoomLowAddress = analysis (37);
-    const ParameterAddress decibelZoomHighAddress = analysis (38);
-    const ParameterAddress filterZoomLockAddress = analysis (40);
-    const ParameterAddress filterSwitchAddress = analysis (41);
-    const ParameterAddress filterModeAddress = analysis (42);
-    const ParameterAddress filterLowAddress = analysis (44);
-    const ParameterAddress filterHighAddress = analysis (45);
+const ParameterAddress plotTypeAddress = analysis (9);
+const ParameterAddress correlationModeAddress = analysis (30);
+const ParameterAddress scrollAddress = analysis (31);
+const ParameterAddress timeWindowAddress = analysis (32);
+const ParameterAddress frequencyZoomSwitchAddress = analysis (33);
+const ParameterAddress frequencyZoomLowAddress = analysis (34);
+const ParameterAddress frequencyZoomHighAddress = analysis (35);
+const ParameterAddress decibelZoomAddress = analysis (36);
+const ParameterAddress decibelZoomLowAddress = analysis (37);
+const ParameterAddress decibelZoomHighAddress = analysis (38);
+const ParameterAddress filterZoomLockAddress = analysis (40);
+const ParameterAddress filterSwitchAddress = analysis (41);
+const ParameterAddress filterModeAddress = analysis (42);
+const ParameterAddress filterLowAddress = analysis (44);
+const ParameterAddress filterHighAddress = analysis (45);
 
-    constexpr int boxImage = 9, plotTypeImage = 10;
-    constexpr juce::uint32 groupOnColour = 0xFF50A4E4;
+constexpr int boxImage = 9, plotTypeImage = 10;
+constexpr juce::uint32 groupOnColour = 0xFF50A4E4;
 
-    // Per page: names, switch 1's caption and the "Analysis" indices of its controls, with the
-    // "Preferences" mirrors the menus save into.
-    struct AnalyzerPage
-    {
-        const char* title;
-        const char* name;
-        const char* plotMenuName;
-        const char* switch1Text;
-        const char* measure; // "Peak" or "Range" in the tooltips
-        int plotType, showPeak, decay, holdToggle, holdTime, showAverage, averageTime;
-        int plotTypeMirror, decayMirror, holdTimeMirror, averageTimeMirror;
-    };
+// Per page: names, switch 1's caption and the "Analysis" indices of its controls, with the
+// "Preferences" mirrors the menus save into.
+struct AnalyzerPage
+{
+    const char* title;
+    const char* name;
+    const char* plotMenuName;
+    const char* switch1Text;
+    const char* measure; // "Peak" or "Range" in the tooltips
+    int plotType, showPeak, decay, holdToggle, holdTime, showAverage, averageTime;
+    int plotTypeMirror, decayMirror, holdTimeMirror, averageTimeMirror;
+};
 
-    const AnalyzerPage analyzerPages[] = {
-        { "SPECTRUM", "Spectrum", "Spectrum", "Peak", "Peak", 56, 12, 13, 14, 15, 16, 17, 38, 29, 30, 31 },
-        { "STEREO IMAGE", "Stereo Image", "Stereo Image", "Range", "Range", 58, 18, 19, 20, 21, 22, 23, 40, 35, 36, 37 },
-        // The correlation page's name is spelled so in the plot-type menu.
-        { "CORRELATION", "Correlation", "Correletaion", "Range", "Range", 57, 24, 25, 26, 27, 28, 29, 39, 32, 33, 34 },
-    };
+const AnalyzerPage analyzerPages[] = {
+    { "SPECTRUM", "Spectrum", "Spectrum", "Peak", "Peak", 56, 12, 13, 14, 15, 16, 17, 38, 29, 30, 31 },
+    { "STEREO IMAGE", "Stereo Image", "Stereo Image", "Range", "Range", 58, 18, 19, 20, 21, 22, 23, 40, 35, 36, 37 },
+    // The correlation page's name is spelled so in the plot-type menu.
+    { "CORRELATION", "Correlation", "Correletaion", "Range", "Range", 57, 24, 25, 26, 27, 28, 29, 39, 32, 33, 34 },
+};
 
-    bool isAnalyzerPage (int page) noexcept { return page >= 0 && page <= 2; }
+bool isAnalyzerPage (int page) noexcept { return page >= 0 && page <= 2; }
 
-    // The parameters the controller follows, in the order it registers for them.
-    const ParameterAddress followed[] = {
-        addresses::abSwitch, analysis (12), analysis (18), analysis (24), analysis (16), analysis (22), analysis (28),
-        filterZoomLockAddress, filterSwitchAddress, filterModeAddress, filterLowAddress, filterHighAddress,
-        frequencyZoomLowAddress, frequencyZoomHighAddress, decibelZoomAddress, decibelZoomLowAddress,
-        decibelZoomHighAddress, analysis (56), analysis (58), analysis (57),
-    };
+// The parameters the controller follows, in the order it registers for them.
+const ParameterAddress followed[] = {
+    addresses::abSwitch,
+    analysis (12),
+    analysis (18),
+    analysis (24),
+    analysis (16),
+    analysis (22),
+    analysis (28),
+    filterZoomLockAddress,
+    filterSwitchAddress,
+    filterModeAddress,
+    filterLowAddress,
+    filterHighAddress,
+    frequencyZoomLowAddress,
+    frequencyZoomHighAddress,
+    decibelZoomAddress,
+    decibelZoomLowAddress,
+    decibelZoomHighAddress,
+    analysis (56),
+    analysis (58),
+    analysis (57),
+};
 
-    const char* const plotTypeTip =
-        "Select the type of graph from 5 options. Plot, Octave, 3rd Octave, Critical or Multi-Band.";
-    const char* const averageTip = "Toggle to display Average/RMS measurements.";
-    const char* const averageBoxTip = "Edit the ballistics for Average. Right-click to save and restore default settings.";
+const char* const plotTypeTip =
+    "Select the type of graph from 5 options. Plot, Octave, 3rd Octave, Critical or Multi-Band.";
+const char* const averageTip = "Toggle to display Average/RMS measurements.";
+const char* const averageBoxTip = "Edit the ballistics for Average. Right-click to save and restore default settings.";
 } // namespace analyzer_page
 
 AnalyzerController::AnalyzerController (EditorDelegate* delegate_, juce::Component* parent_, Korvidan* model_)
@@ -103,8 +119,7 @@ AnalyzerController::AnalyzerController (EditorDelegate* delegate_, juce::Compone
     title.setBounds (226, 515, 121, 24);
     parent->addAndMakeVisible (title);
 
-    const auto placeDisplay = [this] (auto& display)
-    {
+    const auto placeDisplay = [this] (auto& display) {
         display.setBounds (0, 92, 912, 400);
         display.bindParameter (0, filterModeAddress);
         display.bindParameter (1, filterLowAddress);
@@ -133,28 +148,19 @@ AnalyzerController::AnalyzerController (EditorDelegate* delegate_, juce::Compone
         juce::String tooltip;
     } controls[] = {
         { switch1, { 204, 547, 61, 24 }, false, analysis (spectrum.showPeak), "Toggle to display Peak measurements." },
-        { box1, { 204, 575, 60, 23 }, true, analysis (spectrum.decay),
-          "Edit the ballistics for Peak. Right-click to save and restore default settings." },
+        { box1, { 204, 575, 60, 23 }, true, analysis (spectrum.decay), "Edit the ballistics for Peak. Right-click to save and restore default settings." },
         { switch2, { 290, 547, 61, 24 }, false, analysis (spectrum.holdToggle), "Toggle to enable Peak Hold Time." },
-        { box2, { 290, 575, 60, 23 }, true, analysis (spectrum.holdTime),
-          "Edit the ballistics for Peak Hold Time. Right-click to save and restore default settings." },
+        { box2, { 290, 575, 60, 23 }, true, analysis (spectrum.holdTime), "Edit the ballistics for Peak Hold Time. Right-click to save and restore default settings." },
         { switch3, { 376, 547, 61, 24 }, false, analysis (spectrum.showAverage), averageTip },
         { box3, { 376, 575, 60, 23 }, true, analysis (spectrum.averageTime), averageBoxTip },
         { scrollSwitch, { 230, 575, 59, 24 }, false, scrollAddress, "Enable scrolling for the history graph." },
-        { scrollTimeBox, { 288, 575, 59, 24 }, false, timeWindowAddress,
-          "Scroll Time: Set the window size from 10 seconds to 10 minutes." },
-        { frequencyZoomSwitch, { 522, 515, 61, 24 }, false, frequencyZoomSwitchAddress,
-          "Toggle the Zoom on/off. Zoom retains its values when toggling. To reset, double-click the high/low values." },
-        { frequencyZoomHighBox, { 522, 547, 60, 23 }, true, frequencyZoomHighAddress,
-          "Set the Zoom High value. To reset, double-click the value." },
-        { frequencyZoomLowBox, { 522, 575, 60, 23 }, true, frequencyZoomLowAddress,
-          "Set the Zoom Low value. To reset, double-click the value." },
-        { decibelZoomSwitch, { 449, 515, 61, 24 }, false, decibelZoomAddress,
-          "Toggle the Zoom on/off. Zoom retains its values when toggling. To reset, double click the high/low values." },
-        { decibelZoomHighBox, { 449, 547, 60, 23 }, true, decibelZoomHighAddress,
-          "Set the Zoom High value. To reset, double-click the value." },
-        { decibelZoomLowBox, { 449, 575, 60, 23 }, true, decibelZoomLowAddress,
-          "Set the Zoom Low value. To reset, double-click the value." },
+        { scrollTimeBox, { 288, 575, 59, 24 }, false, timeWindowAddress, "Scroll Time: Set the window size from 10 seconds to 10 minutes." },
+        { frequencyZoomSwitch, { 522, 515, 61, 24 }, false, frequencyZoomSwitchAddress, "Toggle the Zoom on/off. Zoom retains its values when toggling. To reset, double-click the high/low values." },
+        { frequencyZoomHighBox, { 522, 547, 60, 23 }, true, frequencyZoomHighAddress, "Set the Zoom High value. To reset, double-click the value." },
+        { frequencyZoomLowBox, { 522, 575, 60, 23 }, true, frequencyZoomLowAddress, "Set the Zoom Low value. To reset, double-click the value." },
+        { decibelZoomSwitch, { 449, 515, 61, 24 }, false, decibelZoomAddress, "Toggle the Zoom on/off. Zoom retains its values when toggling. To reset, double click the high/low values." },
+        { decibelZoomHighBox, { 449, 547, 60, 23 }, true, decibelZoomHighAddress, "Set the Zoom High value. To reset, double-click the value." },
+        { decibelZoomLowBox, { 449, 575, 60, 23 }, true, decibelZoomLowAddress, "Set the Zoom Low value. To reset, double-click the value." },
     };
     for (const auto& c : controls)
     {
@@ -249,7 +255,7 @@ void AnalyzerController::setPage (int newPage)
     {
         spectrumDisplay.setVisible (true);
         for (juce::Component* c : std::initializer_list<juce::Component*> { &decibelZoomSwitch, &decibelZoomHighBox,
-                                                                             &decibelZoomLowBox })
+                                                                            &decibelZoomLowBox })
             c->setVisible (true);
     }
     else if (page == 1)
@@ -282,8 +288,7 @@ void AnalyzerController::setCorrelationView (int view)
 void AnalyzerController::setGraphData (const zanalysis::SAnalysisGraphSnapshot& a, const zanalysis::SAnalysisGraphSnapshot& b)
 {
     using namespace analyzer_page;
-    const auto feed = [&a, &b] (auto& display)
-    {
+    const auto feed = [&a, &b] (auto& display) {
         display.getGraph().setStreamAData (a, b);
         display.getGraph().setStreamBData (b);
         display.repaint();
@@ -453,8 +458,7 @@ void AnalyzerController::numberBoxMenuRequested (NumberBox* box)
 
     std::weak_ptr<AnalyzerController*> owner = self;
     const int menuPage = page;
-    delegate->getDialogs().showMenu (createBallisticsMenu (menuPage), nullptr, [owner, menuPage] (int itemId)
-    {
+    delegate->getDialogs().showMenu (createBallisticsMenu (menuPage), nullptr, [owner, menuPage] (int itemId) {
         if (const auto pane = owner.lock())
             (*pane)->handleBallisticsMenuResult (menuPage, itemId);
     });
@@ -530,11 +534,10 @@ void AnalyzerController::mouseUp (const juce::MouseEvent& event)
     std::weak_ptr<AnalyzerController*> owner = self;
     const int menuPage = page;
     delegate->getDialogs().showMenu (createPlotTypeMenu (menuPage, plotName), nullptr,
-                                     [owner, menuPage, plotType] (int itemId)
-    {
-        if (const auto pane = owner.lock())
-            (*pane)->handlePlotTypeMenuResult (menuPage, plotType, itemId);
-    });
+                                     [owner, menuPage, plotType] (int itemId) {
+                                         if (const auto pane = owner.lock())
+                                             (*pane)->handlePlotTypeMenuResult (menuPage, plotType, itemId);
+                                     });
 }
 
 void AnalyzerController::handlePlotTypeMenuResult (int menuPage, int plotType, int itemId)

@@ -1,18 +1,21 @@
 #pragma once
 
-#include "ui/widgets/ButtonGroup.h"
-#include "ui/widgets/ComboBox.h"
 #include "ui/Controller.h"
 #include "ui/meters/CorrelationDisplay.h"
 #include "ui/meters/IsolationBandSettings.h"
-#include "ui/widgets/NumberBox.h"
 #include "ui/meters/SpectralPan.h"
 #include "ui/meters/SpectrumDisplay.h"
+#include "ui/widgets/ButtonGroup.h"
+#include "ui/widgets/ComboBox.h"
+#include "ui/widgets/NumberBox.h"
 #include "ui/widgets/ToggleButton.h"
 
 #include <memory>
 
-namespace zanalysis { struct SAnalysisGraphSnapshot; }
+namespace zanalysis
+{
+struct SAnalysisGraphSnapshot;
+}
 
 namespace korvix
 {

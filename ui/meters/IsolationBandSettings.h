@@ -10,8 +10,16 @@ class IsolationBandSettings
 public:
     // Off: every band passes. On: mode 0 passes the low band, 1 the inside band, 2 the high band;
     // any other mode keeps the flags.
-    void setFilterOn (bool on) { filterOn = on; updateBandFlags(); }
-    void setMode (int newMode) { mode = newMode; updateBandFlags(); }
+    void setFilterOn (bool on)
+    {
+        filterOn = on;
+        updateBandFlags();
+    }
+    void setMode (int newMode)
+    {
+        mode = newMode;
+        updateBandFlags();
+    }
     void updateBandFlags()
     {
         if (! filterOn)

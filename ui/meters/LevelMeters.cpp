@@ -12,7 +12,7 @@ namespace korvix
 
 namespace
 {
-    bool isMeterChannel (int channel) noexcept { return channel == 0 || channel == 1; }
+bool isMeterChannel (int channel) noexcept { return channel == 0 || channel == 1; }
 }
 
 //==============================================================================

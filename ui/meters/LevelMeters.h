@@ -24,7 +24,7 @@ public:
         backgroundColourId = 0x1001200, // drawn at alpha 0x80
         peakColourId = 0x1001201,
         rmsColourId = 0x1001202,
-        overColourId = 0x1001203        // also the tinted trough, at alpha 0x54
+        overColourId = 0x1001203 // also the tinted trough, at alpha 0x54
     };
 
     class Listener

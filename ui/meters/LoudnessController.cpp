@@ -14,76 +14,95 @@ namespace korvix
 
 namespace loudness_page
 {
-    const ParameterAddress viewAddress { "Loudness", 0 };
-    const ParameterAddress scrollingAddress { "Loudness", 1 };
-    const ParameterAddress autoScaleAddress { "Loudness", 2 };
-    const ParameterAddress targetAddress { "Loudness", 3 };
-    const ParameterAddress integratedAddress { "Loudness", 4 };
-    const ParameterAddress shortTermAddress { "Loudness", 5 };
-    const ParameterAddress momentaryAddress { "Loudness", 6 };
-    const ParameterAddress minPsrAddress { "Loudness", 7 };
-    const ParameterAddress timeWindowAddress { "Loudness", 8 };
-    const ParameterAddress prePostAddress { "Loudness", 9 };
+const ParameterAddress viewAddress { "Loudness", 0 };
+const ParameterAddress scrollingAddress { "Loudness", 1 };
+const ParameterAddress autoScaleAddress { "Loudness", 2 };
+const ParameterAddress targetAddress { "Loudness", 3 };
+const ParameterAddress integratedAddress { "Loudness", 4 };
+const ParameterAddress shortTermAddress { "Loudness", 5 };
+const ParameterAddress momentaryAddress { "Loudness", 6 };
+const ParameterAddress minPsrAddress { "Loudness", 7 };
+const ParameterAddress timeWindowAddress { "Loudness", 8 };
+const ParameterAddress prePostAddress { "Loudness", 9 };
 
-    // The parameters this page follows, in the order it registers for them.
-    const ParameterAddress followed[] = { addresses::abSwitch, autoScaleAddress, targetAddress, integratedAddress,
-                                          shortTermAddress, momentaryAddress, viewAddress, minPsrAddress };
+// The parameters this page follows, in the order it registers for them.
+const ParameterAddress followed[] = { addresses::abSwitch, autoScaleAddress, targetAddress, integratedAddress,
+                                      shortTermAddress, momentaryAddress, viewAddress, minPsrAddress };
 
-    constexpr int numberBoxImage = 9;
-    constexpr int menuImage = 11;
-    constexpr juce::uint32 groupOnColour = 0xFF50A4E4;
+constexpr int numberBoxImage = 9;
+constexpr int menuImage = 11;
+constexpr juce::uint32 groupOnColour = 0xFF50A4E4;
 
-    struct Preset
-    {
-        const char* name;
-        int value;
-    };
-    const Preset targetPresets[] = {
-        { "OFF", 0 }, { "R U DEAF?", -1 }, { "Square Wave", -2 }, { "Can't Breathe", -3 }, { "Death Magnetic", -4 },
-        { "Really Loud Master", -6 }, { "Loud Master", -8 }, { "Competitive", -10 }, { "Dynamic Master", -12 },
-        { "Youtube", -14 }, { "Spotify", -14 }, { "iTunes Radio", -16 }, { "Tidal", -14 }, { "Dynamic Pre-Master", -16 },
-        { "Podcast", -18 }, { "Broadcast EU", -23 }, { "Broadcast Japan", -24 }, { "Broadcast USA", -24 },
-    };
-    const Preset psrPresets[] = {
-        { "Crushed", 3 }, { "Squashed", 5 }, { "Loud", 7 }, { "Competitive", 9 }, { "Dynamic", 12 }, { "High Dynamic", 15 },
-    };
+struct Preset
+{
+    const char* name;
+    int value;
+};
+const Preset targetPresets[] = {
+    { "OFF", 0 },
+    { "R U DEAF?", -1 },
+    { "Square Wave", -2 },
+    { "Can't Breathe", -3 },
+    { "Death Magnetic", -4 },
+    { "Really Loud Master", -6 },
+    { "Loud Master", -8 },
+    { "Competitive", -10 },
+    { "Dynamic Master", -12 },
+    { "Youtube", -14 },
+    { "Spotify", -14 },
+    { "iTunes Radio", -16 },
+    { "Tidal", -14 },
+    { "Dynamic Pre-Master", -16 },
+    { "Podcast", -18 },
+    { "Broadcast EU", -23 },
+    { "Broadcast Japan", -24 },
+    { "Broadcast USA", -24 },
+};
+const Preset psrPresets[] = {
+    { "Crushed", 3 },
+    { "Squashed", 5 },
+    { "Loud", 7 },
+    { "Competitive", 9 },
+    { "Dynamic", 12 },
+    { "High Dynamic", 15 },
+};
 
-    const char* const viewTip = "Toggle between Meters view and History view.";
-    const char* const scrollTip = "Enable scrolling for the history graph.";
-    const char* const scrollBoxTip = "Set the scroll window size from 10 seconds to 10 minutes.";
-    const char* const autoScaleTip = "Automatically scales the Y-Axis to zoom in for maximum detail.";
-    const char* const targetTip =
-        "Set the target loudness value using the number box, or choose a preset from the menu as a guideline. The "
-        "target value is shown as a red line on the history graph, and as a red fill on the meters.";
-    const char* const psrTip =
-        "Set the target Dynamic value using the number box, or choose a preset from the menu as a guideline. The "
-        "target value is shown as a red line on the history graph.";
-    const char* const filterTip =
-        "Post Filter: To measure the dynamics of a selective frequency range e.g. Bass or Mids, use the Filters to "
-        "select the frequency range.";
+const char* const viewTip = "Toggle between Meters view and History view.";
+const char* const scrollTip = "Enable scrolling for the history graph.";
+const char* const scrollBoxTip = "Set the scroll window size from 10 seconds to 10 minutes.";
+const char* const autoScaleTip = "Automatically scales the Y-Axis to zoom in for maximum detail.";
+const char* const targetTip =
+    "Set the target loudness value using the number box, or choose a preset from the menu as a guideline. The "
+    "target value is shown as a red line on the history graph, and as a red fill on the meters.";
+const char* const psrTip =
+    "Set the target Dynamic value using the number box, or choose a preset from the menu as a guideline. The "
+    "target value is shown as a red line on the history graph.";
+const char* const filterTip =
+    "Post Filter: To measure the dynamics of a selective frequency range e.g. Bass or Mids, use the Filters to "
+    "select the frequency range.";
 
-    void setUpColumnGroup (ButtonGroup& group, juce::Component& parent, ParameterDelegate& delegate,
-                           ParameterAddress address, const char* tip, const char* first, const char* second)
-    {
-        group.setBounds (516, 543, 57, 60);
-        group.setParameter (address);
-        group.layoutMode = ButtonGroup::column;
-        group.setTooltip (tip);
-        parent.addAndMakeVisible (group);
-        configureToggleButton (group, std::make_unique<ToggleButton> (&delegate, first), juce::Colour (groupOnColour),
-                               juce::Button::ConnectedOnBottom);
-        configureToggleButton (group, std::make_unique<ToggleButton> (&delegate, second), juce::Colour (groupOnColour),
-                               juce::Button::ConnectedOnTop);
-        group.setSizeAndLayout (57, 60);
-        group.setSelectedIndex (CallbackParameters::toInt (delegate.getValue (address)), juce::dontSendNotification);
-    }
+void setUpColumnGroup (ButtonGroup& group, juce::Component& parent, ParameterDelegate& delegate,
+                       ParameterAddress address, const char* tip, const char* first, const char* second)
+{
+    group.setBounds (516, 543, 57, 60);
+    group.setParameter (address);
+    group.layoutMode = ButtonGroup::column;
+    group.setTooltip (tip);
+    parent.addAndMakeVisible (group);
+    configureToggleButton (group, std::make_unique<ToggleButton> (&delegate, first), juce::Colour (groupOnColour),
+                           juce::Button::ConnectedOnBottom);
+    configureToggleButton (group, std::make_unique<ToggleButton> (&delegate, second), juce::Colour (groupOnColour),
+                           juce::Button::ConnectedOnTop);
+    group.setSizeAndLayout (57, 60);
+    group.setSelectedIndex (CallbackParameters::toInt (delegate.getValue (address)), juce::dontSendNotification);
+}
 
-    // The box takes the image's size, then gives up 2 px of width.
-    void setNarrowedImage (NumberBox& box, const juce::Image& image)
-    {
-        box.setImage (image, true);
-        box.setSize (box.getWidth() - 2, box.getHeight());
-    }
+// The box takes the image's size, then gives up 2 px of width.
+void setNarrowedImage (NumberBox& box, const juce::Image& image)
+{
+    box.setImage (image, true);
+    box.setSize (box.getWidth() - 2, box.getHeight());
+}
 } // namespace loudness_page
 
 LoudnessController::LoudnessController (EditorDelegate* delegate_, juce::Component* parent_, Korvidan* model_)
@@ -305,8 +324,7 @@ void LoudnessController::comboBoxChanged (juce::ComboBox* box)
 {
     using namespace loudness_page;
 
-    const auto chosen = [box] (const std::vector<int>& values)
-    {
+    const auto chosen = [box] (const std::vector<int>& values) {
         const int index = box->getSelectedItemIndex();
         return index >= 0 && index < (int) values.size() ? values[(size_t) index] : 0;
     };

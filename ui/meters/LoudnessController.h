@@ -1,13 +1,13 @@
 #pragma once
 
+#include "ui/Controller.h"
+#include "ui/meters/LoudnessDisplay.h"
+#include "ui/meters/LoudnessMeterController.h"
 #include "ui/widgets/ButtonGroup.h"
 #include "ui/widgets/ComboBox.h"
-#include "ui/Controller.h"
 #include "ui/widgets/Label.h"
 #include "ui/widgets/NumberBox.h"
 #include "ui/widgets/ToggleButton.h"
-#include "ui/meters/LoudnessDisplay.h"
-#include "ui/meters/LoudnessMeterController.h"
 
 #include <vector>
 

@@ -14,53 +14,53 @@ namespace korvix
 
 namespace loudness_meters
 {
-    constexpr juce::uint32 streamColours[2] = { 0xFF78ACD8, 0xFFD18952 };
-    constexpr juce::uint32 troughColours[2] = { 0xFF557A9A, 0xFF95613A };
-    constexpr juce::uint32 overRed = 0xFFBF4943;
-    constexpr juce::uint32 unitGrey = 0xFF5C636F;
-    constexpr float meterLow = -48.0f, meterHigh = 0.0f;
-    // What a read-out shows as "-".
-    constexpr float notShown = -1000.0f;
+constexpr juce::uint32 streamColours[2] = { 0xFF78ACD8, 0xFFD18952 };
+constexpr juce::uint32 troughColours[2] = { 0xFF557A9A, 0xFF95613A };
+constexpr juce::uint32 overRed = 0xFFBF4943;
+constexpr juce::uint32 unitGrey = 0xFF5C636F;
+constexpr float meterLow = -48.0f, meterHigh = 0.0f;
+// What a read-out shows as "-".
+constexpr float notShown = -1000.0f;
 
-    const char* const rowNames[LoudnessMeterController::numRows] = { "Integrated", "Short Term", "Momentary",
-                                                                     "Loudness Range", "PLR", "True Peak", "RMS" };
-    const char* const rowUnitTexts[LoudnessMeterController::numRows] = { "LUFS", "LUFS", "LUFS", "LU", "PLR", "dB", "dB" };
-    const char* const meterNames[LoudnessMeterController::numMeters] = { "I", "S", "M" };
+const char* const rowNames[LoudnessMeterController::numRows] = { "Integrated", "Short Term", "Momentary",
+                                                                 "Loudness Range", "PLR", "True Peak", "RMS" };
+const char* const rowUnitTexts[LoudnessMeterController::numRows] = { "LUFS", "LUFS", "LUFS", "LU", "PLR", "dB", "dB" };
+const char* const meterNames[LoudnessMeterController::numMeters] = { "I", "S", "M" };
 
-    // Table x and the first meter's x per display mode, for A and for B; meters stand `meterStep` apart.
-    struct Placement
-    {
-        int tableA, tableB, meterA, meterB, meterStep;
-    };
-    constexpr Placement placements[4] = {
-        { 202, 202, 352, 352, 100 },
-        { 202, 202, 352, 352, 100 },
-        { 50, 190, 350, 450, 175 },
-        { 338, 478, 83, 600, 100 },
-    };
+// Table x and the first meter's x per display mode, for A and for B; meters stand `meterStep` apart.
+struct Placement
+{
+    int tableA, tableB, meterA, meterB, meterStep;
+};
+constexpr Placement placements[4] = {
+    { 202, 202, 352, 352, 100 },
+    { 202, 202, 352, 352, 100 },
+    { 50, 190, 350, 450, 175 },
+    { 338, 478, 83, 600, 100 },
+};
 
-    float shownValue (const zanalysis::SValueValid& v)
-    {
-        return v.valid ? (float) v.value : notShown;
-    }
+float shownValue (const zanalysis::SValueValid& v)
+{
+    return v.valid ? (float) v.value : notShown;
+}
 
-    korvix::Label* makeTextLabel (const char* text, juce::Font font)
-    {
-        auto* label = new korvix::Label (text);
-        label->setFont (font);
-        label->setJustificationType (juce::Justification::centred);
-        return label;
-    }
+korvix::Label* makeTextLabel (const char* text, juce::Font font)
+{
+    auto* label = new korvix::Label (text);
+    label->setFont (font);
+    label->setJustificationType (juce::Justification::centred);
+    return label;
+}
 
-    MeterValue* makeReadOut (int stream)
-    {
-        auto* value = new MeterValue ("-");
-        value->setFont (Fonts::getMono25());
-        value->setNormalColour (juce::Colour (streamColours[stream]));
-        value->setJustificationType (juce::Justification::centred);
-        value->setEditable (false);
-        return value;
-    }
+MeterValue* makeReadOut (int stream)
+{
+    auto* value = new MeterValue ("-");
+    value->setFont (Fonts::getMono25());
+    value->setNormalColour (juce::Colour (streamColours[stream]));
+    value->setJustificationType (juce::Justification::centred);
+    value->setEditable (false);
+    return value;
+}
 } // namespace loudness_meters
 
 LoudnessMeterController::LoudnessMeterController (EditorDelegate* delegate_, juce::Component* parent_, Korvidan* model_)

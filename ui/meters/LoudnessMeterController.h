@@ -1,12 +1,15 @@
 #pragma once
 
 #include "ui/Controller.h"
-#include "ui/widgets/Label.h"
 #include "ui/meters/LevelMeters.h"
+#include "ui/widgets/Label.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-namespace zanalysis { struct SAnalysisGraphSnapshot; }
+namespace zanalysis
+{
+struct SAnalysisGraphSnapshot;
+}
 
 namespace korvix
 {

@@ -3,8 +3,8 @@
 #include "core/CallbackParameters.h"
 #include "core/Korvidan.h"
 #include "core/ParameterManager.h"
-#include "ui/services/DialogService.h"
 #include "ui/EditorDelegate.h"
+#include "ui/services/DialogService.h"
 #include "ui/services/Icons.h"
 #include "ui/services/LookAndFeels.h"
 #include "ui/services/ParameterAddresses.h"
@@ -16,50 +16,50 @@ namespace korvix
 
 namespace meter_strip
 {
-    const ParameterAddress faderBAddress { "Global", CallbackParameters::bStreamFader };
-    const ParameterAddress stereoModeAddress { "Global", CallbackParameters::stereoMode };
-    const ParameterAddress soloInPlaceAddress { "Global", CallbackParameters::stereoInPlace };
-    const ParameterAddress meterZoomAddress { "Global", 10 };
-    const ParameterAddress matchAllAddress { "Global", 13 };
-    constexpr int trackGainIndex = 3;
-    constexpr int numTracks = 16;
+const ParameterAddress faderBAddress { "Global", CallbackParameters::bStreamFader };
+const ParameterAddress stereoModeAddress { "Global", CallbackParameters::stereoMode };
+const ParameterAddress soloInPlaceAddress { "Global", CallbackParameters::stereoInPlace };
+const ParameterAddress meterZoomAddress { "Global", 10 };
+const ParameterAddress matchAllAddress { "Global", 13 };
+constexpr int trackGainIndex = 3;
+constexpr int numTracks = 16;
 
-    constexpr juce::uint32 colourA = 0xFF78ACD8, colourB = 0xFFD18952;
-    constexpr juce::uint32 darkA = 0xFF557A9A, darkB = 0xFF95613A;
-    constexpr juce::uint32 overRed = 0xFFBF4943;
-    constexpr juce::uint32 monitorText = 0xFFC1CBDA;
-    constexpr juce::uint32 readOutText = Palette::text;
+constexpr juce::uint32 colourA = 0xFF78ACD8, colourB = 0xFFD18952;
+constexpr juce::uint32 darkA = 0xFF557A9A, darkB = 0xFF95613A;
+constexpr juce::uint32 overRed = 0xFFBF4943;
+constexpr juce::uint32 monitorText = 0xFFC1CBDA;
+constexpr juce::uint32 readOutText = Palette::text;
 
-    const char* const clipTip = "Meter clip indicator turns red if the audio level rises above 0dB. Click to reset.";
-    const char* const meterTip = "Volume meter displays Peak (dark) and RMS (light) values simultaneously";
-    const char* const scaleTip = "Click to toggle between meter scale sizes.\n0-48dB = default (best for mixing).\n"
-                                 "0-18dB = high resolution (best for mastering).";
-    const char* const peakTip = "Peak meter values. Click to reset";
-    const char* const rmsTip = "RMS meter values. Click to reset";
-    const char* const matchTip =
-        "Click to match the loudness of the reference track to the A stream. When volumes are similar it enables "
-        "better evaluation between the reference and the DAW mix. To select a different Match Mode, Right-Click "
-        "(Control+Click) to open the Match Menu and select a new mode.";
-    const char* const matchAllTip =
-        "Click to match the loudness of ALL the reference tracks to the A stream. Approximate loudness compensation is "
-        "also applied to All other reference tracks. When volumes are similar it enables better evaluation between "
-        "the reference and the DAW mix. To select a different Match Mode, Right-Click (Control+Click) to open the "
-        "Match Menu and select a new mode.";
-    const char* const faderATip = "A stream fader (+/- 18dB). Sets the volume of the DAW stream.";
-    const char* const faderBTip = "B stream fader (+/- 18dB). Sets the global volume of all B stream reference tracks.";
-    const char* const abTip = "Toggle to select A stream (DAW)\n or B stream (reference track)";
+const char* const clipTip = "Meter clip indicator turns red if the audio level rises above 0dB. Click to reset.";
+const char* const meterTip = "Volume meter displays Peak (dark) and RMS (light) values simultaneously";
+const char* const scaleTip = "Click to toggle between meter scale sizes.\n0-48dB = default (best for mixing).\n"
+                             "0-18dB = high resolution (best for mastering).";
+const char* const peakTip = "Peak meter values. Click to reset";
+const char* const rmsTip = "RMS meter values. Click to reset";
+const char* const matchTip =
+    "Click to match the loudness of the reference track to the A stream. When volumes are similar it enables "
+    "better evaluation between the reference and the DAW mix. To select a different Match Mode, Right-Click "
+    "(Control+Click) to open the Match Menu and select a new mode.";
+const char* const matchAllTip =
+    "Click to match the loudness of ALL the reference tracks to the A stream. Approximate loudness compensation is "
+    "also applied to All other reference tracks. When volumes are similar it enables better evaluation between "
+    "the reference and the DAW mix. To select a different Match Mode, Right-Click (Control+Click) to open the "
+    "Match Menu and select a new mode.";
+const char* const faderATip = "A stream fader (+/- 18dB). Sets the volume of the DAW stream.";
+const char* const faderBTip = "B stream fader (+/- 18dB). Sets the global volume of all B stream reference tracks.";
+const char* const abTip = "Toggle to select A stream (DAW)\n or B stream (reference track)";
 
-    // The match menus' item texts by mode, then the reset item: one menu, the other.
-    const char* const matchItems[2][5] = {
-        { "Match B to A", "Match A to B", "Match to Lowest Volume", "Match to LUFS (", "Reset Gains of A and B" },
-        { "Match All to A", "Match All to B", "Match All to Lowest Volume", "Match All to LUFS (", "Reset All Gains" },
-    };
+// The match menus' item texts by mode, then the reset item: one menu, the other.
+const char* const matchItems[2][5] = {
+    { "Match B to A", "Match A to B", "Match to Lowest Volume", "Match to LUFS (", "Reset Gains of A and B" },
+    { "Match All to A", "Match All to B", "Match All to Lowest Volume", "Match All to LUFS (", "Reset All Gains" },
+};
 
-    float decibelsOf (float amplitude)
-    {
-        // The logarithm in single precision, the product in double.
-        return (float) (20.0 * (double) std::log10 (std::abs (amplitude)));
-    }
+float decibelsOf (float amplitude)
+{
+    // The logarithm in single precision, the product in double.
+    return (float) (20.0 * (double) std::log10 (std::abs (amplitude)));
+}
 } // namespace meter_strip
 
 MeterController::MeterController (EditorDelegate* delegate_, juce::Component* parent_, Korvidan* model_)

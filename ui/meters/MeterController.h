@@ -1,12 +1,12 @@
 #pragma once
 
 #include "ui/Controller.h"
-#include "ui/widgets/Label.h"
+#include "ui/meters/LevelMeters.h"
 #include "ui/services/MeterSnapshot.h"
+#include "ui/waveform/StreamFader.h"
+#include "ui/widgets/Label.h"
 #include "ui/widgets/NumberBox.h"
 #include "ui/widgets/ToggleButton.h"
-#include "ui/meters/LevelMeters.h"
-#include "ui/waveform/StreamFader.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

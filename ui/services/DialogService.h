@@ -16,11 +16,11 @@ struct DialogRequest
 {
     enum class Kind
     {
-        notice,       // "OK"
-        okCancel,     // "OK" 1, "Cancel" 0
-        yesNo,        // "Yes" 1, "No" 0
-        yesNoCancel,  // "Yes" 1, "No" 2, "Cancel" 0
-        textPrompt,   // a text field with "OK" 1 and "Cancel" 0
+        notice,      // "OK"
+        okCancel,    // "OK" 1, "Cancel" 0
+        yesNo,       // "Yes" 1, "No" 0
+        yesNoCancel, // "Yes" 1, "No" 2, "Cancel" 0
+        textPrompt,  // a text field with "OK" 1 and "Cancel" 0
         openFile,
         saveFile,
         chooseFolder,
@@ -28,22 +28,22 @@ struct DialogRequest
     };
 
     Kind kind = Kind::notice;
-    juce::String title;                       // box or chooser title
-    juce::String text;                        // box message, prompt label
-    juce::String initialText;                 // prompts
-    juce::File initialFile;                   // choosers: where they start
-    juce::String filePatterns;                // choosers, e.g. "*.kvd"
-    bool severalFiles = false;                // open choosers: more than one file may be chosen
-    juce::PopupMenu menu;                     // menus
+    juce::String title;                                   // box or chooser title
+    juce::String text;                                    // box message, prompt label
+    juce::String initialText;                             // prompts
+    juce::File initialFile;                               // choosers: where they start
+    juce::String filePatterns;                            // choosers, e.g. "*.kvd"
+    bool severalFiles = false;                            // open choosers: more than one file may be chosen
+    juce::PopupMenu menu;                                 // menus
     juce::Component::SafePointer<juce::Component> target; // the menu's anchor
-    std::optional<juce::MessageBoxIconType> icon; // boxes; none given: the kind's usual one
+    std::optional<juce::MessageBoxIconType> icon;         // boxes; none given: the kind's usual one
 };
 
 struct DialogAnswer
 {
-    int result = 0;    // boxes: the button's number above (0 also when closed); menus: item id, 0 dismissed
-    juce::File file;   // choosers: the choice, none when cancelled
-    juce::String text; // prompts: the text entered
+    int result = 0;                // boxes: the button's number above (0 also when closed); menus: item id, 0 dismissed
+    juce::File file;               // choosers: the choice, none when cancelled
+    juce::String text;             // prompts: the text entered
     juce::Array<juce::File> files; // choosers of several files: every choice (file is the first)
 };
 

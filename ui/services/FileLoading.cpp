@@ -15,11 +15,11 @@ static juce::String describeLoadFailure (const juce::String& path, int result)
 
     switch (result)
     {
-        case SampleManager::fileUnreadable:      return name + "\n\nThe file is unreadable. It may be corrupt.";
-        case SampleManager::fileUnsupported:     return name + "\n\nFile format not suported.";
+        case SampleManager::fileUnreadable: return name + "\n\nThe file is unreadable. It may be corrupt.";
+        case SampleManager::fileUnsupported: return name + "\n\nFile format not suported.";
         case SampleManager::fileTooManyChannels: return name + "\n\nChannel layout not supported. Only mono and stereo files are supported.";
-        case SampleManager::fileRateTooHigh:     return name + "\n\nSample rate not supported.";
-        default:                                 return name;
+        case SampleManager::fileRateTooHigh: return name + "\n\nSample rate not supported.";
+        default: return name;
     }
 }
 
@@ -39,8 +39,10 @@ static juce::String readableFileName (const juce::String& path)
     for (int i = 0; i < size;)
     {
         const int lead = bytes[i];
-        const int length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                                       : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+        const int length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2
+                                         : lead >= 0xE0 && lead <= 0xEF   ? 3
+                                         : lead >= 0xF0 && lead <= 0xF4   ? 4
+                                                                          : 0;
         const auto* start = reinterpret_cast<const char*> (bytes + i);
         if (length > 0 && i + length <= size && juce::CharPointer_UTF8::isValidString (start, length))
         {
@@ -62,9 +64,10 @@ static void showLoadFailures (DialogClient& dialogs, std::shared_ptr<const juce:
     if (index >= messages->size())
         return;
 
-    dialogs.showNotice ("Korvidan cannot load this file.", (*messages)[index],
-                        [&dialogs, messages, index] { showLoadFailures (dialogs, messages, index + 1); },
-                        juce::MessageBoxIconType::NoIcon);
+    dialogs.showNotice (
+        "Korvidan cannot load this file.", (*messages)[index],
+        [&dialogs, messages, index] { showLoadFailures (dialogs, messages, index + 1); },
+        juce::MessageBoxIconType::NoIcon);
 }
 
 static void loadFilesFromTrack (DialogClient& dialogs, Korvidan& model, int firstTrack, const juce::StringArray& files)
@@ -123,15 +126,15 @@ void loadFilesIntoTracks (DialogClient& dialogs, Korvidan& model, int firstTrack
             if (model.getSampleManager().getSampleInfo (track) == nullptr)
                 continue;
 
-            dialogs.askOkCancel ("ZARVO Korvidan:",
-                                 "Warning: this operation may remove some audio files from the current Korvidan "
-                                 "session. Do you want to continue?",
-                                 [&dialogs, &model, firstTrack, files] (bool ok)
-                                 {
-                                     if (ok)
-                                         loadFilesFromTrack (dialogs, model, firstTrack, files);
-                                 },
-                                 juce::MessageBoxIconType::WarningIcon);
+            dialogs.askOkCancel (
+                "ZARVO Korvidan:",
+                "Warning: this operation may remove some audio files from the current Korvidan "
+                "session. Do you want to continue?",
+                [&dialogs, &model, firstTrack, files] (bool ok) {
+                    if (ok)
+                        loadFilesFromTrack (dialogs, model, firstTrack, files);
+                },
+                juce::MessageBoxIconType::WarningIcon);
             return;
         }
     }

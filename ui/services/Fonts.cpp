@@ -9,49 +9,49 @@ namespace korvix
 
 namespace Fonts
 {
-    static juce::Font plainAt (juce::Font font, float height)
-    {
-        font.setHeight (height);
-        font.setStyleFlags (juce::Font::plain);
-        return font;
-    }
+static juce::Font plainAt (juce::Font font, float height)
+{
+    font.setHeight (height);
+    font.setStyleFlags (juce::Font::plain);
+    return font;
+}
 
-    juce::Font getRegular13() { return plainAt (regularBaseFont(), 13.0f); }
-    juce::Font getRegular16() { return plainAt (regularBaseFont(), 16.0f); }
-    juce::Font getRegular18() { return plainAt (regularBaseFont(), 18.0f); }
-    juce::Font getRegular20() { return plainAt (regularBaseFont(), 20.0f); }
-    juce::Font getRegular30() { return plainAt (regularBaseFont(), 30.0f); }
-    juce::Font getMedium11() { return plainAt (mediumBaseFont(), 11.0f); }
+juce::Font getRegular13() { return plainAt (regularBaseFont(), 13.0f); }
+juce::Font getRegular16() { return plainAt (regularBaseFont(), 16.0f); }
+juce::Font getRegular18() { return plainAt (regularBaseFont(), 18.0f); }
+juce::Font getRegular20() { return plainAt (regularBaseFont(), 20.0f); }
+juce::Font getRegular30() { return plainAt (regularBaseFont(), 30.0f); }
+juce::Font getMedium11() { return plainAt (mediumBaseFont(), 11.0f); }
 
-    juce::Font getMono18()
-    {
-        auto font = monospacedBaseFont();
-        font.setHeight (18.0f);
-        font.setExtraKerningFactor (-0.05f);
-        return font;
-    }
+juce::Font getMono18()
+{
+    auto font = monospacedBaseFont();
+    font.setHeight (18.0f);
+    font.setExtraKerningFactor (-0.05f);
+    return font;
+}
 
-    juce::Font getMono25()
-    {
-        auto font = getMono18();
-        font.setHeight (getRegular20().getHeight() + 5.0f);
-        return font;
-    }
+juce::Font getMono25()
+{
+    auto font = getMono18();
+    font.setHeight (getRegular20().getHeight() + 5.0f);
+    return font;
+}
 
-    juce::Font getItalicOrRegular (bool italic)
-    {
-        if (! italic)
-            return plainAt (regularBaseFont(), 15.0f);
+juce::Font getItalicOrRegular (bool italic)
+{
+    if (! italic)
+        return plainAt (regularBaseFont(), 15.0f);
 
-        auto font = italicBaseFont();
-        font.setHeight (12.0f);
-        return font;
-    }
+    auto font = italicBaseFont();
+    font.setHeight (12.0f);
+    return font;
+}
 
-    void applyLabelFont (juce::Label& label)
-    {
-        label.setFont (getRegular13());
-    }
+void applyLabelFont (juce::Label& label)
+{
+    label.setFont (getRegular13());
+}
 }
 
 bool textNeedsSystemFont (std::string_view utf8)
@@ -110,8 +110,7 @@ void drawTextWithSystemFont (juce::Graphics& g, const juce::String& text, float 
     const juce::Font font (juce::Font::getDefaultSansSerifFontName(), fontHeight, juce::Font::plain);
     const float ellipsisWidth = font.getStringWidthFloat (ellipsis);
 
-    const auto layOut = [&] (const juce::String& s, juce::Justification j)
-    {
+    const auto layOut = [&] (const juce::String& s, juce::Justification j) {
         juce::AttributedString attributed (s);
         attributed.setColour (colour);
         attributed.setFont (font);

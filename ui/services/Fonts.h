@@ -11,18 +11,18 @@ namespace korvix
 // hands out a new font sharing its base font's typeface.
 namespace Fonts
 {
-    juce::Font getRegular13();
-    juce::Font getRegular16();
-    juce::Font getRegular18();
-    juce::Font getRegular20();
-    juce::Font getRegular30();
-    juce::Font getMedium11();
-    juce::Font getMono18();
-    juce::Font getMono25();
-    // Italic 12 (its own style kept) or Regular 15, plain.
-    juce::Font getItalicOrRegular (bool italic);
-    // The Regular face at height 13, plain, installed on the label.
-    void applyLabelFont (juce::Label& label);
+juce::Font getRegular13();
+juce::Font getRegular16();
+juce::Font getRegular18();
+juce::Font getRegular20();
+juce::Font getRegular30();
+juce::Font getMedium11();
+juce::Font getMono18();
+juce::Font getMono25();
+// Italic 12 (its own style kept) or Regular 15, plain.
+juce::Font getItalicOrRegular (bool italic);
+// The Regular face at height 13, plain, installed on the label.
+void applyLabelFont (juce::Label& label);
 }
 
 // Whether the text holds a character beyond what the embedded typefaces are relied on to draw:

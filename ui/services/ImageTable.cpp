@@ -9,40 +9,40 @@ namespace korvix
 
 namespace
 {
-    const juce::Identifier highResolutionProperty ("2xResolution");
+const juce::Identifier highResolutionProperty ("2xResolution");
 
-    struct ImageFiles
-    {
-        int id;
-        const char* normal;
-        const char* doubleResolution;
-    };
+struct ImageFiles
+{
+    int id;
+    const char* normal;
+    const char* doubleResolution;
+};
 
-    // One embedded file per distinct picture: where two ids or both sets show the same picture
-    // they name the same file, which the image cache decodes once.
-    const ImageFiles imageFiles[] = {
-        { 0, "main_913x722.png", "main_1826x1444.png" },
-        { 1, "left_287x722.png", "left_574x1444.png" },
-        { 3, "main_1826x1444.png", "main_2174x1719.png" },
-        { 4, "left_574x1444.png", "left_681x1719.png" },
-        { 5, "logo_180x55.png", "logo_360x109.png" },
-        { 6, "logo_921x294.png", "logo_921x294.png" },
-        { 7, "ornament_43x113.png", "ornament_85x226.png" },
-        { 8, "ornament_85x226.png", "ornament_85x226.png" },
-        { 9, "box_61x24.png", "box_120x46.png" },
-        { 10, "box_87x24.png", "box_172x46.png" },
-        { 11, "box_107x24.png", "box_214x46.png" },
-        { 48, "abswitch_186x372.png", "abswitch_372x744.png" },
-        { 49, "abswitch_372x744.png", "abswitch_558x1116.png" },
-    };
+// One embedded file per distinct picture: where two ids or both sets show the same picture
+// they name the same file, which the image cache decodes once.
+const ImageFiles imageFiles[] = {
+    { 0, "main_913x722.png", "main_1826x1444.png" },
+    { 1, "left_287x722.png", "left_574x1444.png" },
+    { 3, "main_1826x1444.png", "main_2174x1719.png" },
+    { 4, "left_574x1444.png", "left_681x1719.png" },
+    { 5, "logo_180x55.png", "logo_360x109.png" },
+    { 6, "logo_921x294.png", "logo_921x294.png" },
+    { 7, "ornament_43x113.png", "ornament_85x226.png" },
+    { 8, "ornament_85x226.png", "ornament_85x226.png" },
+    { 9, "box_61x24.png", "box_120x46.png" },
+    { 10, "box_87x24.png", "box_172x46.png" },
+    { 11, "box_107x24.png", "box_214x46.png" },
+    { 48, "abswitch_186x372.png", "abswitch_372x744.png" },
+    { 49, "abswitch_372x744.png", "abswitch_558x1116.png" },
+};
 
-    juce::Image decodeEmbeddedImage (const char* fileName)
-    {
-        const auto file = findEmbeddedFile (KorvidanImages::namedResourceList, KorvidanImages::originalFilenames,
-                                            KorvidanImages::namedResourceListSize, KorvidanImages::getNamedResource,
-                                            fileName);
-        return file.data != nullptr ? juce::ImageCache::getFromMemory (file.data, file.size) : juce::Image();
-    }
+juce::Image decodeEmbeddedImage (const char* fileName)
+{
+    const auto file = findEmbeddedFile (KorvidanImages::namedResourceList, KorvidanImages::originalFilenames,
+                                        KorvidanImages::namedResourceListSize, KorvidanImages::getNamedResource,
+                                        fileName);
+    return file.data != nullptr ? juce::ImageCache::getFromMemory (file.data, file.size) : juce::Image();
+}
 }
 
 double ImageTable::getPrimaryDisplayScale()

@@ -9,9 +9,9 @@ namespace korvix
 
 namespace Palette
 {
-    juce::Colour brightText() { return juce::Colour (text).withMultipliedBrightness (1.1f); }
-    juce::Colour menuBackground() { return juce::Colour (panelGrey).withMultipliedBrightness (0.9f); }
-    juce::Colour frameLine() { return juce::Colours::black.withBrightness (0.07f); }
+juce::Colour brightText() { return juce::Colour (text).withMultipliedBrightness (1.1f); }
+juce::Colour menuBackground() { return juce::Colour (panelGrey).withMultipliedBrightness (0.9f); }
+juce::Colour frameLine() { return juce::Colours::black.withBrightness (0.07f); }
 }
 
 // Shared by the three menu looks.
@@ -74,8 +74,7 @@ void drawButtonShape (juce::Graphics& g, juce::Rectangle<int> area, bool down, i
                                               juce::jmax (w - 2.0f / 3.0f, 0.0f), juce::jmax (h - 2.0f / 3.0f, 0.0f));
 
     // The light edge of a raised body: left and top only.
-    const auto upperLeftEdge = [&] (bool rounded)
-    {
+    const auto upperLeftEdge = [&] (bool rounded) {
         juce::Path edge;
         edge.startNewSubPath (x + 1.0f, y + h - 3.0f);
         edge.lineTo (x + 1.0f, y + 1.0f);
@@ -116,8 +115,7 @@ void drawButtonShape (juce::Graphics& g, juce::Rectangle<int> area, bool down, i
     const bool top = (connectedEdgeFlags & juce::Button::ConnectedOnTop) != 0;
     const bool bottom = (connectedEdgeFlags & juce::Button::ConnectedOnBottom) != 0;
 
-    const auto shape = [&] (juce::Rectangle<float> rect)
-    {
+    const auto shape = [&] (juce::Rectangle<float> rect) {
         juce::Path p;
         p.addRoundedRectangle (rect.getX(), rect.getY(), rect.getWidth(), rect.getHeight(), corner, corner,
                                ! (left || top), ! (right || top), ! (left || bottom), ! (right || bottom));

@@ -10,14 +10,14 @@ namespace korvix
 // The editor's palette and the colours derived from it in hue-saturation-brightness form.
 namespace Palette
 {
-    constexpr juce::uint32 text = 0xFFAEB7CA;
-    constexpr juce::uint32 panelGrey = 0xFF32353A;
-    constexpr juce::uint32 pressedArrow = 0xFF5C636F;
-    constexpr juce::uint32 onColour = 0xFFFFB060;
+constexpr juce::uint32 text = 0xFFAEB7CA;
+constexpr juce::uint32 panelGrey = 0xFF32353A;
+constexpr juce::uint32 pressedArrow = 0xFF5C636F;
+constexpr juce::uint32 onColour = 0xFFFFB060;
 
-    juce::Colour brightText();     // text, brightness x 1.1
-    juce::Colour menuBackground(); // panel grey, brightness x 0.9
-    juce::Colour frameLine();      // black at brightness 0.07
+juce::Colour brightText();     // text, brightness x 1.1
+juce::Colour menuBackground(); // panel grey, brightness x 0.9
+juce::Colour frameLine();      // black at brightness 0.07
 }
 
 // A button that chooses which layers of the rounded body the button look-and-feel draws; other

@@ -11,7 +11,7 @@ namespace korvix
 
 bool isWindowViewable (juce::ComponentPeer& peer)
 {
-   #if JUCE_LINUX || JUCE_BSD
+#if JUCE_LINUX || JUCE_BSD
     auto* display = juce::XWindowSystem::getInstance()->getDisplay();
     const auto window = (::Window) (juce::pointer_sized_uint) peer.getNativeHandle();
     if (display == nullptr || window == 0)
@@ -23,10 +23,10 @@ bool isWindowViewable (juce::ComponentPeer& peer)
         return true;
     // IsUnviewable: mapped, but a window it lies in is not.
     return attributes.map_state == IsViewable;
-   #else
+#else
     juce::ignoreUnused (peer);
     return true;
-   #endif
+#endif
 }
 
 } // namespace korvix

@@ -1,6 +1,9 @@
 #pragma once
 
-namespace juce { class ComponentPeer; }
+namespace juce
+{
+class ComponentPeer;
+}
 
 namespace korvix
 {

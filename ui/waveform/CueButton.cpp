@@ -8,7 +8,7 @@ namespace korvix
 
 namespace
 {
-    constexpr juce::uint32 cueButtonColour = 0xFFD18952;
+constexpr juce::uint32 cueButtonColour = 0xFFD18952;
 }
 
 CueButton::CueButton (EditorDelegate* d) : delegate (d) {}
@@ -57,8 +57,7 @@ void CueButton::mouseDown (const juce::MouseEvent& e)
 
     juce::PopupMenu menu;
     menu.addItem (deleteCueItem, "Delete Cue");
-    delegate->getDialogs().showMenu (menu, this, [self = juce::Component::SafePointer<CueButton> (this)] (int itemId)
-    {
+    delegate->getDialogs().showMenu (menu, this, [self = juce::Component::SafePointer<CueButton> (this)] (int itemId) {
         if (self != nullptr && itemId == deleteCueItem)
             self->listeners.callChecked (juce::Component::BailOutChecker (self.getComponent()),
                                          [b = self.getComponent()] (Listener& l) { l.cueButtonDeleteRequested (b); });

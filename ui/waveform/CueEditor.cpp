@@ -1,8 +1,8 @@
 #include "ui/waveform/CueEditor.h"
 
 #include "core/CallbackParameters.h"
-#include "ui/services/DialogService.h"
 #include "ui/EditorDelegate.h"
+#include "ui/services/DialogService.h"
 #include "ui/services/FileLoading.h"
 #include "ui/services/Fonts.h"
 #include "ui/waveform/CueButton.h"
@@ -409,7 +409,7 @@ juce::Rectangle<float> CueEditor::getTimeBoxArea (const Marker& marker) const
     const auto w = std::ceil (Fonts::getRegular13().getStringWidthFloat (marker.timeText)) + 20.0f;
     const auto h = marker.box.getHeight();
     const auto x = (float) getWidth() - (float) marker.column >= w ? marker.box.getRight() + cueTimeBoxGap
-                                                                    : marker.box.getX() - w - cueTimeBoxGap;
+                                                                   : marker.box.getX() - w - cueTimeBoxGap;
     // The playback pane lays its file-format line over the last 5 px of the view: the loop end's
     // time stays above it (one pixel clear) instead of sitting on the line's text.
     constexpr float formatLineOverlap = 6.0f;

@@ -2,8 +2,8 @@
 
 #include "core/CallbackParameters.h"
 #include "core/Korvidan.h"
-#include "ui/services/DialogService.h"
 #include "ui/EditorDelegate.h"
+#include "ui/services/DialogService.h"
 #include "ui/services/Icons.h"
 
 namespace korvix
@@ -168,8 +168,7 @@ FilterController::FilterController (EditorDelegate* delegate_, juce::Component* 
     for (const auto& band : filterBands)
     {
         auto button = std::make_unique<ToggleButton> (delegate, band.name);
-        button->rightClickHandler = [this, member = button.get()] (const juce::MouseEvent&)
-        {
+        button->rightClickHandler = [this, member = button.get()] (const juce::MouseEvent&) {
             int index = -1;
             for (int i = 0; i < bandGroup.getNumButtons(); ++i)
                 if (bandGroup.getButton (i) == member)
@@ -282,8 +281,7 @@ void FilterController::buttonGroupMenuRequested (ButtonGroup* group, int index)
         return;
 
     std::weak_ptr<FilterController*> owner = self;
-    delegate->getDialogs().showMenu (createBandMenu (index), nullptr, [owner, index] (int itemId)
-    {
+    delegate->getDialogs().showMenu (createBandMenu (index), nullptr, [owner, index] (int itemId) {
         if (const auto pane = owner.lock())
             (*pane)->handleBandMenuResult (index, itemId);
     });

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "core/ParameterDelegate.h"
+#include "ui/Pane.h"
+#include "ui/waveform/PlaylistGrid.h"
 #include "ui/widgets/ButtonGroup.h"
 #include "ui/widgets/ComboBox.h"
 #include "ui/widgets/FilterLockButton.h"
 #include "ui/widgets/Label.h"
 #include "ui/widgets/NumberBox.h"
-#include "ui/Pane.h"
-#include "ui/waveform/PlaylistGrid.h"
 #include "ui/widgets/ToggleButton.h"
 
 #include <memory>

@@ -4,8 +4,8 @@
 #include "core/Korvidan.h"
 #include "core/Platform.h"
 #include "tracks/AudioFormats.h"
-#include "ui/services/DialogService.h"
 #include "ui/EditorDelegate.h"
+#include "ui/services/DialogService.h"
 #include "ui/services/FileLoading.h"
 #include "ui/services/ParameterAddresses.h"
 

@@ -2,11 +2,11 @@
 
 #include "core/EventListener.h"
 #include "core/ParameterScope.h"
-#include "ui/widgets/ComboBox.h"
-#include "ui/Controller.h"
 #include "tracks/FileDrop.h"
+#include "ui/Controller.h"
 #include "ui/services/LookAndFeels.h"
 #include "ui/waveform/PlaylistGrid.h"
+#include "ui/widgets/ComboBox.h"
 
 #include <array>
 #include <memory>

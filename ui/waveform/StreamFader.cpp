@@ -9,7 +9,7 @@ namespace korvix
 
 namespace
 {
-    constexpr double streamFaderFineFactor = 0.05;
+constexpr double streamFaderFineFactor = 0.05;
 }
 
 StreamFader::StreamFader (ParameterDelegate* delegate) : binding (delegate)

@@ -72,7 +72,7 @@ SyncController::SyncController (EditorDelegate* delegate_, juce::Component* pare
     banner.setAlpha (0.0f);
 
     for (juce::Component* c : std::initializer_list<juce::Component*> { &hoursBox, &minutesBox, &secondsBox, &millisecondsBox,
-                                                                         &setButton, &resetButton, &banner })
+                                                                        &setButton, &resetButton, &banner })
         parent->addAndMakeVisible (c);
 
     // Sets the track; the offset binding is not bound yet, so nothing more happens.
@@ -163,8 +163,7 @@ void SyncController::callAfterDelay (int milliseconds, void (SyncController::*ac
 {
     // The pane is no component: a weak reference to it keeps a late call from running into a
     // closed editor.
-    juce::Timer::callAfterDelay (milliseconds, [owner = std::weak_ptr<SyncController*> (self), action]
-    {
+    juce::Timer::callAfterDelay (milliseconds, [owner = std::weak_ptr<SyncController*> (self), action] {
         if (const auto pane = owner.lock())
             ((*pane)->*action)();
     });

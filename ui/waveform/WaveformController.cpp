@@ -152,17 +152,14 @@ WaveformController::WaveformController (EditorDelegate* delegate_, juce::Compone
         const char* tooltip;
         int edges;
     } loopControls[] = {
-        { &loopButton, { 248, 575, 61, 24 },
-          "Click to toggle loop on/off. Drag the loop marker to edit the length. To delete - right click on the marker. "
-          "To reset to full track length - right click on waveform and select 'Reset Loop Region'.",
+        { &loopButton, { 248, 575, 61, 24 }, "Click to toggle loop on/off. Drag the loop marker to edit the length. To delete - right click on the marker. "
+                                             "To reset to full track length - right click on waveform and select 'Reset Loop Region'.",
           0 },
-        { &backwardButton, { 325, 575, 58, 24 },
-          "Move the loop backwards while retaining the same size, ideal for when you have set a seamless loop and want "
-          "to move to the next section of a track.",
+        { &backwardButton, { 325, 575, 58, 24 }, "Move the loop backwards while retaining the same size, ideal for when you have set a seamless loop and want "
+                                                 "to move to the next section of a track.",
           juce::Button::ConnectedOnRight },
-        { &forwardButton, { 383, 575, 58, 24 },
-          "Move the loop forwards while retaining the same size, ideal for when you have set a seamless loop and want to "
-          "move to the next section of a track.",
+        { &forwardButton, { 383, 575, 58, 24 }, "Move the loop forwards while retaining the same size, ideal for when you have set a seamless loop and want to "
+                                                "move to the next section of a track.",
           juce::Button::ConnectedOnLeft },
         { &halveButton, { 450, 575, 58, 24 }, "Resize the loop by halving the current length.", juce::Button::ConnectedOnRight },
         { &doubleButton, { 508, 575, 58, 24 }, "Resize the loop by doubling the current length.", juce::Button::ConnectedOnLeft },
@@ -462,8 +459,7 @@ void WaveformController::changeLoop (int operation)
     // do: past either end the position stops at the file's first or last sample.
     const auto info = model->getSampleManager().getSampleInfo (track);
     const auto last = info != nullptr ? (juce::int64) info->getLength() - 1 : (juce::int64) -1;
-    auto write = [this, last] (const ParameterAddress& address, juce::int64 position)
-    {
+    auto write = [this, last] (const ParameterAddress& address, juce::int64 position) {
         if (last >= 0)
             position = juce::jlimit ((juce::int64) 0, last, position);
         delegate->setValue (address, (double) position, nullptr);

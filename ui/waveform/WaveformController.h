@@ -2,20 +2,20 @@
 
 #include "core/EventListener.h"
 #include "core/ParameterBinding.h"
-#include "ui/widgets/ComboBox.h"
 #include "ui/Controller.h"
-#include "ui/widgets/Label.h"
 #include "ui/Pane.h"
-#include "ui/waveform/PdcController.h"
-#include "ui/waveform/PdcControllerButton.h"
-#include "ui/waveform/SyncController.h"
-#include "ui/widgets/TextButton.h"
-#include "ui/widgets/ToggleButton.h"
-#include "ui/widgets/UserInputPromptBanner.h"
 #include "ui/waveform/CueButton.h"
 #include "ui/waveform/CueEditor.h"
 #include "ui/waveform/CueOverview.h"
+#include "ui/waveform/PdcController.h"
+#include "ui/waveform/PdcControllerButton.h"
+#include "ui/waveform/SyncController.h"
 #include "ui/waveform/WaveformRenderer.h"
+#include "ui/widgets/ComboBox.h"
+#include "ui/widgets/Label.h"
+#include "ui/widgets/TextButton.h"
+#include "ui/widgets/ToggleButton.h"
+#include "ui/widgets/UserInputPromptBanner.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -10,32 +10,32 @@ namespace korvix
 
 namespace
 {
-    // Wheel deltas at or below this move nothing; larger ones lose it.
-    constexpr double waveformWheelDeadZone = 0.007;
-    constexpr double waveformWheelZoomFactor = 0.23;
+// Wheel deltas at or below this move nothing; larger ones lose it.
+constexpr double waveformWheelDeadZone = 0.007;
+constexpr double waveformWheelZoomFactor = 0.23;
 
-    double waveformWheelStep (double delta)
-    {
-        if (std::abs (delta) <= waveformWheelDeadZone)
-            return 0.0;
-        return delta > 0.0 ? delta - waveformWheelDeadZone : delta + waveformWheelDeadZone;
-    }
+double waveformWheelStep (double delta)
+{
+    if (std::abs (delta) <= waveformWheelDeadZone)
+        return 0.0;
+    return delta > 0.0 ? delta - waveformWheelDeadZone : delta + waveformWheelDeadZone;
+}
 
-    // A column far off either side of the view stays far off, without overflowing an int.
-    int truncateToWaveformColumn (double column)
-    {
-        constexpr double limit = 1.0e9;
-        return (int) juce::jlimit (-limit, limit, column);
-    }
+// A column far off either side of the view stays far off, without overflowing an int.
+int truncateToWaveformColumn (double column)
+{
+    constexpr double limit = 1.0e9;
+    return (int) juce::jlimit (-limit, limit, column);
+}
 
-    // The darker form of a colour outside the loop: each of red, green and blue scaled and
-    // truncated, alpha kept.
-    juce::Colour waveformOutsideLoopColour (juce::Colour c)
-    {
-        constexpr float factor = 0.71428573f;
-        return juce::Colour ((juce::uint8) (c.getRed() * factor), (juce::uint8) (c.getGreen() * factor),
-                             (juce::uint8) (c.getBlue() * factor), c.getAlpha());
-    }
+// The darker form of a colour outside the loop: each of red, green and blue scaled and
+// truncated, alpha kept.
+juce::Colour waveformOutsideLoopColour (juce::Colour c)
+{
+    constexpr float factor = 0.71428573f;
+    return juce::Colour ((juce::uint8) (c.getRed() * factor), (juce::uint8) (c.getGreen() * factor),
+                         (juce::uint8) (c.getBlue() * factor), c.getAlpha());
+}
 } // namespace
 
 WaveformRenderer::WaveformRenderer() = default;
@@ -215,8 +215,7 @@ void WaveformRenderer::renderWaveform()
                     mean = juce::jmax (mean, std::abs (means[x]));
                 }
 
-                const auto fillColumn = [&] (float value, juce::Colour colour)
-                {
+                const auto fillColumn = [&] (float value, juce::Colour colour) {
                     const auto y = (int) (b - b * value);
                     const auto h = juce::jmax (1, (int) ((b + b * value) - (float) y));
                     g.setColour (colour);

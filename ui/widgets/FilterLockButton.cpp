@@ -7,11 +7,11 @@ namespace korvix
 
 namespace
 {
-    std::unique_ptr<juce::Drawable> lockPicture (Icon icon)
-    {
-        const auto svg = juce::parseXML (getIconSvg (icon));
-        return svg != nullptr ? juce::Drawable::createFromSVG (*svg) : nullptr;
-    }
+std::unique_ptr<juce::Drawable> lockPicture (Icon icon)
+{
+    const auto svg = juce::parseXML (getIconSvg (icon));
+    return svg != nullptr ? juce::Drawable::createFromSVG (*svg) : nullptr;
+}
 }
 
 FilterLockButton::FilterLockButton (ParameterDelegate* delegate)

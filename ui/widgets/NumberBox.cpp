@@ -9,9 +9,9 @@ namespace korvix
 
 namespace
 {
-    constexpr double fineStepFactor = 0.05;
-    constexpr double wheelStepFactor = 0.1;
-    constexpr float numberBoxCorner = 3.0f;
+constexpr double fineStepFactor = 0.05;
+constexpr double wheelStepFactor = 0.1;
+constexpr float numberBoxCorner = 3.0f;
 }
 
 NumberBox::NumberBox (ParameterDelegate* delegate) : binding (delegate)

@@ -65,7 +65,7 @@ public:
     ParameterBinding& getBinding() noexcept { return binding; }
 
     // Set by owners.
-    bool fineByDefault = false;   // shift then gives the coarse step
+    bool fineByDefault = false; // shift then gives the coarse step
     float dragPixelsPerRange = 200.0f;
 
     void mouseDown (const juce::MouseEvent&) override;

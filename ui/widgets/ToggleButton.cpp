@@ -1,7 +1,7 @@
 #include "ui/widgets/ToggleButton.h"
 
-#include "ui/widgets/ButtonGroup.h"
 #include "ui/services/ImageTable.h"
+#include "ui/widgets/ButtonGroup.h"
 
 namespace korvix
 {

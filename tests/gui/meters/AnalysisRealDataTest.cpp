@@ -37,8 +37,7 @@ struct RealDataSession
     RealDataSession()
     {
         reference = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("hundred-hertz.wav");
-        korvix::gui::WavFixtures::write (reference, 2, realDataRate, (int) (8 * realDataRate), 24, [] (int, int i)
-                                              { return (float) (0.5 * std::sin (2.0 * M_PI * 100.0 * i / realDataRate)); });
+        korvix::gui::WavFixtures::write (reference, 2, realDataRate, (int) (8 * realDataRate), 24, [] (int, int i) { return (float) (0.5 * std::sin (2.0 * M_PI * 100.0 * i / realDataRate)); });
         transport.setSampleRate (realDataRate);
         processor.setPlayHead (&transport);
         processor.setNonRealtime (false);
@@ -83,19 +82,18 @@ struct RealDataSession
         const double start = juce::Time::getMillisecondCounterHiRes();
         double lastRequest = 0.0;
         int blocks = 0;
-        run (seconds, [&]
-             {
-                 const double audioMs = ++blocks * realDataBlock * 1000.0 / realDataRate;
-                 while (juce::Time::getMillisecondCounterHiRes() - start < audioMs)
-                     juce::Thread::sleep (1);
-                 const double now = juce::Time::getMillisecondCounterHiRes();
-                 if (now - lastRequest >= 1000.0 / 60.5)
-                 {
-                     lastRequest = now;
-                     for (auto* engine : engines())
-                         enginetest::runGraphCycle (*engine);
-                 }
-             });
+        run (seconds, [&] {
+            const double audioMs = ++blocks * realDataBlock * 1000.0 / realDataRate;
+            while (juce::Time::getMillisecondCounterHiRes() - start < audioMs)
+                juce::Thread::sleep (1);
+            const double now = juce::Time::getMillisecondCounterHiRes();
+            if (now - lastRequest >= 1000.0 / 60.5)
+            {
+                lastRequest = now;
+                for (auto* engine : engines())
+                    enginetest::runGraphCycle (*engine);
+            }
+        });
     }
 
     // Plays with one graph request to each engine per tenth of a second of audio, each on a
@@ -108,20 +106,19 @@ struct RealDataSession
         auto& fftA = engines()[0]->getFFTAnalyser();
         int fed = 0, requests = 0, transforms = fftA.getTransformCount();
         double lastRequest = juce::Time::getMillisecondCounterHiRes();
-        run (seconds, [&]
-             {
-                 if ((fed += realDataBlock) < framesPerRequest)
-                     return;
-                 fed = 0;
-                 waitFor ([&] { return fftA.getTransformCount() > transforms; });
-                 transforms = fftA.getTransformCount();
-                 while (juce::Time::getMillisecondCounterHiRes() - lastRequest < 105.0)
-                     juce::Thread::sleep (1);
-                 for (auto* engine : engines())
-                     enginetest::runGraphCycle (*engine);
-                 lastRequest = juce::Time::getMillisecondCounterHiRes();
-                 ++requests;
-             });
+        run (seconds, [&] {
+            if ((fed += realDataBlock) < framesPerRequest)
+                return;
+            fed = 0;
+            waitFor ([&] { return fftA.getTransformCount() > transforms; });
+            transforms = fftA.getTransformCount();
+            while (juce::Time::getMillisecondCounterHiRes() - lastRequest < 105.0)
+                juce::Thread::sleep (1);
+            for (auto* engine : engines())
+                enginetest::runGraphCycle (*engine);
+            lastRequest = juce::Time::getMillisecondCounterHiRes();
+            ++requests;
+        });
         return requests;
     }
 
@@ -136,8 +133,7 @@ struct RealDataSession
     // A snapshot of each stream with every spectral part present; valid until the next request.
     bool takeSnapshots (const SAnalysisGraphSnapshot*& a, const SAnalysisGraphSnapshot*& b)
     {
-        auto complete = [] (const SAnalysisGraphSnapshot* s)
-        {
+        auto complete = [] (const SAnalysisGraphSnapshot* s) {
             return s != nullptr && s->spectrumValid && s->spectralPanValid && s->spectralCorrelationValid && s->meterValid
                    && (s->spectralPanAverage.getCurve().getNumColumns() > 0 || s->spectralPanAverage.getBars().getNumColumns() > 0)
                    && (s->spectralCorrelationAverage.getCurve().getNumColumns() > 0
@@ -151,8 +147,7 @@ struct RealDataSession
     KorvidanAudioProcessor processor;
     korvix::host::HostTransport transport;
     enginetest::Tone tone { realDataRate, 1000.0, -12.0 };
-    StereoSignal signal = [this] (float* left, float* right, int frames)
-    {
+    StereoSignal signal = [this] (float* left, float* right, int frames) {
         tone.fill (left, frames);
         std::copy (left, left + frames, right);
     };
@@ -160,17 +155,22 @@ struct RealDataSession
 };
 
 // Noise at about -12 dBFS: the same on both channels, the right one inverted, or independent.
-enum class NoisePair { identical, inverted, independent };
+enum class NoisePair
+{
+    identical,
+    inverted,
+    independent
+};
 
 StereoSignal noiseSignal (NoisePair pair)
 {
     auto left = std::make_shared<juce::Random> (1), right = std::make_shared<juce::Random> (2);
-    return [=] (float* l, float* r, int frames)
-    {
+    return [=] (float* l, float* r, int frames) {
         for (int i = 0; i < frames; ++i)
         {
             l[i] = 0.5f * (left->nextFloat() - 0.5f);
-            r[i] = pair == NoisePair::identical ? l[i] : pair == NoisePair::inverted ? -l[i] : 0.5f * (right->nextFloat() - 0.5f);
+            r[i] = pair == NoisePair::identical ? l[i] : pair == NoisePair::inverted ? -l[i]
+                                                                                     : 0.5f * (right->nextFloat() - 0.5f);
         }
     };
 }
@@ -339,9 +339,11 @@ TEST (AnalysisRealData, SpectrumPageShowsEachStreamsPeakOnItsGridLineAtEveryScal
         korvix::gui::writeSnapshot (image, juce::String ("spectrum-page-real-dual-") + scale.name);
         const auto plotA = session.inRoot (graph.getAreas().plotA), plotB = session.inRoot (graph.getAreas().plotB);
         EXPECT_NEAR (columnOfHighestPixels (image, plotA, styleA.spectrumPeakLine, scale.factor),
-                     plotA.getX() + oneK * plotA.getWidth(), 2.0) << scale.name;
+                     plotA.getX() + oneK * plotA.getWidth(), 2.0)
+            << scale.name;
         EXPECT_NEAR (columnOfHighestPixels (image, plotB, styleB.spectrumPeakLine, scale.factor),
-                     plotB.getX() + hundred * plotB.getWidth(), 2.0) << scale.name;
+                     plotB.getX() + hundred * plotB.getWidth(), 2.0)
+            << scale.name;
 
         for (auto [layout, name] : { std::pair { 0.0, "single" }, { 2.0, "layered" } })
         {
@@ -546,8 +548,7 @@ TEST (AnalysisRealData, StereoImageOfAToneOnTheLeftAndOnBothChannels)
 
     for (const bool leftOnly : { true, false })
     {
-        session.signal = [&session, leftOnly] (float* left, float* right, int frames)
-        {
+        session.signal = [&session, leftOnly] (float* left, float* right, int frames) {
             session.tone.fill (left, frames);
             if (leftOnly)
                 std::fill (right, right + frames, 0.0f);
@@ -592,8 +593,7 @@ TEST (AnalysisRealData, CorrelationAndStereoImagePagesAtEveryScale)
     ASSERT_TRUE (session.loaded);
     auto common = noiseSignal (NoisePair::identical), apart = noiseSignal (NoisePair::independent);
     std::vector<float> commonLeft (realDataBlock), commonRight (realDataBlock), toneBlock (realDataBlock);
-    session.signal = [&] (float* left, float* right, int frames)
-    {
+    session.signal = [&] (float* left, float* right, int frames) {
         common (commonLeft.data(), commonRight.data(), frames);
         apart (left, right, frames);
         session.tone.fill (toneBlock.data(), frames);

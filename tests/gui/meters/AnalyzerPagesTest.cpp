@@ -181,7 +181,7 @@ TEST_F (AnalyzerPages, EachPageBindsTheSharedRowToItsOwnParameters)
         for (int d = 0; d < 3; ++d)
             EXPECT_EQ (displays[d]->isVisible(), d == p.page) << "display " << d;
         for (juce::Component* c : std::initializer_list<juce::Component*> { &a.getDecibelZoomSwitch(), &a.getDecibelZoomLowBox(),
-                                                                             &a.getDecibelZoomHighBox() })
+                                                                            &a.getDecibelZoomHighBox() })
             EXPECT_EQ (c->isVisible(), p.page == 0);
         EXPECT_EQ (a.getCorrelationModeGroup().isVisible(), p.page == 2);
         EXPECT_FALSE (a.getScrollSwitch().isVisible() || a.getScrollTimeBox().isVisible());
@@ -310,8 +310,7 @@ TEST_F (AnalyzerPages, CrossingPairsArePulledApartAtTheNextFlushAndTheDisplaysWa
     {
         SCOPED_TRACE (c.what);
         // Every pair back to its whole range, then the partner moved.
-        for (const auto& [index, value] : { std::pair { decibelZoomLow, -100.0 }, { decibelZoomHigh, 36.0 }, { filterLow, 10.0 },
-                                            { filterHigh, 22050.0 }, { frequencyZoomLow, 10.0 }, { frequencyZoomHigh, 22050.0 } })
+        for (const auto& [index, value] : { std::pair { decibelZoomLow, -100.0 }, { decibelZoomHigh, 36.0 }, { filterLow, 10.0 }, { filterHigh, 22050.0 }, { frequencyZoomLow, 10.0 }, { frequencyZoomHigh, 22050.0 } })
             change ("Analysis", index, value);
         change ("Analysis", c.partner, c.partnerValue);
         const double shownBefore = c.shown ? c.shown() : 0.0;
@@ -379,8 +378,7 @@ TEST_F (AnalyzerPages, BallisticsMenusSaveRestoreAndResetThePagesThreeValues)
     for (auto* box : { &a.getFrequencyZoomLowBox(), &a.getFrequencyZoomHighBox(), &a.getScrollTimeBox() })
         box->mouseDown (mouseEventAt (*box, juce::ModifierKeys::rightButtonModifier));
     ASSERT_TRUE (dialogs.entries.empty());
-    auto openMenu = [&] (int box)
-    {
+    auto openMenu = [&] (int box) {
         a.getBox (box).mouseDown (mouseEventAt (a.getBox (box), juce::ModifierKeys::rightButtonModifier));
         return dialogs.entries.size() - 1;
     };
@@ -427,7 +425,13 @@ TEST_F (AnalyzerPages, ThePlotTypeMenuOpensOnlyForAStillRightClickOnTheBox)
     juce::Component grandchild;
     child.addChildComponent (grandchild);
     const auto right = juce::ModifierKeys::rightButtonModifier, left = juce::ModifierKeys::leftButtonModifier;
-    const struct { const char* what; juce::Component* target; juce::ModifierKeys mods; bool moved, opens; } cases[] = {
+    const struct
+    {
+        const char* what;
+        juce::Component* target;
+        juce::ModifierKeys mods;
+        bool moved, opens;
+    } cases[] = {
         { "right on the box", &box, right, false, true },
         { "right on its child", &child, right, false, true },
         { "right on a grandchild", &grandchild, right, false, false },
@@ -477,14 +481,17 @@ TEST_F (AnalyzerPages, MenuItemsWriteInTheirOrder)
     AnalyzerRecordingDelegate recorder (root());
     juce::Component parent;
     korvix::AnalyzerController own (&recorder, &parent, &model());
-    const struct { bool plotMenu; int page, item; std::vector<std::string> calls; } cases[] = {
+    const struct
+    {
+        bool plotMenu;
+        int page, item;
+        std::vector<std::string> calls;
+    } cases[] = {
         { false, 1, 1, { "set Preferences 35", "set Preferences 36", "set Preferences 37" } },
         { false, 1, 2, { "set Analysis 19", "set Analysis 21", "set Analysis 23" } },
-        { false, 0, 3, { "factory Analysis 13", "factory Analysis 15", "factory Analysis 17", "factory Preferences 29",
-                         "factory Preferences 30", "factory Preferences 31" } },
+        { false, 0, 3, { "factory Analysis 13", "factory Analysis 15", "factory Analysis 17", "factory Preferences 29", "factory Preferences 30", "factory Preferences 31" } },
         { true, 0, 2, { "factory Preferences 38", "factory Analysis 56" } },
-        { true, 2, 3, { "factory Preferences 38", "factory Analysis 56", "factory Preferences 40", "factory Analysis 58",
-                        "factory Preferences 39", "factory Analysis 57" } },
+        { true, 2, 3, { "factory Preferences 38", "factory Analysis 56", "factory Preferences 40", "factory Analysis 58", "factory Preferences 39", "factory Analysis 57" } },
     };
     for (const auto& c : cases)
     {
@@ -526,8 +533,7 @@ TEST_F (AnalyzerPages, AFastBandDragUpwardsEndsWhereTheOverlaySaidOnBothOrientat
 
         AnalyzerRegionRecorder reported;
         overlay.addListener (&reported);
-        const auto event = [&overlay, from] (juce::Point<float> at, juce::ModifierKeys mods, bool moved)
-        {
+        const auto event = [&overlay, from] (juce::Point<float> at, juce::ModifierKeys mods, bool moved) {
             const auto now = juce::Time::getCurrentTime();
             return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods,
                                      juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &overlay, &overlay,
@@ -581,15 +587,13 @@ TEST_F (AnalyzerPages, EachPageWithRealDataAtEveryScale)
 {
     constexpr double rate = 48000.0;
     constexpr int block = 512;
-    const auto noiseAt = [] (int channel, int64_t frame)
-    {
+    const auto noiseAt = [] (int channel, int64_t frame) {
         const double x = std::sin ((double) frame * 12.9898 + channel * 78.233) * 43758.5453;
         return (float) (2.0 * (x - std::floor (x)) - 1.0);
     };
     TempFolder temp;
     const auto reference = temp.folder.getChildFile ("analyzer-reference.wav");
-    ASSERT_TRUE (WavFixtures::write (reference, 2, rate, (int) (8 * rate), 24, [&] (int channel, int i)
-    {
+    ASSERT_TRUE (WavFixtures::write (reference, 2, rate, (int) (8 * rate), 24, [&] (int channel, int i) {
         const double t = i / rate;
         return (float) (0.3 * std::sin (2.0 * M_PI * 220.0 * t) + (channel == 0 ? 0.15 * std::sin (2.0 * M_PI * 3000.0 * t) : 0.0)
                         + 0.04 * noiseAt (0, i));
@@ -604,8 +608,7 @@ TEST_F (AnalyzerPages, EachPageWithRealDataAtEveryScale)
     juce::AudioBuffer<float> buffer (2, block);
     juce::MidiBuffer midi;
     int64_t frame = 0;
-    const auto run = [&] (double seconds)
-    {
+    const auto run = [&] (double seconds) {
         auto& diskWorker = model().getDiskTaskManager().getWorkerA();
         for (int done = 0; done < (int) (seconds * rate); done += block)
         {
@@ -654,8 +657,7 @@ TEST_F (AnalyzerPages, EachPageWithRealDataAtEveryScale)
                                                         : analyzer().getCorrelationDisplay().getGraph();
         // Graph cycles until both streams' results of the page have arrived.
         auto& engines = model().getAnalyzer().getStreamEngines();
-        ASSERT_TRUE (enginetest::waitFor ([&]
-        {
+        ASSERT_TRUE (enginetest::waitFor ([&] {
             const auto* a = enginetest::runGraphCycle (*engines[0]);
             const auto* b = enginetest::runGraphCycle (*engines[1]);
             if (a == nullptr || b == nullptr || ! (a->*v.valid).load() || ! (b->*v.valid).load())

@@ -1,8 +1,8 @@
 #include "gui/meters/AnalysisDisplayFixture.h"
 
-#include "gui/RepaintSpy.h"
-#include "core/AllocationCounter.h"
 #include "analysis/graphs/GraphLabelLayout.h"
+#include "core/AllocationCounter.h"
+#include "gui/RepaintSpy.h"
 #include "ui/meters/CorrelationDisplay.h"
 #include "ui/meters/SpectralPan.h"
 
@@ -205,7 +205,7 @@ TEST (CorrelationGraph, RangeOpacityZeroLeavesTheAverageAndTheLegendsValueLine)
     image = f.paint();
     EXPECT_FALSE (bipolarAreaHas (image, rangeProbe, bluish));
     EXPECT_FALSE (bipolarAreaHas (image, legendRange, bluish));
-    EXPECT_TRUE (bipolarAreaHas (image, { plot.getX() + 200, rowOf (0.5) - 1, 1, 3 }, bluish));      // the average
+    EXPECT_TRUE (bipolarAreaHas (image, { plot.getX() + 200, rowOf (0.5) - 1, 1, 3 }, bluish));                     // the average
     EXPECT_TRUE (bipolarAreaHas (image, { legend.getX() + 2, rowOf (0.5) - 1, legend.getWidth() - 4, 3 }, bluish)); // value line
 }
 
@@ -286,7 +286,9 @@ TEST (SpectralPanGraph, LabelsReadoutsAndTheRangeAlone)
     std::vector<std::string> marks;
     for (const auto& label : labels.labels)
         marks.push_back (juce::String (label.position).toStdString() + ":" + graphLabelText (labels, label, false).toStdString()
-                         + (label.isHighlighted ? "*" : label.isMajor ? "M" : label.isMinor ? "m" : ""));
+                         + (label.isHighlighted ? "*" : label.isMajor ? "M"
+                                                    : label.isMinor   ? "m"
+                                                                      : ""));
     EXPECT_EQ (marks, (std::vector<std::string> { "0:LEFTM", "0.25:m", "0.5:0*", "0.75:m", "1:RIGHTM" }));
 
     for (auto [pan, text] : { std::pair { -0.005, "C" }, { -0.23, "L23" }, { 1.0, "R100" }, { 0.999, "R99" } })
@@ -381,8 +383,7 @@ TEST (CorrelationAndPanGraphs, RangesOnlyFromResultsAndNoAllocationPerDelivery)
     shifted->spectralCorrelationValid = false;
     shifted->spectralPanValid = false;
 
-    auto deliverAll = [&] (const SAnalysisGraphSnapshot& a, const SAnalysisGraphSnapshot& b)
-    {
+    auto deliverAll = [&] (const SAnalysisGraphSnapshot& a, const SAnalysisGraphSnapshot& b) {
         c.deliver (a, b);
         p.deliver (a, b);
     };

@@ -92,9 +92,8 @@ protected:
             clock.now += 1.0;
             root().timerCallback (1);
             if (turn < 2)
-                ASSERT_TRUE (enginetest::waitFor ([&engines]
-                                                  { return std::all_of (engines.begin(), engines.end(),
-                                                                        [] (auto* e) { return e->isGraphUpdateReady(); }); }));
+                ASSERT_TRUE (enginetest::waitFor ([&engines] { return std::all_of (engines.begin(), engines.end(),
+                                                                                   [] (auto* e) { return e->isGraphUpdateReady(); }); }));
         }
     }
 
@@ -138,7 +137,11 @@ TEST_F (LoudnessPages, MeterPositionsPerDisplayMode)
     EXPECT_FALSE (m.getScale (1, 0).isVisible());
     EXPECT_EQ (graph().getLayout(), 4);
 
-    const struct { int mode, graphLayout; bool a, b; } singles[] = { { 0, 1, true, false }, { 1, 2, false, true } };
+    const struct
+    {
+        int mode, graphLayout;
+        bool a, b;
+    } singles[] = { { 0, 1, true, false }, { 1, 2, false, true } };
     for (const auto& s : singles)
     {
         page().setStreamLayout (s.mode);
@@ -268,9 +271,18 @@ TEST_F (LoudnessPages, MenusNameTheValueAndWriteTheChosenPreset)
     EXPECT_EQ (psr.getItemText (5), "High Dynamic 15dB");
     EXPECT_EQ (psr.getItemId (5), 6);
 
-    const struct { int index; double value; const char* text; } texts[] = {
-        { 3, -14.0, "Youtube" }, { 3, -15.0, "Custom" }, { 3, -23.0, "Broadcast EU" },
-        { 7, 10.0, "Custom" }, { 7, 8.96, "Competitive 9dB" }, { 7, 9.06, "Custom" },
+    const struct
+    {
+        int index;
+        double value;
+        const char* text;
+    } texts[] = {
+        { 3, -14.0, "Youtube" },
+        { 3, -15.0, "Custom" },
+        { 3, -23.0, "Broadcast EU" },
+        { 7, 10.0, "Custom" },
+        { 7, 8.96, "Competitive 9dB" },
+        { 7, 9.06, "Custom" },
     };
     for (const auto& t : texts)
     {
@@ -333,8 +345,15 @@ TEST_F (LoudnessPages, EachPageAndViewShowsItsOwnControls)
         { "meter A", &meters().getMeter (0, 0), false, true, false },
         { "read-out A", &meters().getRowValue (0, 0), false, true, false },
     };
-    const struct { int tab, view; const char* title; int titleWidth; } pages[] = {
-        { 4, 0, "DYNAMICS", 320 }, { 5, 0, "LOUDNESS", 250 }, { 5, 1, "LOUDNESS", 250 },
+    const struct
+    {
+        int tab, view;
+        const char* title;
+        int titleWidth;
+    } pages[] = {
+        { 4, 0, "DYNAMICS", 320 },
+        { 5, 0, "LOUDNESS", 250 },
+        { 5, 1, "LOUDNESS", 250 },
     };
     for (const auto& pg : pages)
     {
@@ -345,7 +364,9 @@ TEST_F (LoudnessPages, EachPageAndViewShowsItsOwnControls)
         EXPECT_EQ (p.getTitle().getBounds(), juce::Rectangle<int> (260, 515, pg.titleWidth, 24));
         EXPECT_EQ (p.getDisplay().isDynamicsMode(), pg.tab == 4);
         for (const auto& s : table)
-            EXPECT_EQ (s.component->isVisible(), pg.tab == 4 ? s.dynamics : pg.view == 0 ? s.meters : s.history) << s.what;
+            EXPECT_EQ (s.component->isVisible(), pg.tab == 4 ? s.dynamics : pg.view == 0 ? s.meters
+                                                                                         : s.history)
+                << s.what;
     }
     // The dynamics legend strip comes and goes with the dynamics view.
     EXPECT_FALSE (graph().legendVisible);
@@ -450,15 +471,14 @@ TEST_F (LoudnessPages, AnotherHistoryResolutionKeepsWhatWasCollected)
     transport.setPlaying (true);
     processor().setPlayHead (&transport);
     showTab (1, 1.0);
-    feed.run (0.1, -20.0);     // the host's play state reaches the model with a block
+    feed.run (0.1, -20.0);    // the host's play state reaches the model with a block
     model().updateAnalysis(); // and the analysis follows it
     ASSERT_TRUE (model().getAnalyzer().isActive());
     feed.run (4.0, -20.0);
     feed.run (4.0, -30.0);
 
     // The time at which A's momentary history first falls below -25 LUFS, and that column's length.
-    const auto stepTime = [this] (double& columnLength)
-    {
+    const auto stepTime = [this] (double& columnLength) {
         const auto& history = graph().getStreamA().momentary;
         const auto range = graph().getTimeRange();
         columnLength = (range.end - range.start) / history.getNumColumns();
@@ -515,8 +535,7 @@ TEST_F (LoudnessPages, DeliveriesAllocateNothingOnceWarm)
         r.viewInterval = { 0.0, 10.0 };
     }
     auto& display = page().getDisplay();
-    const auto deliverBoth = [&] (const zanalysis::SAnalysisGraphSnapshot& a, const zanalysis::SAnalysisGraphSnapshot& b)
-    {
+    const auto deliverBoth = [&] (const zanalysis::SAnalysisGraphSnapshot& a, const zanalysis::SAnalysisGraphSnapshot& b) {
         display.setStreamData (0, a);
         display.setStreamData (1, b);
     };
@@ -535,8 +554,14 @@ TEST_F (LoudnessPages, SnapshotsOfBothPagesAtEveryScale)
 {
     change ("Loudness", 5, 1.0);
     change ("Loudness", 6, 1.0);
-    const struct { int tab, view; const char* name; } views[] = {
-        { 4, 1, "dynamics" }, { 5, 0, "loudness-meters" }, { 5, 1, "loudness-history" },
+    const struct
+    {
+        int tab, view;
+        const char* name;
+    } views[] = {
+        { 4, 1, "dynamics" },
+        { 5, 0, "loudness-meters" },
+        { 5, 1, "loudness-history" },
     };
     for (const auto& v : views)
     {
@@ -562,7 +587,7 @@ TEST_F (LoudnessPages, SnapshotsOfBothPagesAtEveryScale)
             writeSnapshot (image, juce::String ("loudness-page-") + v.name + "-" + scale.name);
             // The plot, or the "I" meter's bar, shows something other than the page's black.
             const juce::Point<float> inside = v.view == 0 && v.tab == 5 ? juce::Point<float> (287.0f + 366.0f, 455.0f)
-                                                                       : juce::Point<float> (287.0f + 700.0f, 380.0f);
+                                                                        : juce::Point<float> (287.0f + 700.0f, 380.0f);
             EXPECT_NE (probe (image, inside, scale.factor), juce::Colours::black) << v.name << " " << scale.name;
         }
     }

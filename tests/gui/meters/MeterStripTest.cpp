@@ -143,9 +143,7 @@ TEST_F (MeterStrip, EveryControlSitsWhereTheTableSaysWithItsTooltipAndParameter)
         { "meter A", &s.getMeter (0), { 52, 120, 58, 227 }, meterTip, {} },
         { "clip lamp B", &s.getClipLamp (1), { 179, 109, 58, 8 }, clipTip, {} },
         { "meter B", &s.getMeter (1), { 179, 120, 58, 227 }, meterTip, {} },
-        { "scale", &s.getGuide(), { 111, 115, 65, 235 },
-          "Click to toggle between meter scale sizes.\n0-48dB = default (best for mixing).\n0-18dB = high resolution (best for mastering).",
-          Follows { { "Global", 10 }, 1.0, [&s] { return s.getGuide().isZoomed(); } } },
+        { "scale", &s.getGuide(), { 111, 115, 65, 235 }, "Click to toggle between meter scale sizes.\n0-48dB = default (best for mixing).\n0-18dB = high resolution (best for mastering).", Follows { { "Global", 10 }, 1.0, [&s] { return s.getGuide().isZoomed(); } } },
         { "Peak", &s.getPeakLabel(), { 113, 58, 60, 25 }, {}, {} },
         { "RMS", &s.getRmsLabel(), { 113, 79, 60, 25 }, {}, {} },
         { "peak A left", &s.getPeakValue (0), { 49, 58, 32, 25 }, "Peak meter values. Click to reset", {} },
@@ -157,36 +155,26 @@ TEST_F (MeterStrip, EveryControlSitsWhereTheTableSaysWithItsTooltipAndParameter)
         { "peak B right", &s.getPeakValue (3), { 205, 58, 32, 25 }, "Peak meter values. Click to reset", {} },
         { "RMS B right", &s.getRmsValue (3), { 205, 79, 32, 25 }, "RMS meter values. Click to reset", {} },
         { "match", &s.getMatchButton(), { 19, 364, 34, 23 }, {}, {} },
-        { "Mono", &s.getMonoButton(), { 55, 364, 54, 23 }, "Output stream monitor mode.\nMono. Off = Stereo mode.",
-          Follows { { "Global", 8 }, 1.0, toggle (s.getMonoButton()) } },
-        { "L", &s.getLeftButton(), { 108, 364, 24, 23 }, "Output stream monitor mode.\nLeft channel. Off = Stereo mode.",
-          Follows { { "Global", 8 }, 2.0, toggle (s.getLeftButton()) } },
-        { "R", &s.getRightButton(), { 155, 364, 24, 23 }, "Output stream monitor mode.\nRight channel. Off = Stereo mode.",
-          Follows { { "Global", 8 }, 3.0, toggle (s.getRightButton()) } },
-        { "Sides", &s.getSidesButton(), { 178, 364, 54, 23 }, "Output stream monitor mode.\nSides (M/S). Off = Stereo mode.",
-          Follows { { "Global", 8 }, 4.0, toggle (s.getSidesButton()) } },
+        { "Mono", &s.getMonoButton(), { 55, 364, 54, 23 }, "Output stream monitor mode.\nMono. Off = Stereo mode.", Follows { { "Global", 8 }, 1.0, toggle (s.getMonoButton()) } },
+        { "L", &s.getLeftButton(), { 108, 364, 24, 23 }, "Output stream monitor mode.\nLeft channel. Off = Stereo mode.", Follows { { "Global", 8 }, 2.0, toggle (s.getLeftButton()) } },
+        { "R", &s.getRightButton(), { 155, 364, 24, 23 }, "Output stream monitor mode.\nRight channel. Off = Stereo mode.", Follows { { "Global", 8 }, 3.0, toggle (s.getRightButton()) } },
+        { "Sides", &s.getSidesButton(), { 178, 364, 54, 23 }, "Output stream monitor mode.\nSides (M/S). Off = Stereo mode.", Follows { { "Global", 8 }, 4.0, toggle (s.getSidesButton()) } },
         { "match all", &s.getMatchAllButton(), { 234, 364, 34, 23 }, {}, {} },
-        { "match click area", &s.getMatchClickArea(), { 19, 364, 34, 23 },
-          "Click to match the loudness of the reference track to the A stream. When volumes are similar it enables "
-          "better evaluation between the reference and the DAW mix. To select a different Match Mode, Right-Click "
-          "(Control+Click) to open the Match Menu and select a new mode.", {} },
-        { "match-all click area", &s.getMatchAllClickArea(), { 234, 364, 34, 23 },
-          "Click to match the loudness of ALL the reference tracks to the A stream. Approximate loudness compensation is "
-          "also applied to All other reference tracks. When volumes are similar it enables better evaluation between "
-          "the reference and the DAW mix. To select a different Match Mode, Right-Click (Control+Click) to open the "
-          "Match Menu and select a new mode.", {} },
-        { "S", &s.getSoloInPlaceButton(), { 131, 364, 25, 23 }, "Enables Solo In Place monitor mode",
-          Follows { { "Global", 9 }, 1.0, toggle (s.getSoloInPlaceButton()) } },
-        { "fader A", &s.getFader (0), { 30, 120, 15, 195 }, faderATip,
-          Follows { { "Global", 1 }, 18.0, [&s] { return s.getFader (0).getPlainValue() == 18.0; } } },
-        { "gain box A", &s.getGainBox (0), { 23, 312, 27, 45 }, faderATip,
-          Follows { { "Global", 1 }, 18.0, [&s] { return s.getGainBox (0).getPlainValue() == 18.0; } } },
-        { "fader B", &s.getFader (1), { 245, 120, 15, 195 }, faderBTip,
-          Follows { { "Global", 2 }, 18.0, [&s] { return s.getFader (1).getPlainValue() == 18.0; } } },
-        { "gain box B", &s.getGainBox (1), { 238, 312, 27, 45 }, faderBTip,
-          Follows { { "Global", 2 }, 18.0, [&s] { return s.getGainBox (1).getPlainValue() == 18.0; } } },
-        { "A/B switch", &s.getABSwitch(), { 50, 405, 186, 186 }, "Toggle to select A stream (DAW)\n or B stream (reference track)",
-          Follows { { "Global", 0 }, 1.0, toggle (s.getABSwitch()) } },
+        { "match click area", &s.getMatchClickArea(), { 19, 364, 34, 23 }, "Click to match the loudness of the reference track to the A stream. When volumes are similar it enables "
+                                                                           "better evaluation between the reference and the DAW mix. To select a different Match Mode, Right-Click "
+                                                                           "(Control+Click) to open the Match Menu and select a new mode.",
+          {} },
+        { "match-all click area", &s.getMatchAllClickArea(), { 234, 364, 34, 23 }, "Click to match the loudness of ALL the reference tracks to the A stream. Approximate loudness compensation is "
+                                                                                   "also applied to All other reference tracks. When volumes are similar it enables better evaluation between "
+                                                                                   "the reference and the DAW mix. To select a different Match Mode, Right-Click (Control+Click) to open the "
+                                                                                   "Match Menu and select a new mode.",
+          {} },
+        { "S", &s.getSoloInPlaceButton(), { 131, 364, 25, 23 }, "Enables Solo In Place monitor mode", Follows { { "Global", 9 }, 1.0, toggle (s.getSoloInPlaceButton()) } },
+        { "fader A", &s.getFader (0), { 30, 120, 15, 195 }, faderATip, Follows { { "Global", 1 }, 18.0, [&s] { return s.getFader (0).getPlainValue() == 18.0; } } },
+        { "gain box A", &s.getGainBox (0), { 23, 312, 27, 45 }, faderATip, Follows { { "Global", 1 }, 18.0, [&s] { return s.getGainBox (0).getPlainValue() == 18.0; } } },
+        { "fader B", &s.getFader (1), { 245, 120, 15, 195 }, faderBTip, Follows { { "Global", 2 }, 18.0, [&s] { return s.getFader (1).getPlainValue() == 18.0; } } },
+        { "gain box B", &s.getGainBox (1), { 238, 312, 27, 45 }, faderBTip, Follows { { "Global", 2 }, 18.0, [&s] { return s.getGainBox (1).getPlainValue() == 18.0; } } },
+        { "A/B switch", &s.getABSwitch(), { 50, 405, 186, 186 }, "Toggle to select A stream (DAW)\n or B stream (reference track)", Follows { { "Global", 0 }, 1.0, toggle (s.getABSwitch()) } },
     };
 
     int lastIndex = -1;
@@ -423,9 +411,10 @@ TEST_F (MeterStrip, AMatchStartsTheStoredModeAndTheIconBlinksUntilTheMeasurement
     const Trigger triggers[] = {
         { "a click on the match button", [&] { stripClick (s.getMatchClickArea()); }, &s.getMatchButton(), 12 },
         { "the host switching \"Loudness Match\" on", [&] {
-              processor().getTreeState().getParameter ("Loudness Match")->setValueNotifyingHost (1.0f);
-              flush();
-          }, &s.getMatchButton(), 12 },
+             processor().getTreeState().getParameter ("Loudness Match")->setValueNotifyingHost (1.0f);
+             flush();
+         },
+          &s.getMatchButton(), 12 },
         { "a click on the match-all button", [&] { stripClick (s.getMatchAllClickArea()); }, &s.getMatchAllButton(), 13 },
     };
     for (const auto& t : triggers)

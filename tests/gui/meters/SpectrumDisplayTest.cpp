@@ -59,8 +59,14 @@ std::unique_ptr<SAnalysisGraphSnapshot> spectrumSnapshot (const std::function<vo
     return s;
 }
 
-auto curveAt (double level) { return [level] (SSpectrumResults& r) { fillSpectrumCurve (r, 880, [level] (double) { return level; }); }; }
-auto bandsAt (double level) { return [level] (SSpectrumResults& r) { fillSpectrumBands (r, level); }; }
+auto curveAt (double level)
+{
+    return [level] (SSpectrumResults& r) { fillSpectrumCurve (r, 880, [level] (double) { return level; }); };
+}
+auto bandsAt (double level)
+{
+    return [level] (SSpectrumResults& r) { fillSpectrumBands (r, level); };
+}
 
 const auto filterModeAddress = AnalysisDisplayFixture<korvix::SpectrumDisplay>::filterModeAddress;
 const auto filterLowAddress = AnalysisDisplayFixture<korvix::SpectrumDisplay>::filterLowAddress;
@@ -385,9 +391,12 @@ TEST (SpectrumDisplay, OverlayGesturesWriteTheFilter)
     EXPECT_EQ (writes[0].value, 1.0);
 
     // The edge that moves away from the other is written first.
-    struct Case { float currentLow, currentHigh, low, high; korvix::ParameterAddress first; };
-    const Case cases[] = { { 10, 60, 4000, 8000, filterHighAddress }, { 4000, 8000, 10, 60, filterLowAddress },
-                           { 100, 1000, 200, 2000, filterLowAddress }, { 100, 1000, 1000, 1500, filterHighAddress } };
+    struct Case
+    {
+        float currentLow, currentHigh, low, high;
+        korvix::ParameterAddress first;
+    };
+    const Case cases[] = { { 10, 60, 4000, 8000, filterHighAddress }, { 4000, 8000, 10, 60, filterLowAddress }, { 100, 1000, 200, 2000, filterLowAddress }, { 100, 1000, 1000, 1500, filterHighAddress } };
     for (const auto& c : cases)
     {
         f.delegate.setValue (filterLowAddress, c.currentLow, nullptr);
@@ -404,16 +413,21 @@ TEST (SpectrumDisplay, OverlayGesturesWriteTheFilter)
 
 TEST (IsolationBandSettings, FlagsFollowTheSwitchAndMode)
 {
-    struct Case { bool on; int mode; bool low, inside, high; };
-    const Case cases[] = { { false, 0, true, true, true }, { true, 0, true, false, false }, { true, 1, false, true, false },
-                           { true, 2, false, false, true } };
+    struct Case
+    {
+        bool on;
+        int mode;
+        bool low, inside, high;
+    };
+    const Case cases[] = { { false, 0, true, true, true }, { true, 0, true, false, false }, { true, 1, false, true, false }, { true, 2, false, false, true } };
     for (const auto& c : cases)
     {
         korvix::IsolationBandSettings s;
         s.setMode (c.mode);
         s.setFilterOn (c.on);
         EXPECT_EQ (std::vector<bool> ({ s.isLowBandOn(), s.isInsideBandOn(), s.isHighBandOn() }),
-                   std::vector<bool> ({ c.low, c.inside, c.high })) << c.on << " " << c.mode;
+                   std::vector<bool> ({ c.low, c.inside, c.high }))
+            << c.on << " " << c.mode;
     }
     korvix::IsolationBandSettings s;
     s.setLow (100.0f);

@@ -99,7 +99,12 @@ TEST_F (LoadFilesIntoTracks, CancelChangesNothingAndOneFileNeverAsks)
 
 TEST_F (LoadFilesIntoTracks, EachFailedFileGetsItsBoxAndTheNextFileTakesItsTrack)
 {
-    struct Case { juce::File fixture; const char* name; const char* reason; };
+    struct Case
+    {
+        juce::File fixture;
+        const char* name;
+        const char* reason;
+    };
     const Case cases[] = {
         { wavs.corrupt, "corrupt.wav", "The file is unreadable. It may be corrupt." },
         { wavs.threeChannels, "three.wav", "Channel layout not supported. Only mono and stereo files are supported." },

@@ -179,7 +179,11 @@ TEST (FileDrop, ReleaseReportsTheShiftKeyToListenersLastAddedFirst)
         int id;
         std::vector<bool> shifts;
         Ordered (std::vector<int>& o, int i) : order (o), id (i) {}
-        void rowClicked (korvix::FileDrop&, bool shift) override { order.push_back (id); shifts.push_back (shift); }
+        void rowClicked (korvix::FileDrop&, bool shift) override
+        {
+            order.push_back (id);
+            shifts.push_back (shift);
+        }
     } first (order, 1), second (order, 2);
     row.addListener (&first);
     row.addListener (&second);
@@ -274,7 +278,11 @@ TEST (FileDrop, StylesColoursAndTheSystemFontPath)
         int rows = 0;
         for (int y = 0; y < im.getHeight(); ++y)
             for (int x = 0; x < im.getWidth(); ++x)
-                if (im.getPixelAt (x, y).getAlpha() > 100) { ++rows; break; }
+                if (im.getPixelAt (x, y).getAlpha() > 100)
+                {
+                    ++rows;
+                    break;
+                }
         return rows;
     };
     EXPECT_LT (litRows (italic), litRows (regular));

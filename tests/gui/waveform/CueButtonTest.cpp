@@ -20,7 +20,11 @@ struct RecordingCueListener : CueButton::Listener
     std::vector<std::string> calls;
     std::vector<juce::int64> drops;
     void cueButtonClicked (CueButton* b) override { calls.push_back (b->isActive() ? "clicked on" : "clicked off"); }
-    void cueButtonDropped (CueButton*, juce::int64 p) override { calls.push_back ("dropped"); drops.push_back (p); }
+    void cueButtonDropped (CueButton*, juce::int64 p) override
+    {
+        calls.push_back ("dropped");
+        drops.push_back (p);
+    }
     void cueButtonDeleteRequested (CueButton*) override { calls.push_back ("delete"); }
 };
 

@@ -465,9 +465,13 @@ TEST_F (CueLayers, StripHitsCuesFromTheFirstOnTheirPressPosition)
         juce::Point<int> at;
         int cue; // -1: a seek
     } cases[] = {
-        { { 0, 5 }, 0 }, { { 8, 15 }, 0 }, { { 9, 5 }, -1 }, { { 0, 16 }, -1 },
-        { { 305, 5 }, 1 },  // inside both discs of cues 2 and 3: the earlier
-        { { 318, 5 }, 2 },  { { 500, 5 }, 4 }, // the unmarked fifth cue while set
+        { { 0, 5 }, 0 },
+        { { 8, 15 }, 0 },
+        { { 9, 5 }, -1 },
+        { { 0, 16 }, -1 },
+        { { 305, 5 }, 1 }, // inside both discs of cues 2 and 3: the earlier
+        { { 318, 5 }, 2 },
+        { { 500, 5 }, 4 },  // the unmarked fifth cue while set
         { { 700, 5 }, -1 }, // an unset cue
         { { 600, 5 }, -1 },
     };
@@ -513,10 +517,10 @@ TEST_F (CueLayers, StripDrawsDiscsAndStemsAtTheCueColumns)
     set ({ "Track0", CP::cue1Active + 4 }, 1.0);
     const auto image = layerImage (strip);
     const juce::Colour cue (WaveformRenderer::waveColour);
-    EXPECT_EQ (image.getPixelAt (300, 60), cue);  // stem
+    EXPECT_EQ (image.getPixelAt (300, 60), cue); // stem
     EXPECT_EQ (image.getPixelAt (301, 89), cue);
     EXPECT_EQ (image.getPixelAt (303, 60).getAlpha(), 0);
-    EXPECT_EQ (image.getPixelAt (295, 8), cue);   // disc
+    EXPECT_EQ (image.getPixelAt (295, 8), cue);           // disc
     EXPECT_EQ (image.getPixelAt (600, 60).getAlpha(), 0); // the fifth cue has no mark
 }
 

@@ -124,7 +124,11 @@ protected:
 
 TEST_F (FilterPane, ModeDecidesWhichEdgeBoxIsEditable)
 {
-    const struct { int mode; bool lowUsed, highUsed; } modes[] = { { 0, true, false }, { 1, true, true }, { 2, false, true } };
+    const struct
+    {
+        int mode;
+        bool lowUsed, highUsed;
+    } modes[] = { { 0, true, false }, { 1, true, true }, { 2, false, true } };
     for (const auto& m : modes)
     {
         SCOPED_TRACE (m.mode);
@@ -257,7 +261,11 @@ TEST_F (FilterPane, RestoringABandAboveTheFilterEndsAtItsEdgesWhileCrossingsAreC
 
 TEST_F (FilterPane, ZoomLockShowsOnAnalysisTabsAndFollowsTheEdges)
 {
-    const struct { int tab; bool lock; } tabs[] = { { 0, false }, { 1, true }, { 3, true }, { 4, false } };
+    const struct
+    {
+        int tab;
+        bool lock;
+    } tabs[] = { { 0, false }, { 1, true }, { 3, true }, { 4, false } };
     for (const auto& t : tabs)
     {
         SCOPED_TRACE (t.tab);

@@ -5,8 +5,8 @@
 #include "gui/GuiHarness.h"
 
 #include "core/Korvidan.h"
-#include "ui/waveform/PdcController.h"
 #include "ui/WorkspaceController.h"
+#include "ui/waveform/PdcController.h"
 
 using namespace korvix::gui;
 
@@ -155,7 +155,7 @@ TEST_F (PdcPanel, ATypedValueIsStoredOnReturnOnly)
         { "1234567", 100000.0 }, // the seventh digit refused, 123456 clamps to the maximum
         { "100000", 100000.0 },
         { "", 0.0 },
-        { "12a3", 123.0 },       // digits only
+        { "12a3", 123.0 }, // digits only
     };
     for (const auto& c : cases)
     {

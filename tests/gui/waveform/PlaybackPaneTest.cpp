@@ -11,8 +11,8 @@
 #include "tracks/SampleManager.h"
 #include "tracks/SampleSlot.h"
 #include "tracks/SampleSlotTable.h"
-#include "ui/waveform/PlaylistController.h"
 #include "ui/WorkspaceController.h"
+#include "ui/waveform/PlaylistController.h"
 
 #include <cmath>
 
@@ -136,12 +136,12 @@ TEST_F (PlaybackPane, ControlsSitWhereTheLayoutPutsThem)
         int edges;
     } controls[] = {
         { &p.getModeCaption(), { 190, 515, 390, 24 }, "PLAYBACK MODE", {}, 0 },
-        { &p.getOverview(), { 0, 97, 912, 90 }, {},
-          "Displays Cue points and highlights zoomed area. Drag to scroll left/right or use the horizontal scroll wheel on "
-          "the mouse.", 0 },
-        { &p.getDetailView(), { 0, 206, 912, 270 }, {},
-          "Drag and drop to load audio files, zoom into the waveform using the scroll wheel, drag and drop cue points, set "
-          "loop region. Scroll left/right using the scroll bar or horizontal mouse scroll.", 0 },
+        { &p.getOverview(), { 0, 97, 912, 90 }, {}, "Displays Cue points and highlights zoomed area. Drag to scroll left/right or use the horizontal scroll wheel on "
+                                                    "the mouse.",
+          0 },
+        { &p.getDetailView(), { 0, 206, 912, 270 }, {}, "Drag and drop to load audio files, zoom into the waveform using the scroll wheel, drag and drop cue points, set "
+                                                        "loop region. Scroll left/right using the scroll bar or horizontal mouse scroll.",
+          0 },
         { &p.getSeparator(), { 0, 193, 912, 1 }, {}, {}, 0 },
         { &p.getSyncArea(), { 327, 501, 250, 105 }, {}, {}, 0 },
         { &p.getPdcButton(), { 248, 576, 60, 24 }, "PDC", "Click to open Plugin Delay Compensation (PDC) controller.", 0 },
@@ -156,9 +156,9 @@ TEST_F (PlaybackPane, ControlsSitWhereTheLayoutPutsThem)
         { &p.getCueButton (2), { 445, 547, 61, 24 }, "3", cueHelp, 3 },
         { &p.getCueButton (3), { 505, 547, 61, 24 }, "4", cueHelp, 3 },
         { &p.getCueButton (4), {}, {}, cueHelp, 0 },
-        { &p.getLoopButton(), { 248, 575, 61, 24 }, "Loop",
-          "Click to toggle loop on/off. Drag the loop marker to edit the length. To delete - right click on the marker. To "
-          "reset to full track length - right click on waveform and select 'Reset Loop Region'.", 0 },
+        { &p.getLoopButton(), { 248, 575, 61, 24 }, "Loop", "Click to toggle loop on/off. Drag the loop marker to edit the length. To delete - right click on the marker. To "
+                                                            "reset to full track length - right click on waveform and select 'Reset Loop Region'.",
+          0 },
         { &p.getDoubleButton(), { 508, 575, 58, 24 }, "2x", "Resize the loop by doubling the current length.", 1 },
         { &p.getHalveButton(), { 450, 575, 58, 24 }, "1/2", "Resize the loop by halving the current length.", 2 },
         { &p.getForwardButton(), { 383, 575, 58, 24 }, ">", loopHelp.replace ("%s", "forwards"), 1 },

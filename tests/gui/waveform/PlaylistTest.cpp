@@ -116,7 +116,8 @@ TEST_F (Playlist, TheSelectedTrackAloneIsHighlighted)
     {
         EXPECT_EQ (row (i).isHighlighted(), i == 15) << i;
         EXPECT_EQ (playlist().getMenuButton (i).findColour (juce::ComboBox::buttonColourId).getARGB(),
-                   i == 15 ? 0xFF000000u : 0xFF95613Au) << i;
+                   i == 15 ? 0xFF000000u : 0xFF95613Au)
+            << i;
     }
 
     setParameter (globalSection, 4, 0.0);
@@ -138,9 +139,8 @@ TEST_F (Playlist, ClicksSelectAndSwitchStreamsShiftKeepsTheStream)
         bool shift;
         double selected, ab;
     } steps[] = {
-        { 2, false, 2, 1 }, { 2, false, 2, 0 }, { 2, true, 2, 1 }, { 2, true, 2, 0 },
-        { 5, false, 5, 1 },                     // another row: selected, and B
-        { 7, true, 7, 1 },                      // shift: selected, the stream stays B
+        { 2, false, 2, 1 }, { 2, false, 2, 0 }, { 2, true, 2, 1 }, { 2, true, 2, 0 }, { 5, false, 5, 1 }, // another row: selected, and B
+        { 7, true, 7, 1 },                                                                                // shift: selected, the stream stays B
     };
     for (const auto& s : steps)
     {
@@ -307,9 +307,14 @@ TEST_F (Playlist, MenuButtonsSitAtTheRowsEndsWithTheirCommands)
         bool operator== (const Entry&) const = default;
     };
     const std::vector<Entry> expected {
-        { "Load Audio File...", 1, false }, { "Show In Explorer...", 2, false }, { "", 0, true },
-        { "Remove Audio File", 3, false },  { "", 0, true },                      { "Clear Track Settings", 4, false },
-        { "", 0, true },                    { "Organise Tracks", 5, false },
+        { "Load Audio File...", 1, false },
+        { "Show In Explorer...", 2, false },
+        { "", 0, true },
+        { "Remove Audio File", 3, false },
+        { "", 0, true },
+        { "Clear Track Settings", 4, false },
+        { "", 0, true },
+        { "Organise Tracks", 5, false },
     };
 
     for (int i = 0; i < 16; ++i)
@@ -338,8 +343,7 @@ TEST_F (Playlist, MenuButtonsSitAtTheRowsEndsWithTheirCommands)
 TEST_F (Playlist, AnEmptyRowsMenuOffersOnlyWhatItCanDo)
 {
     const auto file = copyOf (wavs.stereo, "shown.wav");
-    auto enabledItems = [&] (int track)
-    {
+    auto enabledItems = [&] (int track) {
         std::vector<int> ids;
         for (juce::PopupMenu::MenuItemIterator it (*playlist().getMenuButton (track).getRootMenu()); it.next();)
             if (! it.getItem().isSeparator && it.getItem().isEnabled)

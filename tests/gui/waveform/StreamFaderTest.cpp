@@ -104,10 +104,10 @@ TEST_F (StreamFader, AClickOffTheKnobJumpsThereAndOnTheKnobChangesNothing)
         { 7, 6, 18.0 },
         { 7, 0, 18.0 },
         { 7, 189, -18.0 },
-        { 7, 300, -18.0 },                        // beyond the travel
-        { 6, 103, 18.0 - 36.0 * 97.0 / 183.0 },   // just below the box
-        { 12, 97, 18.0 - 36.0 * 91.0 / 183.0 },   // right of the box
-        { 0, 91, 0.0 },                           // on the knob
+        { 7, 300, -18.0 },                      // beyond the travel
+        { 6, 103, 18.0 - 36.0 * 97.0 / 183.0 }, // just below the box
+        { 12, 97, 18.0 - 36.0 * 91.0 / 183.0 }, // right of the box
+        { 0, 91, 0.0 },                         // on the knob
         { 11, 102, 0.0 },
         { 6, 97, 0.0 },
     };
@@ -134,22 +134,26 @@ TEST_F (StreamFader, DragWheelAndTheirFineModifier)
         double change;
     } cases[] = {
         { "drag up 61 px", [this] {
-              fader.mouseDown (faderMouse (fader, { 6, 97 }));
-              fader.mouseDrag (faderMouse (fader, { 6, 67 }));
-              fader.mouseDrag (faderMouse (fader, { 6, 36 }));
-          }, 12.0 },
+             fader.mouseDown (faderMouse (fader, { 6, 97 }));
+             fader.mouseDrag (faderMouse (fader, { 6, 67 }));
+             fader.mouseDrag (faderMouse (fader, { 6, 36 }));
+         },
+          12.0 },
         { "shift-drag up 61 px", [this] {
-              fader.mouseDown (faderMouse (fader, { 6, 97 }));
-              fader.mouseDrag (faderMouse (fader, { 6, 36 }, juce::ModifierKeys::shiftModifier));
-          }, 0.6 },
+             fader.mouseDown (faderMouse (fader, { 6, 97 }));
+             fader.mouseDrag (faderMouse (fader, { 6, 36 }, juce::ModifierKeys::shiftModifier));
+         },
+          0.6 },
         { "drag down 61 px", [this] {
-              fader.mouseDown (faderMouse (fader, { 6, 97 }));
-              fader.mouseDrag (faderMouse (fader, { 6, 158 }));
-          }, -12.0 },
+             fader.mouseDown (faderMouse (fader, { 6, 97 }));
+             fader.mouseDrag (faderMouse (fader, { 6, 158 }));
+         },
+          -12.0 },
         { "wheel 0.25", [this] { fader.mouseWheelMove (faderMouse (fader, { 6, 40 }), wheelOf (0.25f)); }, 0.9 },
         { "shift-wheel 0.25", [this] {
-              fader.mouseWheelMove (faderMouse (fader, { 6, 40 }, juce::ModifierKeys::shiftModifier), wheelOf (0.25f));
-          }, 0.045 },
+             fader.mouseWheelMove (faderMouse (fader, { 6, 40 }, juce::ModifierKeys::shiftModifier), wheelOf (0.25f));
+         },
+          0.045 },
         { "reversed wheel 0.25", [this] { fader.mouseWheelMove (faderMouse (fader, { 6, 40 }), wheelOf (0.25f, true)); }, -0.9 },
     };
     for (const auto& c : cases)
@@ -177,9 +181,9 @@ TEST_F (StreamFader, DoubleClickAndAControlReleaseResetToZeroDecibels)
     } cases[] = {
         { "double-click", [this] { fader.mouseDoubleClick (faderMouse (fader, { 6, 40 }, {}, 2)); } },
         { "ctrl-click", [this] {
-              fader.mouseDown (faderMouse (fader, { 6, 40 }, juce::ModifierKeys::ctrlModifier));
-              fader.mouseUp (faderMouse (fader, { 6, 40 }, juce::ModifierKeys::ctrlModifier));
-          } },
+             fader.mouseDown (faderMouse (fader, { 6, 40 }, juce::ModifierKeys::ctrlModifier));
+             fader.mouseUp (faderMouse (fader, { 6, 40 }, juce::ModifierKeys::ctrlModifier));
+         } },
     };
     for (const auto& c : cases)
     {

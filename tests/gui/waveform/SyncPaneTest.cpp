@@ -6,8 +6,8 @@
 #include "gui/GuiHarness.h"
 
 #include "core/Korvidan.h"
-#include "ui/waveform/SyncController.h"
 #include "ui/WorkspaceController.h"
+#include "ui/waveform/SyncController.h"
 
 #include <atomic>
 #include <memory>
@@ -114,9 +114,9 @@ TEST_F (SyncPane, ShowsTheOffsetAsHoursMinutesSecondsAndMilliseconds)
         std::vector<float> shown;
     } cases[] = {
         { 48000.0, 48000.0 * 3723.5, { 1, 2, 3, 500 } },
-        { 44100.0, 44100.0 * 5 + 44082, { 0, 0, 5, 999 } },     // 5.99959 s: 1000 ms shows 999
-        { 48000.0, 48000.0 * 3600 * 75, { 59, 0, 0, 0 } },      // the hours box stops at 59
-        { 48000.0, 1.0e300, { 59, -1, -1, -1 } },               // a document's nonsense, saturated
+        { 44100.0, 44100.0 * 5 + 44082, { 0, 0, 5, 999 } }, // 5.99959 s: 1000 ms shows 999
+        { 48000.0, 48000.0 * 3600 * 75, { 59, 0, 0, 0 } },  // the hours box stops at 59
+        { 48000.0, 1.0e300, { 59, -1, -1, -1 } },           // a document's nonsense, saturated
         { 48000.0, -48000.0, { 0, 0, 0, 0 } },
     };
     for (const auto& c : cases)

@@ -133,7 +133,7 @@ TEST_F (WaveformViews, SamplesAndColumnsConvertInBothViews)
         bool overviewView;
         float zoom, start;
         juce::int64 sample;
-        int column;          // sampleToColumn (sample)
+        int column; // sampleToColumn (sample)
         int clickedColumn;
         juce::int64 clicked; // columnToSample (clickedColumn)
         juce::int64 loopSample;
@@ -509,8 +509,7 @@ TEST (WaveformSheet, BothViewsAtTheFourScales)
 {
     TempFolder temp;
     const WavFixtures wavs (temp.folder);
-    const auto file = writeWaveformWav (temp.folder, "music.wav", 2, 48000.0, 480000, [] (int c, int f)
-    {
+    const auto file = writeWaveformWav (temp.folder, "music.wav", 2, 48000.0, 480000, [] (int c, int f) {
         const auto t = f / 48000.0;
         const auto envelope = 0.2 + 0.7 * std::abs (std::sin (t * 1.3)) * (c == 0 ? 1.0 : 0.8);
         return (float) (envelope * std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * t));

@@ -110,7 +110,11 @@ TEST_F (ClickedGroup, ARightClickSelectsWritesThenAsksForTheMenu)
 
 TEST_F (ClickedGroup, ParameterValuesSelectTheNearestMember)
 {
-    struct Case { double value; int member; };
+    struct Case
+    {
+        double value;
+        int member;
+    };
     for (const auto c : { Case { 1.7, 1 }, Case { 2.0, 2 }, Case { 9.0, 2 }, Case { -3.0, 0 }, Case { 1.0, 1 } })
     {
         SCOPED_TRACE (c.value);
@@ -135,8 +139,7 @@ TEST (KorvidanButtonGroup, LaysMembersOutByMode)
         { 0, 3, 1, 0, 57, 20, { { 0, 0, 19, 20 }, { 18, 0, 19, 20 }, { 36, 0, 19, 20 } } },
         { 1, 3, 1, 0, 40, 60, { { 0, 0, 40, 20 }, { 0, 19, 40, 20 }, { 0, 38, 40, 20 } } },
         { 4, 3, 1, 0, 102, 60, { { 0, 0, 51, 30 }, { 50, 0, 51, 30 }, { 0, 29, 101, 30 } } },
-        { 2, 6, 2, 3, 90, 40, { { 0, 0, 30, 20 }, { 29, 0, 30, 20 }, { 58, 0, 30, 20 },
-                                { 0, 19, 30, 20 }, { 29, 19, 30, 20 }, { 58, 19, 30, 20 } } },
+        { 2, 6, 2, 3, 90, 40, { { 0, 0, 30, 20 }, { 29, 0, 30, 20 }, { 58, 0, 30, 20 }, { 0, 19, 30, 20 }, { 29, 19, 30, 20 }, { 58, 19, 30, 20 } } },
         // Members beyond the cells keep their bounds.
         { 2, 3, 1, 2, 60, 20, { { 0, 0, 30, 20 }, { 29, 0, 30, 20 }, untouched } },
         // No cell size without a row or a column; an unknown mode places nothing.

@@ -7,8 +7,8 @@
 namespace combo_box_test
 {
 
-using korvix::gui::RecordingEditorDelegate;
 using korvix::gui::pump;
+using korvix::gui::RecordingEditorDelegate;
 
 const korvix::ParameterAddress modeAddress { "Analysis", 0 };
 const korvix::ParameterAddress otherAddress { "Analysis", 1 };
@@ -67,7 +67,11 @@ TEST_F (BoundComboBox, ValuesWithoutAnItemSelectNothingAndWriteNothing)
     box.setParameter (modeAddress);
     pump();
 
-    struct Case { double value; int id; };
+    struct Case
+    {
+        double value;
+        int id;
+    };
     for (const auto c : { Case { 3.0, 4 }, Case { 7.0, 0 }, Case { -2.0, 0 }, Case { std::nan (""), 0 } })
     {
         SCOPED_TRACE (c.value);

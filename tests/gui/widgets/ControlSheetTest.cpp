@@ -1,11 +1,11 @@
 #include "gui/GuiHarness.h"
 
+#include "ui/Pane.h"
+#include "ui/services/Icons.h"
 #include "ui/widgets/ButtonGroup.h"
 #include "ui/widgets/ComboBox.h"
 #include "ui/widgets/FilterLockButton.h"
-#include "ui/services/Icons.h"
 #include "ui/widgets/NumberBox.h"
-#include "ui/Pane.h"
 #include "ui/widgets/SVGButton.h"
 #include "ui/widgets/TabButton.h"
 #include "ui/widgets/ToggleButton.h"

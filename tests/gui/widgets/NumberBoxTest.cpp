@@ -85,8 +85,7 @@ TEST_F (BoundNumberBox, DragAndWheelStepsAndTheirLimits)
         std::function<void()> gesture;
         double expected;
     };
-    const auto wheel = [this] (float delta, bool reversed, juce::ModifierKeys mods)
-    {
+    const auto wheel = [this] (float delta, bool reversed, juce::ModifierKeys mods) {
         return [=] { box.mouseWheelMove (numberBoxMouse (box, 5, mods.withoutMouseButtons()), { 0.0f, delta, reversed, false, false }); };
     };
     const Case cases[] = {
@@ -187,16 +186,14 @@ TEST (KorvidanNumberBox, DrawsDisabledAtMaximumAndLongTexts)
     delegate.define (gainAddress, gainSpec());
     const juce::Colour grey (0xFF808080), textColour (korvix::Palette::text);
 
-    const auto makeBox = [&] (double value, int width, int height)
-    {
+    const auto makeBox = [&] (double value, int width, int height) {
         auto box = std::make_unique<korvix::NumberBox> (&delegate);
         box->setBounds (0, 0, width, height);
         box->setParameter (gainAddress);
         box->parameterChanged (gainAddress, value);
         return box;
     };
-    const auto lit = [] (const juce::Image& image, juce::Colour colour, int fromRow, int toRow)
-    {
+    const auto lit = [] (const juce::Image& image, juce::Colour colour, int fromRow, int toRow) {
         return korvix::gui::areaContains (image, juce::Rectangle<int> (0, fromRow, image.getWidth(), toRow - fromRow).toFloat(),
                                           colour, 1.0f, 24);
     };

@@ -1,8 +1,8 @@
 #include "gui/GuiHarness.h"
 
-#include "ui/widgets/FilterLockButton.h"
-#include "ui/services/LookAndFeels.h"
 #include "ui/Pane.h"
+#include "ui/services/LookAndFeels.h"
+#include "ui/widgets/FilterLockButton.h"
 #include "ui/widgets/SVGButton.h"
 #include "ui/widgets/TabButton.h"
 

@@ -2,8 +2,8 @@
 
 #include "ui/Credits.h"
 #include "ui/services/Fonts.h"
-#include "ui/widgets/Label.h"
 #include "ui/services/LookAndFeels.h"
+#include "ui/widgets/Label.h"
 #include "ui/widgets/TextButton.h"
 
 #include <cmath>
@@ -68,7 +68,7 @@ struct WidgetSheet : juce::Component
         latinLabel.setBounds (10, 120, 200, 20);
 
         for (auto* c : std::initializer_list<juce::Component*> { &held, &released, &connected, &withImage, &trackMenu, &plainCombo,
-                                                                &imageCombo, &presetCombo, &greekLabel, &greekCut, &latinLabel })
+                                                                 &imageCombo, &presetCombo, &greekLabel, &greekCut, &latinLabel })
             addAndMakeVisible (c);
     }
 
@@ -330,10 +330,8 @@ TEST (WidgetSheet, LabelsTakeTheSystemFontOnlyForTextsBeyondTheEmbeddedFaces)
         for (auto* label : { &sheet.greekLabel, &sheet.greekCut })
         {
             const auto textArea = label->getBorderSize().subtractedFrom (label->getLocalBounds()).toFloat();
-            const auto systemText = [&] (float height)
-            {
-                return renderAt (s, label->getWidth(), label->getHeight(), [&] (juce::Graphics& g)
-                {
+            const auto systemText = [&] (float height) {
+                return renderAt (s, label->getWidth(), label->getHeight(), [&] (juce::Graphics& g) {
                     korvix::drawTextWithSystemFont (g, label->getText(), height, textColour, label->getJustificationType(), textArea);
                 });
             };
@@ -419,7 +417,11 @@ TEST (Credits, RowsAtTheFourScalesAndAClickHides)
         EXPECT_NEAR (background.getAlpha(), 0xC0, 2);
         EXPECT_TRUE (near (background.withAlpha (1.0f), juce::Colour (0xFF222222), 3));
 
-        struct Row { juce::Rectangle<float> area; juce::Colour colour; };
+        struct Row
+        {
+            juce::Rectangle<float> area;
+            juce::Colour colour;
+        };
         const Row rows[] = {
             { { 20, 20, 228, 30 }, textColour },  // "ZARVO Korvidan"
             { { 20, 50, 228, 25 }, textColour },  // version
@@ -435,15 +437,13 @@ TEST (Credits, RowsAtTheFourScalesAndAClickHides)
             if (row.colour == dim)
                 EXPECT_FALSE (areaContains (image, row.area, textColour, s, 24)) << row.area.toString();
         }
-        for (const auto gap : std::initializer_list<juce::Rectangle<float>> { { 0, 0, 248, 19 }, { 0, 76, 248, 13 }, { 0, 216, 248, 91 },
-                                                                                     { 228, 0, 20, 307 } })
+        for (const auto gap : std::initializer_list<juce::Rectangle<float>> { { 0, 0, 248, 19 }, { 0, 76, 248, 13 }, { 0, 216, 248, 91 }, { 228, 0, 20, 307 } })
             EXPECT_FALSE (areaContains (image, gap, textColour, s, 60)) << gap.toString();
     }
 
     credits.setVisible (true);
     const auto now = juce::Time::getCurrentTime();
-    credits.mouseUp ({ juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys(), 0.0f, 0.0f, 0.0f, 0.0f,
-                       0.0f, &credits, &credits, now, {}, now, 1, false });
+    credits.mouseUp ({ juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys(), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &credits, &credits, now, {}, now, 1, false });
     EXPECT_FALSE (credits.isVisible());
 }
 

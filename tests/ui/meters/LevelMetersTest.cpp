@@ -1,7 +1,7 @@
 // The bar meter, the clip lamp and the read-out: level arithmetic, pixels and texts.
 
-#include "analysis/AnalysisTypes.h"
 #include "ui/meters/LevelMeters.h"
+#include "analysis/AnalysisTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -298,8 +298,7 @@ TEST (MeterReadOut, ShowsOneDecimalOrADashForNoValue)
     {
         float value;
         const char* text;
-    } cases[] = { { -180.0f, "-180.0" }, { -180.01f, "-" }, { -inf, "-" }, { inf, "-" }, { nan, "-" },
-                  { -6.0206f, "-6.0" }, { 3.52f, "3.5" }, { (float) zanalysis::kNoValue, "-" } };
+    } cases[] = { { -180.0f, "-180.0" }, { -180.01f, "-" }, { -inf, "-" }, { inf, "-" }, { nan, "-" }, { -6.0206f, "-6.0" }, { 3.52f, "3.5" }, { (float) zanalysis::kNoValue, "-" } };
     korvix::MeterValue value;
     for (const auto& c : cases)
     {

@@ -63,10 +63,8 @@ TEST (DrawTextWithSystemFont, FitsWholeOrEndsInAnEllipsis)
     ASSERT_GT (textWidth, 60.0f);
     ASSERT_GT (ellipsisWidth, 4.0f);
 
-    const auto draw = [&] (const juce::String& text, float areaX, float areaWidth)
-    {
-        return renderDrawing (imageWidth, imageHeight, [&] (juce::Graphics& g)
-        {
+    const auto draw = [&] (const juce::String& text, float areaX, float areaWidth) {
+        return renderDrawing (imageWidth, imageHeight, [&] (juce::Graphics& g) {
             korvix::drawTextWithSystemFont (g, text, height, juce::Colours::white, juce::Justification::centredLeft,
                                             { areaX, 0.0f, areaWidth, (float) imageHeight });
         });
@@ -104,10 +102,8 @@ TEST (DrawTextWithSystemFont, FitsWholeOrEndsInAnEllipsis)
 TEST (DrawButtonShape, ConnectedEdgesSquareTheirCorners)
 {
     // An outline-only body on white: the outline's corner pixels show whether a corner is round.
-    const auto draw = [] (int flags, bool down, bool outline, bool highlight)
-    {
-        return renderDrawing (40, 20, [&] (juce::Graphics& g)
-        {
+    const auto draw = [] (int flags, bool down, bool outline, bool highlight) {
+        return renderDrawing (40, 20, [&] (juce::Graphics& g) {
             g.fillAll (juce::Colours::white);
             korvix::drawButtonShape (g, { 0, 0, 40, 20 }, down, flags, outline, highlight);
         });
@@ -136,10 +132,8 @@ TEST (DrawButtonShape, ConnectedEdgesSquareTheirCorners)
 
     // The raised highlight on black: left and top edges only; its corner is square next to a
     // connected left edge and round without one.
-    const auto highlight = [] (int flags)
-    {
-        return renderDrawing (40, 20, [&] (juce::Graphics& g)
-        {
+    const auto highlight = [] (int flags) {
+        return renderDrawing (40, 20, [&] (juce::Graphics& g) {
             g.fillAll (juce::Colours::black);
             korvix::drawButtonShape (g, { 0, 0, 40, 20 }, false, flags, false, true);
         });
@@ -160,8 +154,7 @@ TEST (DrawButtonShape, ConnectedEdgesSquareTheirCorners)
 TEST (DrawBevelFrame, LightUpperLeftDarkLowerRightInsideTheOutline)
 {
     const juce::Colour grey (0xFF808080);
-    const auto image = renderDrawing (30, 20, [&] (juce::Graphics& g)
-    {
+    const auto image = renderDrawing (30, 20, [&] (juce::Graphics& g) {
         g.fillAll (grey);
         korvix::drawBevelFrame (g, { 0, 0, 30, 20 }, 3.0f);
     });

@@ -8,7 +8,11 @@
 
 TEST (IsSupportedAudioFile, ExtensionOfTheLastPathComponentInAnyCase)
 {
-    struct Case { const char* path; bool supported; };
+    struct Case
+    {
+        const char* path;
+        bool supported;
+    };
     const Case cases[] = {
         { "/a/x.WAV", true },
         { "/a/x.Mp3", true },
@@ -33,13 +37,18 @@ TEST (IsSupportedAudioFile, ExtensionOfTheLastPathComponentInAnyCase)
 
 TEST (FormatMinutesSeconds, WholeSecondsWithTwoDigits)
 {
-    struct Case { double rate; juce::int64 samples; const char* text; };
+    struct Case
+    {
+        double rate;
+        juce::int64 samples;
+        const char* text;
+    };
     const Case cases[] = {
         { 44100.0, 441000, "0m 10s" },
         { 48000.0, 62 * 48000 - 1, "1m 01s" },
         { 48000.0, 187 * 48000, "3m 07s" },
         { 48000.0, 59 * 48000, "0m 59s" },
-        { 44100.9, 44100 * 60, "1m 00s" },          // the rate is truncated first
+        { 44100.9, 44100 * 60, "1m 00s" }, // the rate is truncated first
         { 48000.0, 48000LL * 3600 * 100, "6000m 00s" },
         { 0.0, 1000, "0m 00s" },
         { 0.5, 1000, "0m 00s" },

@@ -15,7 +15,11 @@ std::string utf8Of (juce::juce_wchar c)
 
 TEST (TextNeedsSystemFont, CoveredRangesOfTheEmbeddedFaces)
 {
-    struct Case { std::string text; bool needs; };
+    struct Case
+    {
+        std::string text;
+        bool needs;
+    };
     const Case cases[] = {
         { "", false },
         { "Plain ASCII mix_03.wav", false },
@@ -29,11 +33,11 @@ TEST (TextNeedsSystemFont, CoveredRangesOfTheEmbeddedFaces)
         { utf8Of (0x2026), false },
         { utf8Of (0x20CF), false },
         { utf8Of (0x20D0), true },
-        { "Mix " + utf8Of (0x3A9) + "mega", true },          // Greek
-        { "Trek " + utf8Of (0x416), true },                  // Cyrillic
-        { utf8Of (0x5D0) + " take", true },                  // Hebrew
+        { "Mix " + utf8Of (0x3A9) + "mega", true },           // Greek
+        { "Trek " + utf8Of (0x416), true },                   // Cyrillic
+        { utf8Of (0x5D0) + " take", true },                   // Hebrew
         { "mix " + utf8Of (0x4E2D) + utf8Of (0x6587), true }, // CJK
-        { "a" + utf8Of (0x1F3B5), true },                    // four-byte sequence
+        { "a" + utf8Of (0x1F3B5), true },                     // four-byte sequence
     };
 
     for (const auto& c : cases)
@@ -49,10 +53,10 @@ TEST (TextNeedsSystemFont, TruncatedSequencesAtTheEndAreReadNoFurther)
     // Each text ends in the first bytes of a longer sequence; a buffer of exactly that size makes
     // any read past its end an AddressSanitizer error.
     const std::string texts[] = {
-        "ab\xCE",             // two-byte sequence, lead only
-        "ab\xE4\xB8",         // three-byte sequence, one continuation missing
+        "ab\xCE",     // two-byte sequence, lead only
+        "ab\xE4\xB8", // three-byte sequence, one continuation missing
         "ab\xE4",
-        "ab\xF0\x9F\x8E",     // four-byte sequence, one continuation missing
+        "ab\xF0\x9F\x8E", // four-byte sequence, one continuation missing
         "ab\xF0",
     };
 
@@ -64,12 +68,20 @@ TEST (TextNeedsSystemFont, TruncatedSequencesAtTheEndAreReadNoFurther)
     }
 
     // A sequence broken off by a plain byte decodes what it has and goes on with that byte.
-    EXPECT_TRUE (korvix::textNeedsSystemFont (std::string_view ("\xE4" "a" "\xE4\xB8\xAD")));
+    EXPECT_TRUE (korvix::textNeedsSystemFont (std::string_view ("\xE4"
+                                                                "a"
+                                                                "\xE4\xB8\xAD")));
 }
 
 TEST (Fonts, GettersCopyTheEmbeddedFaces)
 {
-    struct Case { juce::Font font; float height; const char* family; const char* style; };
+    struct Case
+    {
+        juce::Font font;
+        float height;
+        const char* family;
+        const char* style;
+    };
     const Case cases[] = {
         { korvix::Fonts::getRegular13(), 13.0f, "Lato", "Regular" },
         { korvix::Fonts::getRegular16(), 16.0f, "Lato", "Regular" },

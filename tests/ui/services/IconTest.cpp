@@ -87,9 +87,9 @@ TEST (Icons, EveryIconIsAnOutlineInsideItsViewBox)
 // even-odd rule: the holes must come out the same under the winding rule.
 TEST (Icons, ButtonIconsFillTheSameUnderEitherRule)
 {
-    const korvix::Icon buttonIcons[] = { korvix::Icon::miniMode, korvix::Icon::gear,  korvix::Icon::dot,
-                                         korvix::Icon::play,     korvix::Icon::restart, korvix::Icon::cycle,
-                                         korvix::Icon::match,    korvix::Icon::matchAll };
+    const korvix::Icon buttonIcons[] = { korvix::Icon::miniMode, korvix::Icon::gear, korvix::Icon::dot,
+                                         korvix::Icon::play, korvix::Icon::restart, korvix::Icon::cycle,
+                                         korvix::Icon::match, korvix::Icon::matchAll };
     for (const auto icon : buttonIcons)
     {
         SCOPED_TRACE ((int) icon);
@@ -98,8 +98,7 @@ TEST (Icons, ButtonIconsFillTheSameUnderEitherRule)
         auto outline = juce::Drawable::createFromSVG (*svg)->getOutlineAsPath();
         outline.applyTransform (outline.getTransformToScaleToFit ({ 2.0f, 2.0f, 60.0f, 60.0f }, true));
 
-        auto fill = [&outline] (bool nonZero)
-        {
+        auto fill = [&outline] (bool nonZero) {
             juce::Image image (juce::Image::SingleChannel, 64, 64, true, juce::SoftwareImageType());
             juce::Graphics g (image);
             auto p = outline;

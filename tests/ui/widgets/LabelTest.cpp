@@ -11,8 +11,7 @@ namespace label_test
 juce::MouseEvent clickOn (juce::Component& c)
 {
     const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys(), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-             &c, &c, now, {}, now, 1, false };
+    return { juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys(), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, {}, now, 1, false };
 }
 
 struct ClickRecorder : korvix::Label::ClickListener

@@ -1,6 +1,6 @@
-#include "ui/widgets/ButtonGroup.h"
-#include "ui/services/ImageTable.h"
 #include "ui/services/Icons.h"
+#include "ui/services/ImageTable.h"
+#include "ui/widgets/ButtonGroup.h"
 #include "ui/widgets/ToggleButton.h"
 
 #include <gtest/gtest.h>
@@ -89,7 +89,7 @@ TEST (ToggleButtonDrawing, ImageOnAButtonWithTextGivesTheRoundedBody)
     const auto image = render (button);
     EXPECT_NE (image.getPixelAt (27, 2), juce::Colours::red);
     EXPECT_LT (image.getPixelAt (27, 2).getAlpha(), 40); // the translucent body
-    EXPECT_FALSE (rowsOf (image, offColour).isEmpty());   // the caption
+    EXPECT_FALSE (rowsOf (image, offColour).isEmpty());  // the caption
 }
 
 TEST (ToggleButtonDrawing, SetImageSizesFromOneHalf)
@@ -102,7 +102,7 @@ TEST (ToggleButtonDrawing, SetImageSizesFromOneHalf)
     } cases[] = {
         { 186, 372, false, 186, 186 },
         { 372, 744, true, 186, 186 },
-        { 121, 47, true, 60, 11 },      // truncated quarters of an odd strip
+        { 121, 47, true, 60, 11 }, // truncated quarters of an odd strip
     };
     for (const auto& c : cases)
     {
