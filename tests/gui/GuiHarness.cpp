@@ -41,6 +41,10 @@ EditorFixture::EditorFixture() : proc (makeProcessor()) {}
 EditorFixture::~EditorFixture()
 {
     pump();
+    // A model change waits for the editor's next cycle; without an editor left, a preference set
+    // last (such as a test putting back a default) would never reach the settings file that the
+    // later tests of this process read.
+    model().getParameterManager().flushPendingNotifications();
     proc.reset();
     pump();
 }
