@@ -54,7 +54,7 @@ double ImageTable::getPrimaryDisplayScale()
 
 ImageTable::ImageTable (double displayScale) : doubleResolution (displayScale == 2.0) {}
 
-void ImageTable::add (int id, juce::Image image)
+juce::Image ImageTable::marked (juce::Image image) const
 {
     if (image.isValid())
     {
@@ -70,11 +70,23 @@ void ImageTable::add (int id, juce::Image image)
         }
         properties->set (highResolutionProperty, doubleResolution);
     }
-    entries[id] = image;
+    return image;
+}
+
+void ImageTable::add (int id, juce::Image image)
+{
+    undecoded.erase (id);
+    entries[id] = marked (std::move (image));
 }
 
 const juce::Image& ImageTable::get (int id) const
 {
+    if (const auto file = undecoded.find (id); file != undecoded.end())
+    {
+        // The cache hands out the same pixel data for ids that share a file while either is held.
+        entries[id] = marked (decodeEmbeddedImage (file->second));
+        undecoded.erase (file);
+    }
     static const juce::Image none;
     const auto it = entries.find (id);
     return it != entries.end() ? it->second : none;
@@ -83,7 +95,10 @@ const juce::Image& ImageTable::get (int id) const
 void ImageTable::loadEmbeddedImages()
 {
     for (const auto& f : imageFiles)
-        add (f.id, decodeEmbeddedImage (doubleResolution ? f.doubleResolution : f.normal));
+    {
+        entries.erase (f.id);
+        undecoded[f.id] = doubleResolution ? f.doubleResolution : f.normal;
+    }
 }
 
 bool isHighResolutionImage (const juce::Image& image)

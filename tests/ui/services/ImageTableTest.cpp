@@ -98,6 +98,21 @@ TEST (ImageTable, AddMarksAndReplaces)
     EXPECT_TRUE (table.get (6).isNull());
 }
 
+// Embedded images are decoded when first asked for; an image added before that (a test's own
+// background) must win over the file, and loading the files again must win over an added one.
+TEST (ImageTable, AddedAndEmbeddedImagesReplaceEachOtherInOrder)
+{
+    korvix::ImageTable table (1.0);
+    table.loadEmbeddedImages();
+    juce::Image own (juce::Image::ARGB, 3, 3, true);
+    table.add (3, own);
+    EXPECT_EQ (table.get (3), own);
+
+    table.loadEmbeddedImages();
+    EXPECT_EQ (table.get (3).getWidth(), 1826);
+    EXPECT_FALSE (korvix::isHighResolutionImage (table.get (3)));
+}
+
 TEST (ImageTable, HighResolutionNeedsTheBoolPropertyTrue)
 {
     EXPECT_FALSE (korvix::isHighResolutionImage (juce::Image()));
