@@ -45,6 +45,13 @@ private:
     bool doubleResolution;
 };
 
+// Decodes a PNG file held in memory as the framework's PNG decoder does, to the same pixels. An
+// 8-bit RGB or RGBA picture that is not interlaced is read row by row straight into the image: the
+// framework's decoder first reads the whole picture into a buffer of its own, which doubled the
+// memory a background took while it was decoded. Other kinds go through the framework's decoder.
+// A file whose header is damaged gives a null image; damage in the rows too.
+juce::Image decodePng (const void* data, size_t size);
+
 // True when the image is not null and carries "2xResolution" = true.
 bool isHighResolutionImage (const juce::Image& image);
 
