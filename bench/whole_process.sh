@@ -84,18 +84,17 @@ measureClosed() { # plugin
     sampleAndStop $pid
 }
 
-# The editor open while the file plays: CPU from 1 s after the first picture (1 s into the
-# file) over the stretch, RSS at its end. Prints "cpu rss".
+# The editor open while the file plays: CPU from 2 s after the editor opened over the stretch,
+# RSS at its end. Prints "cpu rss". No picture is taken: the host's window grab and its buffers
+# (about 7 MB at once) would count in the memory.
 measureOpen() { # plugin [page]
     local log="$work/editor.log" params=()
     [ -n "${2:-}" ] && params=(--param "Selected Tab=$2")
     : >"$log"
-    rm -f "$work/first.png"
-    "$host" editor "$1" "$work/last.png" --input "$input" --playing "${params[@]}" \
-        --picture-at "1:$work/first.png" --timeout 0 >"$log" 2>&1 &
+    "$host" editor "$1" "$work/last.png" --input "$input" --playing "${params[@]}" --timeout 0 >"$log" 2>&1 &
     local pid=$!
-    waitForLine "$log" "first.png"
-    sleep 1
+    waitForLine "$log" "Editor open"
+    sleep 2
     sampleAndStop $pid
 }
 

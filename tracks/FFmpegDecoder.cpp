@@ -12,6 +12,7 @@ extern "C"
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <vector>
 
 namespace korvix
@@ -19,6 +20,97 @@ namespace korvix
 
 namespace
 {
+
+// FFmpeg and the libraries it depends on (about 110 of them, 20 MB resident in a host) are loaded
+// when a file first needs them, not with the plug-in: most sessions never open an MP3 or MPEG-4
+// file.
+#define KORVIDAN_FFMPEG_FUNCTIONS(X)     \
+    X (av_channel_layout_compare)        \
+    X (av_channel_layout_copy)           \
+    X (av_channel_layout_uninit)         \
+    X (av_dict_free)                     \
+    X (av_dict_set)                      \
+    X (av_find_input_format)             \
+    X (av_frame_alloc)                   \
+    X (av_frame_free)                    \
+    X (av_frame_unref)                   \
+    X (av_free)                          \
+    X (av_freep)                         \
+    X (av_get_bytes_per_sample)          \
+    X (av_malloc)                        \
+    X (av_packet_alloc)                  \
+    X (av_packet_free)                   \
+    X (av_packet_unref)                  \
+    X (av_read_frame)                    \
+    X (av_rescale_q)                     \
+    X (av_rescale_q_rnd)                 \
+    X (av_seek_frame)                    \
+    X (avcodec_alloc_context3)           \
+    X (avcodec_descriptor_get)           \
+    X (avcodec_find_decoder)             \
+    X (avcodec_free_context)             \
+    X (avcodec_open2)                    \
+    X (avcodec_parameters_to_context)    \
+    X (avcodec_receive_frame)            \
+    X (avcodec_send_packet)              \
+    X (avformat_alloc_context)           \
+    X (avformat_close_input)             \
+    X (avformat_find_stream_info)        \
+    X (avformat_index_get_entries_count) \
+    X (avformat_index_get_entry)         \
+    X (avformat_open_input)              \
+    X (avio_alloc_context)               \
+    X (avio_context_free)                \
+    X (swr_alloc_set_opts2)              \
+    X (swr_convert)                      \
+    X (swr_free)                         \
+    X (swr_init)
+
+struct FFmpegLibrary
+{
+#define KORVIDAN_FFMPEG_POINTER(name) decltype (&::name) name = nullptr;
+    KORVIDAN_FFMPEG_FUNCTIONS (KORVIDAN_FFMPEG_POINTER)
+#undef KORVIDAN_FFMPEG_POINTER
+    bool loaded = false;
+
+    FFmpegLibrary()
+    {
+        // The versions the headers were built against. Never closed: decoders may run until exit.
+        const juce::String names[] = { "libavutil.so." + juce::String (LIBAVUTIL_VERSION_MAJOR),
+                                       "libswresample.so." + juce::String (LIBSWRESAMPLE_VERSION_MAJOR),
+                                       "libavcodec.so." + juce::String (LIBAVCODEC_VERSION_MAJOR),
+                                       "libavformat.so." + juce::String (LIBAVFORMAT_VERSION_MAJOR) };
+        std::vector<void*> handles;
+        for (const auto& name : names)
+            if (auto* handle = dlopen (name.toRawUTF8(), RTLD_NOW | RTLD_LOCAL))
+                handles.push_back (handle);
+            else
+                return;
+
+        const auto find = [&handles] (const char* symbol) -> void* {
+            for (auto* handle : handles)
+                if (auto* address = dlsym (handle, symbol))
+                    return address;
+            return nullptr;
+        };
+        bool complete = true;
+#define KORVIDAN_FFMPEG_FIND(name)                              \
+    name = reinterpret_cast<decltype (&::name)> (find (#name)); \
+    complete = complete && name != nullptr;
+        KORVIDAN_FFMPEG_FUNCTIONS (KORVIDAN_FFMPEG_FIND)
+#undef KORVIDAN_FFMPEG_FIND
+        loaded = complete;
+    }
+};
+#undef KORVIDAN_FFMPEG_FUNCTIONS
+
+// Loaded once, on first use, by whichever thread opens a file first.
+const FFmpegLibrary& ffmpeg()
+{
+    static const FFmpegLibrary library;
+    return library;
+}
+
 // Decoding restarts this many codec frames before a seek target, so that the target
 // decodes exactly as in a linear decode. MP3 decoders need the most: they output silence
 // and then converge until the bit reservoir is refilled (up to 9 frames measured at low
@@ -80,24 +172,24 @@ struct FFmpegDecoder::Impl
 
     ~Impl()
     {
-        swr_free (&resampler);
-        av_frame_free (&frame);
-        av_packet_free (&packet);
-        avcodec_free_context (&codec);
-        avformat_close_input (&format);
+        ffmpeg().swr_free (&resampler);
+        ffmpeg().av_frame_free (&frame);
+        ffmpeg().av_packet_free (&packet);
+        ffmpeg().avcodec_free_context (&codec);
+        ffmpeg().avformat_close_input (&format);
 
         if (io != nullptr)
         {
-            av_freep (&io->buffer);
-            avio_context_free (&io);
+            ffmpeg().av_freep (&io->buffer);
+            ffmpeg().avio_context_free (&io);
         }
 
-        av_channel_layout_uninit (&converterLayout);
+        ffmpeg().av_channel_layout_uninit (&converterLayout);
     }
 
     bool open (const char* demuxer)
     {
-        const AVInputFormat* inputFormat = av_find_input_format (demuxer);
+        const AVInputFormat* inputFormat = ffmpeg().av_find_input_format (demuxer);
         if (inputFormat == nullptr)
             return false;
 
@@ -107,18 +199,18 @@ struct FFmpegDecoder::Impl
         if (! source.setPosition (0))
             return false;
 
-        auto* ioBuffer = static_cast<unsigned char*> (av_malloc (ioBufferBytes));
+        auto* ioBuffer = static_cast<unsigned char*> (ffmpeg().av_malloc (ioBufferBytes));
         if (ioBuffer == nullptr)
             return false;
 
-        io = avio_alloc_context (ioBuffer, ioBufferBytes, 0, &source, readFromStream, nullptr, seekInStream);
+        io = ffmpeg().avio_alloc_context (ioBuffer, ioBufferBytes, 0, &source, readFromStream, nullptr, seekInStream);
         if (io == nullptr)
         {
-            av_free (ioBuffer);
+            ffmpeg().av_free (ioBuffer);
             return false;
         }
 
-        format = avformat_alloc_context();
+        format = ffmpeg().avformat_alloc_context();
         if (format == nullptr)
             return false;
 
@@ -128,16 +220,16 @@ struct FFmpegDecoder::Impl
 
         AVDictionary* options = nullptr;
         if (isMp3)
-            av_dict_set (&options, "usetoc", "0", 0); // the table of contents only gives approximate positions
+            ffmpeg().av_dict_set (&options, "usetoc", "0", 0); // the table of contents only gives approximate positions
         else
-            av_dict_set (&options, "enable_drefs", "0", 0);
+            ffmpeg().av_dict_set (&options, "enable_drefs", "0", 0);
 
-        const int opened = avformat_open_input (&format, "", inputFormat, &options);
-        av_dict_free (&options);
+        const int opened = ffmpeg().avformat_open_input (&format, "", inputFormat, &options);
+        ffmpeg().av_dict_free (&options);
         if (opened < 0)
             return false; // the context has been freed
 
-        if (avformat_find_stream_info (format, nullptr) < 0)
+        if (ffmpeg().avformat_find_stream_info (format, nullptr) < 0)
             return false;
 
         for (unsigned i = 0; i < format->nb_streams; ++i)
@@ -163,7 +255,7 @@ struct FFmpegDecoder::Impl
         if (sampleRate <= 0 || channels <= 0 || timeBase.num <= 0 || timeBase.den <= 0)
             return false;
 
-        const auto* descriptor = avcodec_descriptor_get (stream->codecpar->codec_id);
+        const auto* descriptor = ffmpeg().avcodec_descriptor_get (stream->codecpar->codec_id);
         const bool lossless = descriptor != nullptr && (descriptor->props & AV_CODEC_PROP_LOSSLESS) != 0
                               && (descriptor->props & AV_CODEC_PROP_LOSSY) == 0;
         // Each packet of a lossless intra-only codec (ALAC, FLAC) decodes on its own; lossy audio
@@ -178,12 +270,12 @@ struct FFmpegDecoder::Impl
         if (lossless)
         {
             const int raw = stream->codecpar->bits_per_raw_sample;
-            const int stored = av_get_bytes_per_sample (codec->sample_fmt) * 8;
+            const int stored = ffmpeg().av_get_bytes_per_sample (codec->sample_fmt) * 8;
             bits = raw > 0 ? std::min (raw, 32) : (stored > 0 ? std::min (stored, 32) : 16);
         }
 
-        packet = av_packet_alloc();
-        frame = av_frame_alloc();
+        packet = ffmpeg().av_packet_alloc();
+        frame = ffmpeg().av_frame_alloc();
         if (packet == nullptr || frame == nullptr)
             return false;
 
@@ -197,30 +289,30 @@ struct FFmpegDecoder::Impl
     // first frames after a seek to the start must equal a linear decode.
     bool openCodec()
     {
-        avcodec_free_context (&codec);
+        ffmpeg().avcodec_free_context (&codec);
 
         const auto* parameters = format->streams[streamIndex]->codecpar;
-        const AVCodec* decoder = avcodec_find_decoder (parameters->codec_id);
+        const AVCodec* decoder = ffmpeg().avcodec_find_decoder (parameters->codec_id);
         if (decoder == nullptr || decoder->type != AVMEDIA_TYPE_AUDIO)
             return false;
 
-        codec = avcodec_alloc_context3 (decoder);
-        if (codec == nullptr || avcodec_parameters_to_context (codec, parameters) < 0)
+        codec = ffmpeg().avcodec_alloc_context3 (decoder);
+        if (codec == nullptr || ffmpeg().avcodec_parameters_to_context (codec, parameters) < 0)
             return false;
 
         codec->pkt_timebase = timeBase;
         codec->thread_count = 1;
-        return avcodec_open2 (codec, decoder, nullptr) >= 0;
+        return ffmpeg().avcodec_open2 (codec, decoder, nullptr) >= 0;
     }
 
     int64_t toFrames (int64_t timestamp) const
     {
-        return av_rescale_q (timestamp, timeBase, AVRational { 1, sampleRate });
+        return ffmpeg().av_rescale_q (timestamp, timeBase, AVRational { 1, sampleRate });
     }
 
     int64_t toTimestamp (int64_t frames) const
     {
-        return av_rescale_q (frames, AVRational { 1, sampleRate }, timeBase);
+        return ffmpeg().av_rescale_q (frames, AVRational { 1, sampleRate }, timeBase);
     }
 
     // End of the audible part in frames from timestamp 0.
@@ -231,7 +323,7 @@ struct FFmpegDecoder::Impl
 
         if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
         {
-            end = av_rescale_q_rnd (stream->duration, timeBase, AVRational { 1, sampleRate }, AV_ROUND_DOWN);
+            end = ffmpeg().av_rescale_q_rnd (stream->duration, timeBase, AVRational { 1, sampleRate }, AV_ROUND_DOWN);
             // An MPEG-4 duration counts from the stream's start (the edit list already removed
             // the priming); an MP3 duration counts from timestamp 0 and still holds the padding.
             if (! isMp3)
@@ -239,7 +331,7 @@ struct FFmpegDecoder::Impl
         }
         else if (format->duration != AV_NOPTS_VALUE && format->duration > 0)
         {
-            end = av_rescale_q_rnd (format->duration, AVRational { 1, AV_TIME_BASE }, AVRational { 1, sampleRate }, AV_ROUND_DOWN)
+            end = ffmpeg().av_rescale_q_rnd (format->duration, AVRational { 1, AV_TIME_BASE }, AVRational { 1, sampleRate }, AV_ROUND_DOWN)
                   + startFrames;
         }
 
@@ -316,12 +408,12 @@ struct FFmpegDecoder::Impl
         if (from == 0)
         {
             timestamp = 0;
-            if (avformat_index_get_entries_count (format->streams[streamIndex]) > 0)
-                timestamp = std::min<int64_t> (0, avformat_index_get_entry (format->streams[streamIndex], 0)->timestamp);
+            if (ffmpeg().avformat_index_get_entries_count (format->streams[streamIndex]) > 0)
+                timestamp = std::min<int64_t> (0, ffmpeg().avformat_index_get_entry (format->streams[streamIndex], 0)->timestamp);
         }
 
-        if (av_seek_frame (format, streamIndex, timestamp, AVSEEK_FLAG_BACKWARD) < 0
-            && av_seek_frame (format, streamIndex, 0, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0)
+        if (ffmpeg().av_seek_frame (format, streamIndex, timestamp, AVSEEK_FLAG_BACKWARD) < 0
+            && ffmpeg().av_seek_frame (format, streamIndex, 0, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0)
             return false;
 
         if (! openCodec())
@@ -337,24 +429,24 @@ struct FFmpegDecoder::Impl
     {
         const bool matches = resampler != nullptr && converterFormat == frame->format
                              && converterRate == frame->sample_rate
-                             && av_channel_layout_compare (&converterLayout, &frame->ch_layout) == 0;
+                             && ffmpeg().av_channel_layout_compare (&converterLayout, &frame->ch_layout) == 0;
         if (matches)
             return true;
 
-        swr_free (&resampler);
-        av_channel_layout_uninit (&converterLayout);
+        ffmpeg().swr_free (&resampler);
+        ffmpeg().av_channel_layout_uninit (&converterLayout);
 
-        if (av_channel_layout_copy (&converterLayout, &frame->ch_layout) < 0)
+        if (ffmpeg().av_channel_layout_copy (&converterLayout, &frame->ch_layout) < 0)
             return false;
 
         // Same layout and rate on both sides: only the sample format changes.
         const auto outputFormat = floatingPoint ? AV_SAMPLE_FMT_FLT : AV_SAMPLE_FMT_S32;
-        if (swr_alloc_set_opts2 (&resampler, &converterLayout, outputFormat, frame->sample_rate,
-                                 &converterLayout, (AVSampleFormat) frame->format, frame->sample_rate, 0, nullptr)
+        if (ffmpeg().swr_alloc_set_opts2 (&resampler, &converterLayout, outputFormat, frame->sample_rate,
+                                          &converterLayout, (AVSampleFormat) frame->format, frame->sample_rate, 0, nullptr)
                 < 0
-            || swr_init (resampler) < 0)
+            || ffmpeg().swr_init (resampler) < 0)
         {
-            swr_free (&resampler);
+            ffmpeg().swr_free (&resampler);
             return false;
         }
 
@@ -375,8 +467,8 @@ struct FFmpegDecoder::Impl
 
         samples.resize ((size_t) frame->nb_samples * (size_t) channels);
         auto* out = reinterpret_cast<uint8_t*> (samples.data());
-        const int converted = swr_convert (resampler, &out, frame->nb_samples,
-                                           const_cast<const uint8_t**> (frame->extended_data), frame->nb_samples);
+        const int converted = ffmpeg().swr_convert (resampler, &out, frame->nb_samples,
+                                                    const_cast<const uint8_t**> (frame->extended_data), frame->nb_samples);
         if (converted < 0)
             return -1;
         if (converted == 0)
@@ -411,12 +503,12 @@ struct FFmpegDecoder::Impl
             if (decoderEnded)
                 return Result::endOfStream;
 
-            const int received = avcodec_receive_frame (codec, frame);
+            const int received = ffmpeg().avcodec_receive_frame (codec, frame);
 
             if (received == 0)
             {
                 const int usable = convertFrame (block);
-                av_frame_unref (frame);
+                ffmpeg().av_frame_unref (frame);
                 if (usable < 0)
                     return Result::failed;
                 if (usable > 0)
@@ -442,23 +534,23 @@ struct FFmpegDecoder::Impl
                 continue;
             }
 
-            if (av_read_frame (format, packet) < 0)
+            if (ffmpeg().av_read_frame (format, packet) < 0)
             {
                 // End of file, or a truncated / unreadable tail: drain what the decoder holds.
                 inputEnded = true;
-                if (avcodec_send_packet (codec, nullptr) < 0)
+                if (ffmpeg().avcodec_send_packet (codec, nullptr) < 0)
                     decoderEnded = true;
                 continue;
             }
 
             if (packet->stream_index != streamIndex)
             {
-                av_packet_unref (packet);
+                ffmpeg().av_packet_unref (packet);
                 continue;
             }
 
-            const int sent = avcodec_send_packet (codec, packet);
-            av_packet_unref (packet);
+            const int sent = ffmpeg().avcodec_send_packet (codec, packet);
+            ffmpeg().av_packet_unref (packet);
 
             if (sent == AVERROR (ENOMEM))
                 return Result::failed;
@@ -497,8 +589,11 @@ struct FFmpegDecoder::Impl
 };
 
 FFmpegDecoder::FFmpegDecoder (juce::InputStream& source, const char* demuxer)
-    : impl (std::make_unique<Impl> (source))
 {
+    // Without the libraries the file is not opened, as for any file FFmpeg cannot read.
+    if (! ffmpeg().loaded)
+        return;
+    impl = std::make_unique<Impl> (source);
     if (! impl->open (demuxer))
         impl.reset();
 }

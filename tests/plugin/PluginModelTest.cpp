@@ -131,7 +131,7 @@ juce::File referenceFile()
 }
 
 // Restores a state whose track 0 holds the reference file, and lets it load while the host plays.
-void loadReferenceIntoTrack0 (host::HostedPlugin& plugin)
+void loadReferenceIntoTrack0 (host::HostedPlugin& plugin, const juce::File& reference = referenceFile())
 {
     auto document = stateDocument (plugin.getState());
     ASSERT_NE (document, nullptr);
@@ -139,7 +139,7 @@ void loadReferenceIntoTrack0 (host::HostedPlugin& plugin)
         document->removeChildElement (old, true);
     auto* sample = document->createNewChildElement ("SampleManager")->createNewChildElement ("Sample");
     sample->setAttribute ("index", 0);
-    sample->setAttribute ("path", referenceFile().getFullPathName());
+    sample->setAttribute ("path", reference.getFullPathName());
 
     juce::MemoryBlock block;
     juce::AudioProcessor::copyXmlToBinary (*document, block);
@@ -156,6 +156,11 @@ void loadReferenceIntoTrack0 (host::HostedPlugin& plugin)
     }
     setParameter (plugin, "AB Switch", "A");
     render (plugin, sine (0.2, -20.0));
+}
+
+bool isMapped (const char* library)
+{
+    return juce::File ("/proc/self/maps").loadFileAsString().contains (library);
 }
 } // namespace
 
@@ -294,5 +299,29 @@ TEST_P (PluginModel, LoudnessMatchModesMoveTheirGains)
         EXPECT_NEAR (stateValue (*plugin, "Global", "A Stream Fader"), c.fader, 0.1 + 1.0e-4) << "mode " << c.mode << " " << c.reference;
         EXPECT_NEAR (stateValue (*plugin, "Track0", "Track Gain"), c.trackGain, 0.1 + 1.0e-4) << "mode " << c.mode << " " << c.reference;
     }
+}
+// FFmpeg and the libraries it depends on take about 20 MB in a host: they come in with the first
+// file that needs them, not with the plug-in.
+TEST_P (PluginModel, FFmpegIsLoadedWithTheFirstFileThatNeedsIt)
+{
+    auto plugin = loadPrepared (2, 2, rate, blockSize);
+    ASSERT_NE (plugin, nullptr);
+    plugin->getTransport().setPlaying (true);
+    render (*plugin, sine (0.2, -20.0));
+    EXPECT_FALSE (isMapped ("/libavcodec.so"));
+
+    const auto mp3 = juce::File ("~").getChildFile ("reference.mp3");
+    juce::ChildProcess encoder;
+    ASSERT_TRUE (encoder.start (juce::StringArray { "ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i",
+                                                    referenceFile().getFullPathName(), "-t", "5", "-c:a", "libmp3lame",
+                                                    mp3.getFullPathName() }));
+    const auto output = encoder.readAllProcessOutput();
+    ASSERT_EQ (encoder.getExitCode(), 0u) << output;
+
+    loadReferenceIntoTrack0 (*plugin, mp3);
+    EXPECT_TRUE (isMapped ("/libavcodec.so"));
+    setParameter (*plugin, "AB Switch", "B");
+    const auto heard = render (*plugin, sine (0.5, -20.0));
+    EXPECT_GT (heard.getMagnitude (0, heard.getNumSamples() / 2, heard.getNumSamples() / 2), 0.01f);
 }
 } // namespace korvix::test

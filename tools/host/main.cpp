@@ -421,6 +421,9 @@ int runEditor (const Arguments& args)
         throw Failure { error };
     if (playback != nullptr)
         playback->start();
+    // A sign that the editor is on screen for the benchmarks that read the process's memory: a
+    // picture's window grab would count in it.
+    std::cout << "Editor open" << std::endl;
 
     const auto write = [&] (const juce::File& file) {
         const auto image = snapshot->grab (error);

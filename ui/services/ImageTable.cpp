@@ -3,6 +3,10 @@
 #include "ui/services/EmbeddedFile.h"
 
 #include <KorvidanImages.h>
+#include <png.h>
+
+#include <cstring>
+#include <vector>
 
 namespace korvix
 {
@@ -41,8 +45,130 @@ juce::Image decodeEmbeddedImage (const char* fileName)
     const auto file = findEmbeddedFile (KorvidanImages::namedResourceList, KorvidanImages::originalFilenames,
                                         KorvidanImages::namedResourceListSize, KorvidanImages::getNamedResource,
                                         fileName);
-    return file.data != nullptr ? juce::ImageCache::getFromMemory (file.data, file.size) : juce::Image();
+    if (file.data == nullptr)
+        return {};
+    // Cached under the key the framework's getFromMemory uses, so that ids sharing a file share
+    // its pixels.
+    const auto key = (juce::int64) (juce::pointer_sized_int) file.data;
+    auto image = juce::ImageCache::getFromHashCode (key);
+    if (image.isNull())
+    {
+        image = decodePng (file.data, (size_t) file.size);
+        if (image.isValid())
+            juce::ImageCache::addImageToCache (image, key);
+    }
+    return image;
 }
+
+struct PngReader
+{
+    const png_byte* data;
+    size_t size, position = 0;
+};
+
+void readPngBytes (png_structp png, png_bytep out, png_size_t length)
+{
+    auto& reader = *static_cast<PngReader*> (png_get_io_ptr (png));
+    if (length > reader.size - reader.position)
+        png_error (png, "truncated");
+    std::memcpy (out, reader.data + reader.position, length);
+    reader.position += length;
+}
+
+void failPng (png_structp png, png_const_charp)
+{
+    png_longjmp (png, 1);
+}
+
+void ignorePngWarning (png_structp, png_const_charp) {}
+
+enum class PngKind
+{
+    damaged,
+    byRows,
+    other
+};
+
+// Reads the header. Only plain values live across the jump a libpng error makes back here.
+PngKind readPngHeader (png_structp png, png_infop info, png_uint_32& width, png_uint_32& height, bool& alpha)
+{
+    if (setjmp (png_jmpbuf (png)) != 0)
+        return PngKind::damaged;
+    png_read_info (png, info);
+    int depth = 0, colour = 0, interlace = 0;
+    png_get_IHDR (png, info, &width, &height, &depth, &colour, &interlace, nullptr, nullptr);
+    if (depth != 8 || (colour != PNG_COLOR_TYPE_RGB && colour != PNG_COLOR_TYPE_RGB_ALPHA)
+        || interlace != PNG_INTERLACE_NONE || png_get_valid (png, info, PNG_INFO_tRNS) != 0 || width > 0x7fff
+        || height > 0x7fff)
+        return PngKind::other;
+    alpha = colour == PNG_COLOR_TYPE_RGB_ALPHA;
+    png_set_add_alpha (png, 0xff, PNG_FILLER_AFTER);
+    return PngKind::byRows;
+}
+
+// Every row into the image through one row buffer, converted as the framework converts (by the
+// channels of the image it was given).
+bool readPngRows (png_structp png, png_infop info, const juce::Image::BitmapData& pixels, png_bytep row, bool alpha)
+{
+    if (setjmp (png_jmpbuf (png)) != 0)
+        return false;
+    for (int y = 0; y < pixels.height; ++y)
+    {
+        png_read_row (png, row, nullptr);
+        const png_byte* src = row;
+        auto* dest = pixels.getLinePointer (y);
+        for (int x = 0; x < pixels.width; ++x, src += 4, dest += pixels.pixelStride)
+        {
+            if (alpha)
+            {
+                auto* p = reinterpret_cast<juce::PixelARGB*> (dest);
+                p->setARGB (src[3], src[0], src[1], src[2]);
+                p->premultiply();
+            }
+            else
+                reinterpret_cast<juce::PixelRGB*> (dest)->setARGB (0, src[0], src[1], src[2]);
+        }
+    }
+    png_read_end (png, info);
+    return true;
+}
+} // namespace
+
+juce::Image decodePng (const void* data, size_t size)
+{
+    png_structp png = png_create_read_struct (PNG_LIBPNG_VER_STRING, nullptr, failPng, ignorePngWarning);
+    png_infop info = png != nullptr ? png_create_info_struct (png) : nullptr;
+    if (info == nullptr)
+    {
+        png_destroy_read_struct (&png, nullptr, nullptr);
+        return {};
+    }
+
+    PngReader reader { static_cast<const png_byte*> (data), size };
+    png_set_read_fn (png, &reader, readPngBytes);
+    png_uint_32 width = 0, height = 0;
+    bool alpha = false;
+    const auto kind = readPngHeader (png, info, width, height, alpha);
+    if (kind == PngKind::byRows)
+    {
+        juce::Image image (alpha ? juce::Image::ARGB : juce::Image::RGB, (int) width, (int) height, alpha);
+        image.getProperties()->set ("originalImageHadAlpha", image.hasAlphaChannel());
+        std::vector<png_byte> row ((size_t) width * 4);
+        bool read = false;
+        {
+            const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+            read = readPngRows (png, info, pixels, row.data(), image.hasAlphaChannel());
+        }
+        png_destroy_read_struct (&png, &info, nullptr);
+        return read ? image : juce::Image();
+    }
+    png_destroy_read_struct (&png, &info, nullptr);
+    // The framework's decoder is not given a damaged file: its error handler returns to libpng,
+    // which then crashes.
+    if (kind == PngKind::damaged)
+        return {};
+    juce::MemoryInputStream in (data, size, false);
+    return juce::PNGImageFormat().decodeImage (in);
 }
 
 double ImageTable::getPrimaryDisplayScale()
@@ -54,7 +180,7 @@ double ImageTable::getPrimaryDisplayScale()
 
 ImageTable::ImageTable (double displayScale) : doubleResolution (displayScale == 2.0) {}
 
-void ImageTable::add (int id, juce::Image image)
+juce::Image ImageTable::marked (juce::Image image) const
 {
     if (image.isValid())
     {
@@ -70,11 +196,23 @@ void ImageTable::add (int id, juce::Image image)
         }
         properties->set (highResolutionProperty, doubleResolution);
     }
-    entries[id] = image;
+    return image;
+}
+
+void ImageTable::add (int id, juce::Image image)
+{
+    undecoded.erase (id);
+    entries[id] = marked (std::move (image));
 }
 
 const juce::Image& ImageTable::get (int id) const
 {
+    if (const auto file = undecoded.find (id); file != undecoded.end())
+    {
+        // The cache hands out the same pixel data for ids that share a file while either is held.
+        entries[id] = marked (decodeEmbeddedImage (file->second));
+        undecoded.erase (file);
+    }
     static const juce::Image none;
     const auto it = entries.find (id);
     return it != entries.end() ? it->second : none;
@@ -83,7 +221,10 @@ const juce::Image& ImageTable::get (int id) const
 void ImageTable::loadEmbeddedImages()
 {
     for (const auto& f : imageFiles)
-        add (f.id, decodeEmbeddedImage (doubleResolution ? f.doubleResolution : f.normal));
+    {
+        entries.erase (f.id);
+        undecoded[f.id] = doubleResolution ? f.doubleResolution : f.normal;
+    }
 }
 
 bool isHighResolutionImage (const juce::Image& image)

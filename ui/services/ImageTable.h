@@ -20,11 +20,13 @@ public:
 
     // Marks the image with this table's set and stores it under id, replacing what was there.
     void add (int id, juce::Image image);
-    // The image stored under id, or a null image.
+    // The image stored under id, or a null image. An embedded image is decoded here, when first
+    // asked for.
     const juce::Image& get (int id) const;
     bool isDoubleResolution() const noexcept { return doubleResolution; }
 
-    // Decodes every id of this table's set from the embedded files and adds it.
+    // Makes every id of this table's set available from the embedded files. Each is decoded when
+    // first asked for: the images of the other UI scales (16 MB of the 20) are often never shown.
     void loadEmbeddedImages();
 
     // The primary display's scale factor; 1.0 when there is no display (a headless X server can
@@ -35,9 +37,20 @@ public:
     static constexpr std::array<int, 13> ids { 0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 48, 49 };
 
 private:
-    std::map<int, juce::Image> entries;
+    juce::Image marked (juce::Image image) const;
+
+    mutable std::map<int, juce::Image> entries;
+    // Embedded files not decoded yet, by id.
+    mutable std::map<int, const char*> undecoded;
     bool doubleResolution;
 };
+
+// Decodes a PNG file held in memory as the framework's PNG decoder does, to the same pixels. An
+// 8-bit RGB or RGBA picture that is not interlaced is read row by row straight into the image: the
+// framework's decoder first reads the whole picture into a buffer of its own, which doubled the
+// memory a background took while it was decoded. Other kinds go through the framework's decoder.
+// A file whose header is damaged gives a null image; damage in the rows too.
+juce::Image decodePng (const void* data, size_t size);
 
 // True when the image is not null and carries "2xResolution" = true.
 bool isHighResolutionImage (const juce::Image& image);

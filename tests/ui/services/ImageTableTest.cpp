@@ -1,5 +1,7 @@
 #include "ui/services/ImageTable.h"
 
+#include <KorvidanImages.h>
+
 #include <gtest/gtest.h>
 
 namespace image_table_test
@@ -96,6 +98,82 @@ TEST (ImageTable, AddMarksAndReplaces)
     EXPECT_TRUE (korvix::isHighResolutionImage (second));
     table.add (6, {}); // a null image stays null and unmarked
     EXPECT_TRUE (table.get (6).isNull());
+}
+
+// Embedded images are decoded when first asked for; an image added before that (a test's own
+// background) must win over the file, and loading the files again must win over an added one.
+TEST (ImageTable, AddedAndEmbeddedImagesReplaceEachOtherInOrder)
+{
+    korvix::ImageTable table (1.0);
+    table.loadEmbeddedImages();
+    juce::Image own (juce::Image::ARGB, 3, 3, true);
+    table.add (3, own);
+    EXPECT_EQ (table.get (3), own);
+
+    table.loadEmbeddedImages();
+    EXPECT_EQ (table.get (3).getWidth(), 1826);
+    EXPECT_FALSE (korvix::isHighResolutionImage (table.get (3)));
+}
+
+void expectSamePicture (const juce::Image& ours, const juce::Image& framework)
+{
+    ASSERT_TRUE (ours.isValid());
+    ASSERT_TRUE (framework.isValid());
+    EXPECT_EQ (ours.getFormat(), framework.getFormat());
+    ASSERT_EQ (ours.getBounds(), framework.getBounds());
+    EXPECT_EQ ((bool) ours.getProperties()->getWithDefault ("originalImageHadAlpha", -1),
+               (bool) framework.getProperties()->getWithDefault ("originalImageHadAlpha", -1));
+    const juce::Image::BitmapData a (ours, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData b (framework, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < a.height; ++y)
+        ASSERT_EQ (std::memcmp (a.getLinePointer (y), b.getLinePointer (y), (size_t) (a.width * a.pixelStride)), 0) << "row " << y;
+}
+
+juce::Image decodedByTheFramework (const void* data, size_t size)
+{
+    juce::MemoryInputStream in (data, size, false);
+    return juce::PNGImageFormat().decodeImage (in);
+}
+
+// The editor's pictures are decoded row by row into the image; every pixel must be what the
+// framework's decoder gives (premultiplied alpha, opaque pictures without an alpha channel).
+TEST (DecodePng, GivesTheFrameworksPixels)
+{
+    for (int i = 0; i < KorvidanImages::namedResourceListSize; ++i)
+    {
+        SCOPED_TRACE (KorvidanImages::originalFilenames[i]);
+        int size = 0;
+        const auto* data = KorvidanImages::getNamedResource (KorvidanImages::namedResourceList[i], size);
+        expectSamePicture (korvix::decodePng (data, (size_t) size), decodedByTheFramework (data, (size_t) size));
+    }
+
+    // An opaque picture and a translucent one, as the framework writes them (RGB and RGBA).
+    for (auto format : { juce::Image::RGB, juce::Image::ARGB })
+    {
+        juce::Image source (format, 37, 11, true);
+        for (int y = 0; y < 11; ++y)
+            for (int x = 0; x < 37; ++x)
+                source.setPixelAt (x, y, juce::Colour ((juce::uint8) (x * 7), (juce::uint8) (y * 23), (juce::uint8) (x * y), (juce::uint8) (x * 7 + y)));
+        juce::MemoryOutputStream png;
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (source, png));
+        SCOPED_TRACE (format);
+        expectSamePicture (korvix::decodePng (png.getData(), png.getDataSize()), decodedByTheFramework (png.getData(), png.getDataSize()));
+    }
+}
+
+TEST (DecodePng, DamagedFilesGiveANullImage)
+{
+    int size = 0;
+    const auto* data = KorvidanImages::getNamedResource (KorvidanImages::namedResourceList[0], size);
+    for (const size_t length : { (size_t) 0, (size_t) 8, (size_t) 40, (size_t) size / 2, (size_t) size - 20 })
+        EXPECT_TRUE (korvix::decodePng (data, length).isNull()) << length;
+
+    juce::MemoryBlock flipped (data, (size_t) size);
+    for (size_t i = 200; i < flipped.getSize(); i += 97)
+        flipped[i] = (char) ~flipped[i];
+    EXPECT_TRUE (korvix::decodePng (flipped.getData(), flipped.getSize()).isNull());
+    const char text[] = "not a picture at all";
+    EXPECT_TRUE (korvix::decodePng (text, sizeof (text)).isNull());
 }
 
 TEST (ImageTable, HighResolutionNeedsTheBoolPropertyTrue)
