@@ -720,6 +720,7 @@ void realtimeSection (const juce::File& folder, double seconds)
     editor->getContent().setGraphEngines (countingInterfaces);
     setModelParameter (processor, korvix::globalSection, 3, 1); // "Selected Tab" Spectrum
     editor->setTopLeftPosition (10, 10);
+    editor->setOpaque (true); // as both plug-in wrappers make it
     editor->addToDesktop (0);
     editor->setVisible (true);
     settleEditor (processor);

@@ -328,8 +328,7 @@ void KorvidanAudioProcessorEditorComponent::timerCallback (int timerId)
         case 1:
             if (! windowShowing)
                 break;
-            paceGraphs();
-            startTimer (1, 1);
+            startTimer (1, paceGraphs());
             break;
         case 3:
             searchMissingFiles();
@@ -359,7 +358,7 @@ void KorvidanAudioProcessorEditorComponent::transferMeters()
     }
 }
 
-void KorvidanAudioProcessorEditorComponent::paceGraphs()
+int KorvidanAudioProcessorEditorComponent::paceGraphs()
 {
     bool allReady = ! graphEngines.empty();
     for (auto* engine : graphEngines)
@@ -389,6 +388,14 @@ void KorvidanAudioProcessorEditorComponent::paceGraphs()
             engine->requestGraphUpdate();
         graphRequestState = 2;
     }
+
+    // A pending request is polled every millisecond, so results reach the graphs about 1 ms after
+    // the engines finish; after a delivery nothing can happen until the next request is due, and
+    // waking a thousand times a second meanwhile cost the message thread and the timer thread.
+    if (graphRequestState == 2)
+        return 1;
+    const double due = lastGraphRequestTime + minimumGraphInterval - now;
+    return std::max (1, (int) std::ceil (due * 1000.0));
 }
 
 void KorvidanAudioProcessorEditorComponent::updateWindowShowing()
@@ -434,8 +441,7 @@ void KorvidanAudioProcessorEditorComponent::resumeCycles()
     // request goes out now and only its results are shown.
     graphRequestState = 0;
     lastGraphRequestTime = 0.0;
-    paceGraphs();
-    startTimer (1, 1);
+    startTimer (1, paceGraphs());
 }
 
 void KorvidanAudioProcessorEditorComponent::drainMeters()

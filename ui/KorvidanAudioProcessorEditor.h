@@ -136,7 +136,8 @@ private:
 
     void checkGLVersion();
     void transferMeters();
-    void paceGraphs();
+    // Returns the milliseconds until timer 1 is next needed.
+    int paceGraphs();
     void searchMissingFiles();
     void pauseCycles();
     void resumeCycles();

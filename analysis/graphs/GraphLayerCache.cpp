@@ -1,6 +1,7 @@
 #include "analysis/graphs/GraphLayerCache.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace zanalysis
 {
@@ -11,12 +12,57 @@ namespace
 // pointer to that member and read it through any renderer.
 struct RendererState : juce::LowLevelGraphicsSoftwareRenderer
 {
-    static juce::AffineTransform transformOf (juce::LowLevelGraphicsSoftwareRenderer& renderer)
+    using State = juce::RenderingHelpers::SoftwareRendererSavedState;
+
+    static State& of (juce::LowLevelGraphicsSoftwareRenderer& renderer)
     {
         constexpr auto stack = &RendererState::stack;
-        return (renderer.*stack)->transform.getTransform();
+        return *(renderer.*stack);
+    }
+
+    static juce::AffineTransform transformOf (juce::LowLevelGraphicsSoftwareRenderer& renderer)
+    {
+        return of (renderer).transform.getTransform();
     }
 };
+
+juce::Image::PixelFormat targetFormatOf (juce::Graphics& g)
+{
+    if (auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext()))
+        if (RendererState::of (*renderer).image.getFormat() == juce::Image::ARGB)
+            return juce::Image::ARGB;
+    return juce::Image::RGB;
+}
+
+// Copies the image's rows onto g's target at the device pixel `at` within g's clip, where the clip
+// is a list of rectangles and the target has the image's pixel format. The image is opaque, so this
+// is what drawing it pixel for pixel does, without the renderer's blending of every pixel; returns
+// false when it cannot (the image is then drawn).
+bool copyOntoTarget (juce::Graphics& g, const juce::Image& image, juce::Point<int> at)
+{
+    using Region = juce::RenderingHelpers::ClipRegions<RendererState::State>::RectangleListRegion;
+    auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+    if (renderer == nullptr)
+        return false;
+    auto& state = RendererState::of (*renderer);
+    if (state.clip == nullptr)
+        return true; // nothing of the target is drawable
+    auto* region = dynamic_cast<Region*> (state.clip.get());
+    if (region == nullptr || state.image.getFormat() != image.getFormat())
+        return false;
+
+    const juce::Image::BitmapData from (image, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData to (state.image, juce::Image::BitmapData::readWrite);
+    const auto placed = image.getBounds() + at;
+    for (const auto& r : region->clip)
+    {
+        const auto area = r.getIntersection (placed).getIntersection (state.image.getBounds());
+        const auto rowBytes = (size_t) (area.getWidth() * from.pixelStride);
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            std::memcpy (to.getPixelPointer (area.getX(), y), from.getPixelPointer (area.getX() - at.x, y - at.y), rowBytes);
+    }
+    return true;
+}
 } // namespace
 
 std::optional<juce::AffineTransform> GraphLayerCache::deviceTransform (juce::Graphics& g)
@@ -56,7 +102,7 @@ void GraphLayerCache::paint (juce::Graphics& g, juce::Rectangle<int> bounds, con
     currentKey = key;
     for (const float v : { scale, fraction.x, fraction.y })
         currentKey.append (&v, sizeof (v));
-    for (const int v : { bounds.getWidth(), bounds.getHeight() })
+    for (const int v : { bounds.getWidth(), bounds.getHeight(), (int) targetFormatOf (g) })
         currentKey.append (&v, sizeof (v));
 
     if (! (image.isValid() && currentKey == imageKey))
@@ -69,12 +115,13 @@ void GraphLayerCache::paint (juce::Graphics& g, juce::Rectangle<int> bounds, con
             return;
         }
 
-        // Opaque like the graph: an RGB image is copied onto the device, an ARGB one blended. One
-        // of the same size is drawn over (the graph's background covers all of it).
+        // Opaque like the graph, in the pixel format of the target, whose rows it is copied onto
+        // as they stand. One of the same size is drawn over (the graph's background covers all of it).
         const int width = (int) std::ceil ((float) bounds.getWidth() * scale + fraction.x);
         const int height = (int) std::ceil ((float) bounds.getHeight() * scale + fraction.y);
-        if (! (image.isValid() && image.getWidth() == width && image.getHeight() == height))
-            image = juce::Image (juce::Image::RGB, width, height, true, juce::SoftwareImageType());
+        const auto format = targetFormatOf (g);
+        if (! (image.isValid() && image.getWidth() == width && image.getHeight() == height && image.getFormat() == format))
+            image = juce::Image (format, width, height, true, juce::SoftwareImageType());
         {
             juce::Graphics ig (image);
             ig.addTransform (juce::AffineTransform (scale, 0.0f, fraction.x, 0.0f, scale, fraction.y));
@@ -86,6 +133,8 @@ void GraphLayerCache::paint (juce::Graphics& g, juce::Rectangle<int> bounds, con
 
     // Each image pixel onto one device pixel: the shift left is whole, give or take rounding,
     // which the low resampling quality rounds away instead of resampling.
+    if (copyOntoTarget (g, image, whole))
+        return;
     const juce::Graphics::ScopedSaveState state (g);
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
     g.setOpacity (1.0f);

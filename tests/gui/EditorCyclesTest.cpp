@@ -221,6 +221,34 @@ TEST_F (GraphPacing, RequestsAtMost60Point5TimesASecondAndNeverWhilePending)
     EXPECT_TRUE (root().isTimerRunning (1)) << "timer 1 is re-armed by every call";
 }
 
+TEST_F (GraphPacing, SleepsUntilTheNextRequestIsDueAndPollsOnlyWhileOneIsPending)
+{
+    struct Step
+    {
+        const char* what;
+        bool ready;
+        double advance;
+        int requests, interval;
+    };
+    const Step steps[] = {
+        { "pending: polled every millisecond", false, 0.0, 1, 1 },
+        { "delivered 2 ms after the request: 14.5 ms left, rounded up", true, 0.002, 1, 15 },
+        { "woken early: the rest of the wait", false, 0.0100, 1, 5 },
+        { "woken on time: the next request goes out and is polled", false, 0.0050, 2, 1 },
+        { "delivered long after its request: the next request in the same call", true, 0.5, 3, 1 },
+    };
+
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE (s.what);
+        a.ready = b.ready = s.ready;
+        clock.now += s.advance;
+        root().timerCallback (1);
+        EXPECT_EQ (a.requests, s.requests);
+        EXPECT_EQ (root().getTimerInterval (1), s.interval);
+    }
+}
+
 TEST_F (GraphPacing, AnEngineThatNeverGetsReadyStopsGraphsButNotMeters)
 {
     // A loud block before the cycles: A's peak shows it at the first transfer and then falls
