@@ -81,6 +81,9 @@ void CAnalysisStreamEngine::endFeed (int frames, bool resting) noexcept
 {
     framesFed += frames;
     publishedFramesFed.store (framesFed, std::memory_order_relaxed);
+    // Once per block: the chunks of a block are fed within microseconds of each other.
+    if (frames > 0)
+        lastFeedTime.store (now());
 
     // Waking a sleeping worker is a system call that costs several times everything else the
     // feed does, so the threaded workers are woken once per kWakeFrames of audio rather than per
@@ -113,8 +116,6 @@ void CAnalysisStreamEngine::processChunk (const CArrayGeneric<double>& chunk)
 
     for (auto* client : threadedClients)
         client->pushBlock (chunk, false);
-
-    lastFeedTime.store (now());
 }
 
 //==============================================================================

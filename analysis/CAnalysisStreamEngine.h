@@ -127,7 +127,7 @@ public:
     void setDisplayLatency (double seconds);
     void setZoneFrequencies (double f1, double f2, double f3, double f4);
 
-    // Seconds (high-resolution clock) of the last chunk fed.
+    // Seconds (high-resolution clock) of the last block fed.
     double getLastFeedTime() const noexcept { return lastFeedTime.load(); }
 
     // The analysers, for their owners' settings pages and for tests.
