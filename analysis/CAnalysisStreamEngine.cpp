@@ -56,23 +56,41 @@ void CAnalysisStreamEngine::stopWorkers()
 
 void CAnalysisStreamEngine::processBlock (const float* left, const float* right, int frames)
 {
+    const bool resting = beginFeed();
     forEachFeedChunk (left, right, frames, input, [this] (const CArrayGeneric<double>& c) { processChunk (c); });
-    wakeThreadedClients (frames);
+    endFeed (frames, resting);
 }
 
 void CAnalysisStreamEngine::processBlock (const double* left, const double* right, int frames)
 {
+    const bool resting = beginFeed();
     forEachFeedChunk (left, right, frames, input, [this] (const CArrayGeneric<double>& c) { processChunk (c); });
-    wakeThreadedClients (frames);
+    endFeed (frames, resting);
 }
 
-void CAnalysisStreamEngine::wakeThreadedClients (int frames)
+bool CAnalysisStreamEngine::beginFeed() noexcept
 {
+    const double fs = sampleRate.load (std::memory_order_relaxed);
+    const bool resting = fs > 0.0 && (double) (framesFed - requestFrame.load (std::memory_order_relaxed)) > kRestSeconds * fs;
+    if (resting != fftAnalyser.isResting())
+        fftAnalyser.setResting (resting);
+    return resting;
+}
+
+void CAnalysisStreamEngine::endFeed (int frames, bool resting) noexcept
+{
+    framesFed += frames;
+    publishedFramesFed.store (framesFed, std::memory_order_relaxed);
+    // Once per block: the chunks of a block are fed within microseconds of each other.
+    if (frames > 0)
+        lastFeedTime.store (now());
+
     // Waking a sleeping worker is a system call that costs several times everything else the
     // feed does, so the threaded workers are woken once per kWakeFrames of audio rather than per
-    // chunk. A woken worker takes every queued chunk, and a graph request wakes it too.
+    // chunk, and more rarely still while nothing asks for their results. A woken worker takes
+    // every queued chunk, and a graph request wakes it too.
     framesSinceWake += frames;
-    if (framesSinceWake < kWakeFrames)
+    if (framesSinceWake < (resting ? kRestWakeFrames : kWakeFrames))
         return;
 
     framesSinceWake = 0;
@@ -98,8 +116,6 @@ void CAnalysisStreamEngine::processChunk (const CArrayGeneric<double>& chunk)
 
     for (auto* client : threadedClients)
         client->pushBlock (chunk, false);
-
-    lastFeedTime.store (now());
 }
 
 //==============================================================================
@@ -116,12 +132,26 @@ void CAnalysisStreamEngine::requestGraphUpdate()
     const double previous = lastRequestTime.exchange (t);
     const int elapsedFrames = (int) (std::min (0.1, std::max (0.0, t - previous)) * sampleRate.load());
 
-    for (auto* a : freqDomainAnalysers)
-        a->setElapsedFrames (elapsedFrames); // only an enabled analyser computes
+    requestFrame.store (publishedFramesFed.load (std::memory_order_relaxed));
+    const bool rested = fftAnalyser.isResting();
+    fftAnalyser.setResting (false);
+
+    if (rested)
+    {
+        // The newest spectrum is from before the rest: the spectral analysers compute once the
+        // FFT has transformed the newest frame (isGraphUpdateReady).
+        fftTicket = fftAnalyser.requestTransformNow();
+        deferredElapsedFrames = elapsedFrames;
+    }
+    else
+    {
+        for (auto* a : freqDomainAnalysers)
+            a->setElapsedFrames (elapsedFrames); // only an enabled analyser computes
+    }
 
     const double offset = std::max (0.001, lastFeedTime.load() - t + resultLead);
     for (auto* client : threadedClients)
-        client->requestResults (offset); // only when its previous request has been answered
+        client->requestResults (offset, rested); // only when its previous request has been answered
 
     updateState = pending;
 }
@@ -133,11 +163,38 @@ bool CAnalysisStreamEngine::isGraphUpdateReady()
     if (updateState == idle)
         return false;
 
+    if (! spectralPassesDone())
+        return false;
+
     for (auto* client : threadedClients)
         if (! client->isResultReady())
             return false;
 
     updateState = ready;
+    return true;
+}
+
+bool CAnalysisStreamEngine::spectralPassesDone()
+{
+    if (fftTicket != 0)
+    {
+        if (fftAnalyser.getServedTransformRequests() - fftTicket < 0)
+            return false;
+
+        fftTicket = 0;
+        for (size_t i = 0; i < freqDomainAnalysers.size(); ++i)
+        {
+            awaitedPasses[i] = freqDomainAnalysers[i]->getPassCount();
+            awaitingPass[i] = freqDomainAnalysers[i]->setElapsedFrames (deferredElapsedFrames);
+        }
+    }
+
+    for (size_t i = 0; i < freqDomainAnalysers.size(); ++i)
+    {
+        if (awaitingPass[i] && freqDomainAnalysers[i]->getPassCount() == awaitedPasses[i])
+            return false;
+        awaitingPass[i] = false;
+    }
     return true;
 }
 

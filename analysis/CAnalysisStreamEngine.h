@@ -127,7 +127,7 @@ public:
     void setDisplayLatency (double seconds);
     void setZoneFrequencies (double f1, double f2, double f3, double f4);
 
-    // Seconds (high-resolution clock) of the last chunk fed.
+    // Seconds (high-resolution clock) of the last block fed.
     double getLastFeedTime() const noexcept { return lastFeedTime.load(); }
 
     // The analysers, for their owners' settings pages and for tests.
@@ -146,6 +146,14 @@ public:
     // block rings.
     static constexpr int kWakeFrames = 1024;
 
+    // With no graph request for this much input the engine rests: the FFT block analyser
+    // transforms nothing (so the spectral analysers get nothing to compute) and the threaded
+    // workers are woken once per kRestWakeFrames. The loudness and the meters keep measuring;
+    // the next request is answered from all the input fed before it.
+    static constexpr double kRestSeconds = 0.5;
+    static constexpr int kRestWakeFrames = 8192;
+    bool isResting() const noexcept { return fftAnalyser.isResting(); }
+
 private:
     enum UpdateState
     {
@@ -155,17 +163,22 @@ private:
     };
 
     void processChunk (const CArrayGeneric<double>& chunk);
-    void wakeThreadedClients (int frames);
+    bool beginFeed() noexcept;
+    void endFeed (int frames, bool resting) noexcept;
+    bool spectralPassesDone();
     void setAnalyserEnabled (IAnalyser& analyser, bool on, bool exclusive);
     void updateFFTEnable();
     void stopWorkers();
 
-    const double resultLead = 0.05;                           // 1
-    std::atomic<double> lastFeedTime { 0.0 };                 // 2
-    std::atomic<double> lastRequestTime { 0.0 };              // 3
-    std::atomic<double> sampleRate { 0.0 };                   // 4
-    CArrayGeneric<double> input { 0.0, 2, 1024 };             // 5: the chunk being fed (audio thread)
-    int framesSinceWake = 0;                                  // audio thread
+    const double resultLead = 0.05;               // 1
+    std::atomic<double> lastFeedTime { 0.0 };     // 2
+    std::atomic<double> lastRequestTime { 0.0 };  // 3
+    std::atomic<double> sampleRate { 0.0 };       // 4
+    CArrayGeneric<double> input { 0.0, 2, 1024 }; // 5: the chunk being fed (audio thread)
+    int framesSinceWake = 0;                      // audio thread
+    long long framesFed = 0;                      // audio thread
+    std::atomic<long long> publishedFramesFed { 0 };
+    std::atomic<long long> requestFrame { 0 };                // frames fed when the last graph request came
     CFFTBlock2ChannelAnalyser fftAnalyser;                    // 6
     CSpectrumAnalyser spectrumAnalyser;                       // 7
     CLoudnessAnalyser loudnessAnalyser;                       // 8
@@ -180,8 +193,14 @@ private:
     const std::array<CFreqDomainAnalyser*, 3> freqDomainAnalysers;
     const std::array<IAnalyser*, 7> allAnalysers;
 
-    SAnalysisGraphSnapshot snapshot;  // 14
-    int updateState = idle;           // 15: the graph timer's thread only
+    SAnalysisGraphSnapshot snapshot; // 14
+    int updateState = idle;          // 15: the graph timer's thread only
+    // A request after a rest (graph timer's thread): the FFT's ticket to wait for, then the
+    // spectral analysers' computations on its spectrum.
+    int fftTicket = 0;
+    int deferredElapsedFrames = 0;
+    std::array<int, 3> awaitedPasses {};
+    std::array<bool, 3> awaitingPass {};
     juce::CriticalSection engineLock; // 16: the spectral valid flags' withdrawal
 };
 

@@ -1,5 +1,6 @@
 #include "analysis/CFFTBlock2ChannelAnalyser.h"
 
+#include "analysis/AnalysisFeed.h"
 #include "analysis/FFTWindow.h"
 
 #include <algorithm>
@@ -19,7 +20,8 @@ double inputBufferSeconds (int sampleRate)
 }
 } // namespace
 
-CFFTBlock2ChannelAnalyser::CFFTBlock2ChannelAnalyser() : juce::Thread ("fdthread")
+CFFTBlock2ChannelAnalyser::CFFTBlock2ChannelAnalyser()
+    : juce::Thread ("fdthread"), chunks (kFeedBlockCapacity, 2, kMaxFeedChunkFrames)
 {
     inputBuffer.setLength (0.4);
     CFFTBlock2ChannelAnalyser::resetState();
@@ -121,9 +123,12 @@ void CFFTBlock2ChannelAnalyser::setWindowType (int type)
 
 void CFFTBlock2ChannelAnalyser::setUpdateRate (double transformsPerSecond)
 {
-    const juce::ScopedLock sl (lock);
-    pending.updateRate = transformsPerSecond;
-    pending.transformCount = 0;
+    {
+        const juce::ScopedLock sl (lock);
+        pending.updateRate = transformsPerSecond;
+        pending.transformCount = 0;
+    }
+    updatePeriod.store (1.0 / transformsPerSecond);
 }
 
 void CFFTBlock2ChannelAnalyser::addClient (IFFTBlockProcessor* client)
@@ -155,13 +160,9 @@ void CFFTBlock2ChannelAnalyser::sampleRateChanged()
     {
         const juce::ScopedLock sl (lock);
         rate = getSampleRate();
-
-        if (inputBuffer.getSampleRate() != rate)
-        {
-            inputBuffer.setLength (inputBufferSeconds (rate));
-            inputBuffer.setSampleRate (rate);
-        }
     }
+    // The worker resizes its input buffer when it next takes chunks.
+    feedRate.store (getSampleRate());
     settingsChanged();
 }
 
@@ -170,13 +171,25 @@ void CFFTBlock2ChannelAnalyser::resetState()
     {
         const juce::ScopedLock sl (lock);
         rebuildBuffersPending = true;
-        inputBuffer.clear();
-        pending.elapsed = 0.0;
         pending.transformCount = 0;
-        lastTransformTime = 0.0;
-        ++resetCount;
+        // Chunks fed by now belong to the time before the reset; the worker drops them.
+        resetTime = fedTime.load();
     }
+    resetRequests.fetch_add (1);
     settingsChanged();
+    notify();
+}
+
+int CFFTBlock2ChannelAnalyser::requestTransformNow()
+{
+    const int ticket = transformRequests.fetch_add (1) + 1;
+    notify();
+    return ticket;
+}
+
+bool CFFTBlock2ChannelAnalyser::isDue (double time) const noexcept
+{
+    return ! resting.load() && time > lastTransformTime.load() + updatePeriod.load();
 }
 
 void CFFTBlock2ChannelAnalyser::processBlock (const CArrayGeneric<double>& chunk)
@@ -184,54 +197,131 @@ void CFFTBlock2ChannelAnalyser::processBlock (const CArrayGeneric<double>& chunk
     if (chunk.getNumRows() != 2)
         return;
 
-    bool due = false;
+    const int fs = feedRate.load (std::memory_order_relaxed);
+    if (fs <= 0)
+        return;
+
+    const double t = fedTime.load (std::memory_order_relaxed) + chunk.getNumColumns() / (double) fs;
+    chunks.push (chunk, t);
+    fedTime.store (t);
+
+    // The ring is emptied long before it fills, whether or not a transform falls due.
+    if (isDue (t) || chunks.getCount() >= chunks.getCapacity() / 2)
+        wakeWorker();
+}
+
+void CFFTBlock2ChannelAnalyser::wakeWorker() noexcept
+{
+    // As in the threaded time-domain analysers: the worker announces its sleep and then looks for
+    // work once more (all sequentially consistent, as are the ring's count and the fed time), so
+    // either it sees what was fed before this call or this call sees the announcement.
+    if (sleeping.load() && sleeping.exchange (false))
     {
-        const juce::ScopedLock sl (lock);
-
-        if (rate <= 0)
-            return;
-
-        inputBuffer.push (chunk);
-        pending.elapsed += chunk.getNumColumns() / (double) rate;
-        due = pending.elapsed > lastTransformTime + 1.0 / pending.updateRate;
-    }
-
-    if (due)
+        feedWakes.fetch_add (1, std::memory_order_relaxed);
         notify();
+    }
+}
+
+bool CFFTBlock2ChannelAnalyser::hasWork() const noexcept
+{
+    return resetRequests.load() != appliedResets || transformRequests.load() != servedRequests.load()
+           || chunks.getCount() >= chunks.getCapacity() / 2 || isDue (fedTime.load());
 }
 
 void CFFTBlock2ChannelAnalyser::run()
 {
     while (! threadShouldExit())
     {
-        wait (-1);
+        applyReset();
+        takeQueuedChunks();
 
-        if (threadShouldExit())
-            return;
-
-        if (! isEnabled())
+        const int requests = transformRequests.load();
+        if (requests != servedRequests.load())
         {
-            double elapsed;
-            {
-                const juce::ScopedLock sl (lock);
-                elapsed = pending.elapsed;
-
-                if (! (elapsed > lastTransformTime + 1.0 / pending.updateRate))
-                    continue;
-
-                // Restart the period, so a disabled analyser is woken at its update rate
-                // rather than by every chunk.
-                lastTransformTime = elapsed;
-            }
-
-            for (int i = 0; i < numClients.load(); ++i)
-                clients[(size_t) i]->resetFFTResults();
-
+            serve();
+            servedRequests.store (requests);
             continue;
         }
 
-        transformIfDue();
+        if (isDue (takenTime))
+        {
+            serve();
+            continue;
+        }
+
+        workerIdle();
+
+        sleeping.store (true);
+        if (hasWork() || threadShouldExit())
+        {
+            sleeping.store (false);
+            continue;
+        }
+
+        wait (-1);
+        sleeping.store (false);
     }
+}
+
+void CFFTBlock2ChannelAnalyser::applyReset()
+{
+    const int requests = resetRequests.load();
+    if (requests == appliedResets)
+        return;
+
+    appliedResets = requests;
+    double time;
+    {
+        const juce::ScopedLock sl (lock);
+        time = resetTime;
+    }
+
+    // The next frame is padded with silence at its start, and the first transform falls due one
+    // period after the reset.
+    inputBuffer.clear();
+    lastTransformTime.store (time);
+    takenTime = std::max (takenTime, time);
+    while (auto* e = chunks.front())
+    {
+        if (e->time > time)
+            break;
+        chunks.pop();
+    }
+}
+
+void CFFTBlock2ChannelAnalyser::takeQueuedChunks()
+{
+    const int fs = feedRate.load();
+    if (fs > 0 && inputBuffer.getSampleRate() != fs)
+    {
+        inputBuffer.setLength (inputBufferSeconds (fs));
+        inputBuffer.setSampleRate (fs);
+    }
+
+    // Chunks of a reset asked for since applyReset are cleared out when it is applied.
+    while (auto* e = chunks.front())
+    {
+        inputBuffer.push (e->block);
+        takenTime = e->time;
+        chunks.pop();
+    }
+}
+
+void CFFTBlock2ChannelAnalyser::serve()
+{
+    if (! isEnabled())
+    {
+        // Restart the period, so a disabled analyser is woken at its update rate rather than by
+        // every chunk.
+        lastTransformTime.store (takenTime);
+        for (int i = 0; i < numClients.load(); ++i)
+            clients[(size_t) i]->resetFFTResults();
+        return;
+    }
+
+    // A request that finds no input since the last transform has its spectrum already.
+    if (takenTime > lastTransformTime.load() || frameSize == 0)
+        transform();
 }
 
 void CFFTBlock2ChannelAnalyser::rebuildBuffers()
@@ -257,7 +347,7 @@ void CFFTBlock2ChannelAnalyser::rebuildSetUp()
     plan.setLength (frameSize);
 }
 
-void CFFTBlock2ChannelAnalyser::transformIfDue()
+void CFFTBlock2ChannelAnalyser::transform()
 {
     bool buffers, setUp;
     {
@@ -275,23 +365,18 @@ void CFFTBlock2ChannelAnalyser::transformIfDue()
 
     const int n = frameSize;
     int fs;
-    double elapsed, last;
-    int resetsBefore;
     {
         const juce::ScopedLock sl (lock);
         fs = rate;
-        elapsed = pending.elapsed;
-        last = lastTransformTime;
-        resetsBefore = resetCount;
-
-        // Wake-ups that came while the previous transform ran collapse into one, which may
-        // arrive before a full period of new input: wait for the next one then.
-        if (fs <= 0 || ! (elapsed > last + 1.0 / pending.updateRate))
-            return;
-
-        frame.copyFrom (inputBuffer.readNewest (n, n));
         currentFrameSize = n;
     }
+
+    if (fs <= 0)
+        return;
+
+    const double time = takenTime;
+    const double last = lastTransformTime.load();
+    frame.copyFrom (inputBuffer.readNewest (n, n));
 
     spectrum.setBins (n / 2 + 1, fs, noiseBandwidth);
     const double scale = 1.0 / n;
@@ -327,14 +412,11 @@ void CFFTBlock2ChannelAnalyser::transformIfDue()
         return;
 
     for (int i = 0; i < numClients.load(); ++i)
-        clients[(size_t) i]->processFFTBlock (elapsed - last, spectrum);
+        clients[(size_t) i]->processFFTBlock (time - last, spectrum);
+
+    lastTransformTime.store (time);
 
     const juce::ScopedLock sl (lock);
-
-    // A reset while the frame was transformed restarted the time counting; keep its zero.
-    if (resetCount == resetsBefore)
-        lastTransformTime = elapsed;
-
     ++pending.transformCount;
 }
 

@@ -70,10 +70,10 @@ bool CFreqDomainAnalyser::isFrozen() const
     return frozen;
 }
 
-void CFreqDomainAnalyser::setElapsedFrames (int n)
+bool CFreqDomainAnalyser::setElapsedFrames (int n)
 {
     if (! enabled.load())
-        return;
+        return false;
 
     {
         const juce::ScopedLock sl (lock);
@@ -81,6 +81,7 @@ void CFreqDomainAnalyser::setElapsedFrames (int n)
         timeStep = rate > 0 ? (double) n / rate : 0.0;
     }
     notify();
+    return true;
 }
 
 void CFreqDomainAnalyser::acceptSpectrum (const CSpectralBinsComplex& spectrum)
@@ -114,6 +115,7 @@ void CFreqDomainAnalyser::run()
             if (! newSpectrum && ! otherWork)
             {
                 skippedTime += timeStep;
+                passes.fetch_add (1);
                 continue;
             }
             workSpectrum.copyFrom (inputSpectrum);
@@ -123,6 +125,7 @@ void CFreqDomainAnalyser::run()
         }
 
         processSpectrum (dt, workSpectrum);
+        passes.fetch_add (1);
     }
 }
 

@@ -30,8 +30,11 @@ public:
     void setFrozen (bool frozen);
     bool isFrozen() const;
 
-    // When enabled: time step := n / sample rate, then wake the worker for one computation.
-    void setElapsedFrames (int n);
+    // When enabled: time step := n / sample rate, then wake the worker for one computation
+    // (returns whether it woke it).
+    bool setElapsedFrames (int n);
+    // The worker's passes so far, each a computation or a skipped one.
+    int getPassCount() const noexcept { return passes.load(); }
 
     // Copies the spectrum in, unless frozen.
     void acceptSpectrum (const CSpectralBinsComplex& spectrum);
@@ -65,6 +68,7 @@ private:
     bool newSpectrum = true; // the input spectrum changed since the worker last took it
     std::atomic<bool> enabled { false };
     std::atomic<int> sampleRate { 0 };
+    std::atomic<int> passes { 0 };
 };
 
 } // namespace zanalysis

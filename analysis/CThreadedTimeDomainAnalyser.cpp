@@ -53,7 +53,7 @@ void CThreadedTimeDomainAnalyser::setSampleRate (int rate)
     postCommand (cmdSetSampleRate, (double) rate);
 }
 
-void CThreadedTimeDomainAnalyser::requestResults (double timeOffsetSeconds)
+void CThreadedTimeDomainAnalyser::requestResults (double timeOffsetSeconds, bool afterQueuedChunks)
 {
     {
         const juce::ScopedLock sl (stateLock);
@@ -62,6 +62,7 @@ void CThreadedTimeDomainAnalyser::requestResults (double timeOffsetSeconds)
         jobState = jobPending;
     }
     prepareOffset.store (timeOffsetSeconds);
+    prepareAfter.store (afterQueuedChunks ? blocks.getWriteCount() : 0);
     preparePending.store (true);
     notify();
 }
@@ -158,8 +159,9 @@ void CThreadedTimeDomainAnalyser::run()
             if (threadShouldExit())
                 return;
 
-            if (preparePending.exchange (false))
+            if (preparePending.load() && (blocks.getReadCount() >= prepareAfter.load() || blocks.front() == nullptr))
             {
+                preparePending.store (false);
                 prepareNow (prepareOffset.load());
                 continue;
             }

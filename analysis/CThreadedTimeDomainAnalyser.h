@@ -8,6 +8,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <cstdint>
 
 namespace zanalysis
 {
@@ -49,8 +50,9 @@ public:
     void setDisplayLatency (double latencySeconds);
 
     // Asks the worker to prepare results, unless a request is still pending. The request sits in
-    // a slot of its own, so a full command ring cannot lose it.
-    void requestResults (double timeOffsetSeconds);
+    // a slot of its own, so a full command ring cannot lose it. With afterQueuedChunks the worker
+    // first takes every chunk queued by now (after the feed has woken it rarely).
+    void requestResults (double timeOffsetSeconds, bool afterQueuedChunks = false);
 
     // The feed's step (audio thread, no lock, no system call unless the worker sleeps): stamp,
     // copy into the block ring (dropped when full) and, unless the caller wakes the worker itself
@@ -144,6 +146,7 @@ private:
     std::atomic<double> feedSampleRate { 0.0 };
     std::atomic<bool> preparePending { false };
     std::atomic<double> prepareOffset { 0.0 };
+    std::atomic<std::uint64_t> prepareAfter { 0 }; // the block ring's write count to reach first
 };
 
 } // namespace zanalysis

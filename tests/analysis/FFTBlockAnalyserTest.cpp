@@ -2,6 +2,7 @@
 
 #include "analysis/CFFTBlock2ChannelAnalyser.h"
 #include "analysis/FFTWindow.h"
+#include "common/EngineTestSupport.h"
 
 #include <chrono>
 #include <cmath>
@@ -332,4 +333,99 @@ TEST (FFTBlockAnalyser, DisabledWorkerDiscardsResultsInsteadOfTransforming)
     EXPECT_LE (client.resets, 33);
     EXPECT_EQ (client.blocks, 0);
     EXPECT_EQ (analyser.getTransformCount(), 0);
+}
+
+TEST (FFTBlockAnalyser, RestingTransformsNothingAndARequestTakesTheNewestFrame)
+{
+    // 4096 frames at 32768 Hz; a period of 1/16 s is 8 chunks.
+    CFFTBlock2ChannelAnalyser analyser;
+    RecordingClient client;
+    analyser.addClient (&client);
+    analyser.setSampleRate (32768);
+    analyser.setFFTSize (4);
+    analyser.setUpdateRate (16.0);
+    analyser.setEnabled (true);
+    analyser.setResting (true);
+    analyser.startWorker();
+
+    // Twelve periods of one tone, then two frames of another: nothing is transformed, but the
+    // input flows on (fewer chunks than the ring holds, so none can be lost).
+    SineFeeder sine;
+    sine.cyclesPerFrame = 200.0 / 4096;
+    sine.feed (analyser, 96 * 256);
+    sine.cyclesPerFrame = 300.0 / 4096;
+    sine.feed (analyser, 32 * 256);
+    std::this_thread::sleep_for (100ms);
+    EXPECT_EQ (client.blockCount(), 0);
+    EXPECT_EQ (analyser.getDroppedChunkCount(), 0);
+
+    const int ticket = analyser.requestTransformNow();
+    ASSERT_TRUE (client.waitUntil ([] (auto& cl) { return cl.blocks == 1; }));
+    ASSERT_TRUE (enginetest::waitFor ([&] { return analyser.getServedTransformRequests() >= ticket; }));
+    {
+        std::lock_guard l (client.m);
+        EXPECT_EQ (client.lastSeconds, 128 * 256 / 32768.0);
+        EXPECT_NEAR (magnitude (client.spectrum[0][300]), 0.95, 1e-9) << "the newest frame, all of it the second tone";
+        EXPECT_NEAR (magnitude (client.spectrum[0][200]), 0.0, 1e-3);
+    }
+
+    // A request with no input since the last transform is served by the spectrum already given.
+    const int again = analyser.requestTransformNow();
+    ASSERT_TRUE (enginetest::waitFor ([&] { return analyser.getServedTransformRequests() >= again; }));
+    EXPECT_EQ (client.blockCount(), 1);
+
+    // Awake again, the transforms follow the update rate, counted from the last one.
+    analyser.setResting (false);
+    sine.feed (analyser, 8 * 256);
+    std::this_thread::sleep_for (100ms);
+    EXPECT_EQ (client.blockCount(), 1);
+    sine.feed (analyser, 256);
+    ASSERT_TRUE (client.waitUntil ([] (auto& cl) { return cl.blocks == 2; }));
+
+    // Disabled, a request makes the clients discard their results, and is served all the same.
+    analyser.setEnabled (false);
+    const int disabled = analyser.requestTransformNow();
+    ASSERT_TRUE (enginetest::waitFor ([&] { return analyser.getServedTransformRequests() >= disabled; }));
+    EXPECT_TRUE (client.waitUntil ([] (auto& cl) { return cl.resets >= 1; }));
+    EXPECT_EQ (client.blockCount(), 2);
+}
+
+TEST (FFTBlockAnalyserThreads, EveryDueTransformRunsWithoutLostWakeUps)
+{
+    // Every chunk makes a transform due and the feed wakes the worker only when it has announced
+    // its sleep. One chunk at a time, each waited for: a wake-up lost between the worker's last
+    // look and its sleep leaves the transform undone for good. Pauses of 0 to 40 us put the
+    // chunk before, during and after the worker's way to sleep, on which it lingers 20 us.
+    struct LingeringAnalyser : CFFTBlock2ChannelAnalyser
+    {
+        ~LingeringAnalyser() override { stopWorker(); }
+        void workerIdle() override
+        {
+            for (const auto end = std::chrono::steady_clock::now() + 20us; std::chrono::steady_clock::now() < end;) {}
+        }
+    } analyser;
+    RecordingClient client;
+    analyser.addClient (&client);
+    analyser.setSampleRate (32768);
+    analyser.setFixedFFTSize (0); // 512
+    analyser.setUpdateRate (1024.0);
+    analyser.setEnabled (true);
+    analyser.startWorker();
+
+    SineFeeder sine;
+    sine.cyclesPerFrame = 0.01;
+    const int rounds = 2000;
+    for (int i = 0; i < rounds; ++i)
+    {
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (client.blockCount() < i && std::chrono::steady_clock::now() < end) {}
+        ASSERT_EQ (client.blockCount(), i) << "transform " << i - 1 << " left undone";
+        for (const auto feedAt = std::chrono::steady_clock::now() + std::chrono::nanoseconds ((i * 7919) % 40000);
+             std::chrono::steady_clock::now() < feedAt;) {}
+        sine.feed (analyser, 64); // 1/512 s, two periods
+    }
+    ASSERT_TRUE (client.waitUntil ([] (auto& cl) { return cl.blocks == rounds; }));
+    EXPECT_EQ (analyser.getDroppedChunkCount(), 0);
+    EXPECT_LE (analyser.getFeedWakeCount(), rounds);
+    EXPECT_GT (analyser.getFeedWakeCount(), 0);
 }

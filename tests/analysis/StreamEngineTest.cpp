@@ -6,8 +6,11 @@
 #include "common/EngineTestSupport.h"
 
 #include <atomic>
+#include <chrono>
+#include <cmath>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 using namespace zanalysis;
@@ -230,6 +233,62 @@ TEST (StreamEngine, GraphCycleDeliversTheFedStreamsLoudness)
     EXPECT_FALSE (s->spectralPanValid);
     EXPECT_FALSE (s->spectralCorrelationValid);
     EXPECT_TRUE (s->meterValid);
+}
+
+TEST (StreamEngine, RestsWithoutGraphRequestsAndAnswersTheNextFromEverythingFed)
+{
+    auto e = makeEngine();
+    e->setLoudnessEnabled (true, false);
+    e->setSpectrumEnabled (true, false);
+    e->setSpectrumDisplayRange (300, 10.0, 22050.0);
+    auto& fft = e->getFFTAnalyser();
+    auto& loudness = e->getLoudnessAnalyser();
+    ASSERT_TRUE (waitFor ([&] { return loudness.isEnabled(); }));
+
+    // Silence in blocks of 8192: past kRestSeconds without a request the engine rests, and each
+    // such block ends on a (rare) wake-up of the threaded workers.
+    const int block = CAnalysisStreamEngine::kRestWakeFrames;
+    std::vector<float> samples ((size_t) block, 0.0f);
+    const auto feedSilence = [&] (int blocks) {
+        for (int i = 0; i < blocks; ++i)
+            e->processBlock (samples.data(), samples.data(), block);
+    };
+    feedSilence (6);
+    EXPECT_TRUE (e->isResting());
+    const auto settled = [&] {
+        EXPECT_TRUE (waitFor ([&] { return loudness.getQueuedBlockCount() == 0; }));
+        std::this_thread::sleep_for (std::chrono::milliseconds (100)); // every worker asleep
+    };
+    settled();
+
+    // 1.4 s more of rest: no transform, and one wake-up per block.
+    const int transforms = fft.getTransformCount();
+    const int wakes = loudness.getFeedWakeCount();
+    feedSilence (8);
+    settled();
+    EXPECT_EQ (fft.getTransformCount(), transforms);
+    EXPECT_LE (loudness.getFeedWakeCount() - wakes, 8);
+
+    // A tone shorter than the wake-up stride stays queued; the request must see all of it.
+    enginetest::Tone tone (rate, 997.0, -20.0);
+    feedTone (*e, tone, 4096, 512);
+    ASSERT_EQ (loudness.getQueuedBlockCount(), 4096 / kMaxFeedChunkFrames);
+
+    const SAnalysisGraphSnapshot* s = enginetest::runGraphCycle (*e);
+    ASSERT_NE (s, nullptr);
+    EXPECT_FALSE (e->isResting());
+    EXPECT_EQ (fft.getTransformCount(), transforms + 1) << "one transform, on demand";
+    ASSERT_TRUE (s->loudness.values.truePeakMaxLeft.valid);
+    EXPECT_NEAR (s->loudness.values.truePeakMaxLeft.value, -20.0, 0.1);
+
+    // The spectrum computed for this request is that of the tone, not of the silence before.
+    ASSERT_TRUE (s->spectrumValid);
+    double peak = -1000.0;
+    const auto& curve = s->spectrumPeak.getCurve();
+    for (int k = 0; k < curve.getNumColumns(); ++k)
+        if (std::abs (curve[0][k].frequency - 997.0) < 100.0)
+            peak = std::max (peak, curve[0][k].maximum);
+    EXPECT_GT (peak, -30.0);
 }
 
 TEST (StreamEngine, RequestIsReadyOnceEveryThreadedAnalyserAnswersEvenWhenDisabled)

@@ -48,6 +48,8 @@ public:
     {
         auto& engine = *processor.getModel().getAnalyzer().getStreamEngines()[(size_t) stream];
         auto& loudness = engine.getLoudnessAnalyser();
+        // An engine that nobody asked for results wakes its workers only now and then.
+        loudness.wakeWorker();
         enginetest::waitFor ([&] { return loudness.getQueuedBlockCount() == 0; });
         return enginetest::runGraphCycle (engine);
     }

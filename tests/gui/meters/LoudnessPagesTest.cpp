@@ -83,8 +83,12 @@ protected:
     void deliverThroughTimer()
     {
         const auto& engines = model().getAnalyzer().getStreamEngines();
+        // An engine that nobody asked for results wakes its workers only now and then.
         for (auto* e : engines)
+        {
+            e->getLoudnessAnalyser().wakeWorker();
             ASSERT_TRUE (enginetest::waitFor ([e] { return e->getLoudnessAnalyser().getQueuedBlockCount() == 0; }));
+        }
         // Past the engines' result lead, every view ends at the last value fed.
         juce::Thread::sleep (60);
         for (int turn = 0; turn < 3; ++turn)
