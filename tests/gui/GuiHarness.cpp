@@ -1,5 +1,7 @@
 #include "gui/GuiHarness.h"
 
+#include "core/Constants.h"
+
 #include <cstdlib>
 #include <optional>
 
@@ -36,15 +38,23 @@ bool pumpUntil (const std::function<bool()>& condition, int timeoutMilliseconds)
 }
 
 //==============================================================================
-EditorFixture::EditorFixture() : proc (makeProcessor()) {}
+namespace
+{
+// Each test starts from the default preferences: the tests of a process share its settings file,
+// and a preference an earlier test left (OpenGL on, the match's reference stream) changed what
+// the next one did.
+void forgetPreferences()
+{
+    const auto folder = korvix::platform::getUserAppDataFolder();
+    folder.getChildFile (korvix::brandName).getChildFile (korvix::productName).getChildFile (korvix::productName + ".settings").deleteFile();
+}
+} // namespace
+
+EditorFixture::EditorFixture() : proc ((forgetPreferences(), makeProcessor())) {}
 
 EditorFixture::~EditorFixture()
 {
     pump();
-    // A model change waits for the editor's next cycle; without an editor left, a preference set
-    // last (such as a test putting back a default) would never reach the settings file that the
-    // later tests of this process read.
-    model().getParameterManager().flushPendingNotifications();
     proc.reset();
     pump();
 }
