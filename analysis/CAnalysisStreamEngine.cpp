@@ -56,34 +56,39 @@ void CAnalysisStreamEngine::stopWorkers()
 
 void CAnalysisStreamEngine::processBlock (const float* left, const float* right, int frames)
 {
-    const bool resting = beginFeed();
+    const double t = now();
+    const bool resting = beginFeed (t);
     forEachFeedChunk (left, right, frames, input, [this] (const CArrayGeneric<double>& c) { processChunk (c); });
-    endFeed (frames, resting);
+    endFeed (frames, resting, t);
 }
 
 void CAnalysisStreamEngine::processBlock (const double* left, const double* right, int frames)
 {
-    const bool resting = beginFeed();
+    const double t = now();
+    const bool resting = beginFeed (t);
     forEachFeedChunk (left, right, frames, input, [this] (const CArrayGeneric<double>& c) { processChunk (c); });
-    endFeed (frames, resting);
+    endFeed (frames, resting, t);
 }
 
-bool CAnalysisStreamEngine::beginFeed() noexcept
+bool CAnalysisStreamEngine::beginFeed (double t) noexcept
 {
+    // Nobody asks while both the audio and the clock have gone on without a request: a host
+    // rendering faster than real time feeds far more than the editor's pace between two requests.
     const double fs = sampleRate.load (std::memory_order_relaxed);
-    const bool resting = fs > 0.0 && (double) (framesFed - requestFrame.load (std::memory_order_relaxed)) > kRestSeconds * fs;
+    const bool resting = fs > 0.0 && (double) (framesFed - requestFrame.load (std::memory_order_relaxed)) > kRestSeconds * fs
+                         && t - lastRequestTime.load (std::memory_order_relaxed) > kRestSeconds;
     if (resting != fftAnalyser.isResting())
         fftAnalyser.setResting (resting);
     return resting;
 }
 
-void CAnalysisStreamEngine::endFeed (int frames, bool resting) noexcept
+void CAnalysisStreamEngine::endFeed (int frames, bool resting, double t) noexcept
 {
     framesFed += frames;
     publishedFramesFed.store (framesFed, std::memory_order_relaxed);
     // Once per block: the chunks of a block are fed within microseconds of each other.
     if (frames > 0)
-        lastFeedTime.store (now());
+        lastFeedTime.store (t);
 
     // Waking a sleeping worker is a system call that costs several times everything else the
     // feed does, so the threaded workers are woken once per kWakeFrames of audio rather than per

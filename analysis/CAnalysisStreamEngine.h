@@ -146,7 +146,7 @@ public:
     // block rings.
     static constexpr int kWakeFrames = 1024;
 
-    // With no graph request for this much input the engine rests: the FFT block analyser
+    // With no graph request for this much input and this much time the engine rests: the FFT block analyser
     // transforms nothing (so the spectral analysers get nothing to compute) and the threaded
     // workers are woken once per kRestWakeFrames. The loudness and the meters keep measuring;
     // the next request is answered from all the input fed before it.
@@ -163,8 +163,8 @@ private:
     };
 
     void processChunk (const CArrayGeneric<double>& chunk);
-    bool beginFeed() noexcept;
-    void endFeed (int frames, bool resting) noexcept;
+    bool beginFeed (double t) noexcept;
+    void endFeed (int frames, bool resting, double t) noexcept;
     bool spectralPassesDone();
     void setAnalyserEnabled (IAnalyser& analyser, bool on, bool exclusive);
     void updateFFTEnable();

@@ -291,6 +291,21 @@ TEST (StreamEngine, RestsWithoutGraphRequestsAndAnswersTheNextFromEverythingFed)
     EXPECT_GT (peak, -30.0);
 }
 
+TEST (StreamEngine, KeepsAwakeWhileRequestsComeAsAHostRendersFasterThanRealTime)
+{
+    auto e = makeEngine();
+    e->setSpectrumEnabled (true, false);
+    e->setSpectrumDisplayRange (300, 10.0, 22050.0);
+    ASSERT_NE (enginetest::runGraphCycle (*e), nullptr);
+
+    // More than kRestSeconds of audio within a few milliseconds of the last request.
+    const int block = CAnalysisStreamEngine::kRestWakeFrames;
+    std::vector<float> samples ((size_t) block, 0.0f);
+    for (int i = 0; i < 4; ++i)
+        e->processBlock (samples.data(), samples.data(), block);
+    EXPECT_FALSE (e->isResting());
+}
+
 TEST (StreamEngine, RequestIsReadyOnceEveryThreadedAnalyserAnswersEvenWhenDisabled)
 {
     auto e = makeEngine();
