@@ -72,11 +72,9 @@ void CAnalysisStreamEngine::processBlock (const double* left, const double* righ
 
 bool CAnalysisStreamEngine::beginFeed (double t) noexcept
 {
-    // Nobody asks while both the audio and the clock have gone on without a request: a host
-    // rendering faster than real time feeds far more than the editor's pace between two requests.
-    const double fs = sampleRate.load (std::memory_order_relaxed);
-    const bool resting = fs > 0.0 && (double) (framesFed - requestFrame.load (std::memory_order_relaxed)) > kRestSeconds * fs
-                         && t - lastRequestTime.load (std::memory_order_relaxed) > kRestSeconds;
+    // Counted in time, not audio: a host rendering faster than real time feeds far more than
+    // kRestSeconds of audio between two of a showing editor's requests.
+    const bool resting = t - lastRequestTime.load (std::memory_order_relaxed) > kRestSeconds;
     if (resting != fftAnalyser.isResting())
         fftAnalyser.setResting (resting);
     return resting;
@@ -84,8 +82,6 @@ bool CAnalysisStreamEngine::beginFeed (double t) noexcept
 
 void CAnalysisStreamEngine::endFeed (int frames, bool resting, double t) noexcept
 {
-    framesFed += frames;
-    publishedFramesFed.store (framesFed, std::memory_order_relaxed);
     // Once per block: the chunks of a block are fed within microseconds of each other.
     if (frames > 0)
         lastFeedTime.store (t);
@@ -137,7 +133,6 @@ void CAnalysisStreamEngine::requestGraphUpdate()
     const double previous = lastRequestTime.exchange (t);
     const int elapsedFrames = (int) (std::min (0.1, std::max (0.0, t - previous)) * sampleRate.load());
 
-    requestFrame.store (publishedFramesFed.load (std::memory_order_relaxed));
     const bool rested = fftAnalyser.isResting();
     fftAnalyser.setResting (false);
 

@@ -146,10 +146,10 @@ public:
     // block rings.
     static constexpr int kWakeFrames = 1024;
 
-    // With no graph request for this much input and this much time the engine rests: the FFT block analyser
-    // transforms nothing (so the spectral analysers get nothing to compute) and the threaded
-    // workers are woken once per kRestWakeFrames. The loudness and the meters keep measuring;
-    // the next request is answered from all the input fed before it.
+    // With no graph request for this long the engine rests: the FFT block analyser transforms
+    // nothing (so the spectral analysers get nothing to compute) and the threaded workers are
+    // woken once per kRestWakeFrames. The loudness and the meters keep measuring; the next
+    // request is answered from all the input fed before it.
     static constexpr double kRestSeconds = 0.5;
     static constexpr int kRestWakeFrames = 8192;
     bool isResting() const noexcept { return fftAnalyser.isResting(); }
@@ -170,15 +170,12 @@ private:
     void updateFFTEnable();
     void stopWorkers();
 
-    const double resultLead = 0.05;               // 1
-    std::atomic<double> lastFeedTime { 0.0 };     // 2
-    std::atomic<double> lastRequestTime { 0.0 };  // 3
-    std::atomic<double> sampleRate { 0.0 };       // 4
-    CArrayGeneric<double> input { 0.0, 2, 1024 }; // 5: the chunk being fed (audio thread)
-    int framesSinceWake = 0;                      // audio thread
-    long long framesFed = 0;                      // audio thread
-    std::atomic<long long> publishedFramesFed { 0 };
-    std::atomic<long long> requestFrame { 0 };                // frames fed when the last graph request came
+    const double resultLead = 0.05;                           // 1
+    std::atomic<double> lastFeedTime { 0.0 };                 // 2
+    std::atomic<double> lastRequestTime { 0.0 };              // 3
+    std::atomic<double> sampleRate { 0.0 };                   // 4
+    CArrayGeneric<double> input { 0.0, 2, 1024 };             // 5: the chunk being fed (audio thread)
+    int framesSinceWake = 0;                                  // audio thread
     CFFTBlock2ChannelAnalyser fftAnalyser;                    // 6
     CSpectrumAnalyser spectrumAnalyser;                       // 7
     CLoudnessAnalyser loudnessAnalyser;                       // 8
