@@ -304,11 +304,16 @@ TEST_P (PluginModel, LoudnessMatchModesMoveTheirGains)
 // file that needs them, not with the plug-in.
 TEST_P (PluginModel, FFmpegIsLoadedWithTheFirstFileThatNeedsIt)
 {
+    // Once loaded the libraries stay (a decoder may run until the process ends): after an earlier
+    // test of this process, or an earlier repeat of this one, opened such a file, only the
+    // loading and the playing are left to check.
+    const bool loadedEarlier = isMapped ("/libavcodec.so");
     auto plugin = loadPrepared (2, 2, rate, blockSize);
     ASSERT_NE (plugin, nullptr);
     plugin->getTransport().setPlaying (true);
     render (*plugin, sine (0.2, -20.0));
-    EXPECT_FALSE (isMapped ("/libavcodec.so"));
+    if (! loadedEarlier)
+        EXPECT_FALSE (isMapped ("/libavcodec.so"));
 
     const auto mp3 = juce::File ("~").getChildFile ("reference.mp3");
     juce::ChildProcess encoder;
