@@ -69,8 +69,28 @@ run() {
   echo "== $name: $((SECONDS - start)) s"
 }
 
+# A failing case's lines are buried in thousands of lines of output; they are repeated at the end,
+# where a truncated log still shows them.
+failed_dirs=()
+run_tests() {
+  local name="$1" dir="$2"; shift 2
+  local before=$status
+  run "$name" "$@"
+  [ $status -ne $before ] && failed_dirs+=("$dir")
+  return 0
+}
+report_failures() {
+  local dir log
+  for dir in "${failed_dirs[@]}"; do
+    log="$dir/Testing/Temporary/LastTest.log"
+    [ -f "$log" ] || continue
+    echo "== failed cases in $dir (whole output: $log)"
+    grep -E '^\[  FAILED  \] [^0-9]|: Failure$|^(Expected|Value of|  Actual|Which is|With diff)' "$log" | head -n 60 || true
+  done
+}
+
 run "build" bash "$root/tools/build.sh" "$root/build"
-run "tests" ctest --test-dir "$root/build" -j "$test_jobs" --output-on-failure
+run_tests "tests" "$root/build" ctest --test-dir "$root/build" -j "$test_jobs" --output-on-failure
 
 for s in $sanitizers; do
   case "$s" in
@@ -81,15 +101,16 @@ for s in $sanitizers; do
   if [ "$scope" = all ]; then
     run "build ($s sanitizer)" bash "$root/tools/build.sh" "$dir" -DKORVIDAN_SANITIZE="$s" -DKORVIDAN_BUILD_BENCHMARKS=OFF \
       -DKORVIDAN_THREADS_TESTS_ONLY=OFF
-    run "tests ($s sanitizer)" ctest --test-dir "$dir" -j "$test_jobs" --output-on-failure
+    run_tests "tests ($s sanitizer)" "$dir" ctest --test-dir "$dir" -j "$test_jobs" --output-on-failure
   else
     targets_var="${s}_targets" labels_var="${s}_labels" exclude_var="${s}_exclude" only_var="${s}_threads_only"
     run "build ($s sanitizer, unit scope)" env KORVIDAN_TARGETS="${!targets_var}" \
       bash "$root/tools/build.sh" "$dir" -DKORVIDAN_SANITIZE="$s" -DKORVIDAN_BUILD_BENCHMARKS=OFF \
       -DKORVIDAN_THREADS_TESTS_ONLY="${!only_var}"
-    run "tests ($s sanitizer, unit scope)" ctest --test-dir "$dir" -j "$test_jobs" --output-on-failure \
+    run_tests "tests ($s sanitizer, unit scope)" "$dir" ctest --test-dir "$dir" -j "$test_jobs" --output-on-failure \
       -L "${!labels_var}" -E "${!exclude_var}"
   fi
 done
 
+report_failures
 exit $status
