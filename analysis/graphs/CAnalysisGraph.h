@@ -228,6 +228,12 @@ protected:
     // nothing in it changes. The default returns false: every frame is drawn.
     virtual bool writeFrameKey (juce::OutputStream&) { return false; }
 
+    // Set by a graph whose legend meters change with every delivery while its plots change with
+    // their data only: the kept frame then leaves the legend strips out (writeFrameKey need not
+    // cover them) and they are drawn over it in every paint. They lie apart from the plots and
+    // their backgrounds cover them.
+    bool legendsOverFrame = false;
+
     // An array's shape and rows, for writeFrameKey.
     template <typename T>
     static void writeKeyArray (juce::OutputStream& key, const CArrayGeneric<T>& array)
@@ -293,8 +299,11 @@ private:
     void drawBackdrop (juce::Graphics& g, bool secondLabelsFilled);
     // Everything drawBackdrop draws from, into backdropKey.
     void writeBackdropKey();
-    // The stream, legend and front layers and the grid lines of the layout, after the backdrop.
-    void drawDataLayers (juce::Graphics& g);
+    // The stream, legend and front layers and the grid lines of the layout, after the backdrop;
+    // without withLegends, all but the legend strips.
+    void drawDataLayers (juce::Graphics& g, bool withLegends);
+    // The legend strips with their backgrounds and grid lines.
+    void drawLegendLayers (juce::Graphics& g);
 
     juce::Rectangle<int> currentLayerExtent;
     bool drawingLayer = false;
@@ -302,6 +311,8 @@ private:
     template <typename Hook>
     void drawLayer (juce::Graphics& g, juce::Rectangle<int> area, bool rotated, Hook&& hook);
     void drawStreamLayer (juce::Graphics& g, juce::Rectangle<int> area, StreamLayer layer, int drawMode);
+    // The overlaid layout's pair of layers over one area, behind (draw mode 1) then in front (2).
+    void drawStreamLayersInOrder (juce::Graphics& g, juce::Rectangle<int> area, StreamLayer layerA, StreamLayer layerB);
     void fillRightLabels (bool streamA, SGraphLabelList& list);
     void fillBottomLabels (bool streamA, SGraphLabelList& list);
     void drawRightStripLabels (juce::Graphics& g, const SGraphLabelList& list, juce::Rectangle<int> strip);

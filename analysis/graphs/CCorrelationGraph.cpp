@@ -12,6 +12,7 @@ CCorrelationGraph::CCorrelationGraph()
 {
     historyA.resetToDefault();
     historyB.resetToDefault();
+    legendsOverFrame = true;
 }
 
 CCorrelationGraph::~CCorrelationGraph() = default;
@@ -165,6 +166,36 @@ void CCorrelationGraph::drawHoverReadout (juce::Graphics& g, int, juce::Point<in
     const auto text = describeHoverPoint (point, clip.getWidth(), clip.getHeight(), crosshairX);
     const juce::Point<int> at (crosshairX, point.y);
     drawReadout (g, at, text, pointerInThisPlot, isSecondPlot, false);
+}
+
+bool CCorrelationGraph::writeFrameKey (juce::OutputStream& key)
+{
+    key.writeBool (historyMode);
+    key.writeFloat (rangeOpacity);
+    key.writeFloat (averageOpacity);
+    key.writeDouble (valueRange.low);
+    key.writeDouble (valueRange.high);
+    // Only the streams the layout draws.
+    auto writeStream = [this, &key] (const SBipolarSpectralResults& results, const SBipolarSpectralCurve& curve,
+                                     const CArrayGeneric<SValueMinMax>& history) {
+        if (historyMode)
+        {
+            writeKeyArray (key, history);
+            return;
+        }
+        key.writeInt (curve.getPlotType());
+        writeKeyArray (key, curve.getCurve());
+        writeKeyArray (key, curve.getBars());
+        writeKeyArray (key, results.getLowerCurve());
+        writeKeyArray (key, results.getUpperCurve());
+        writeKeyArray (key, results.getLowerBars());
+        writeKeyArray (key, results.getUpperBars());
+    };
+    if (layout != 2)
+        writeStream (resultsA, curveA, historyA);
+    if (layout != 1)
+        writeStream (resultsB, curveB, historyB);
+    return true;
 }
 
 } // namespace zanalysis

@@ -35,6 +35,10 @@ public:
     // history view and, in curve mode, before a frequency range has arrived.
     juce::String describeHoverPoint (juce::Point<int> point, int w, int h, int& crosshairX);
 
+    // Only the plots: the legend meters are drawn over the kept frame (they move with every
+    // delivery, the spectral results about 15 times a second).
+    bool writeFrameKey (juce::OutputStream& key) override;
+
 protected:
     void takeMoreOf (int stream, const SAnalysisGraphSnapshot& snapshot) override;
 

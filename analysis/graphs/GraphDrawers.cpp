@@ -206,9 +206,9 @@ private:
     float runRight = 0.0f, runTop = 0.0f;
 };
 
-// The fill columns of a curve, (x, top) in drawing order, and where each one's solid part starts;
-// shared by every graph, since paint runs only on the message thread and each drawCurve fills and
-// draws them within its call.
+// The fill columns of a curve, (x, top) in drawing order, and where each one's solid part starts
+// (drawBipolarCurve keeps its range's lower edge in the first); shared by every graph, since paint
+// runs only on the message thread and each drawer fills and draws them within its call.
 std::vector<float>& sharedCurveSolidTops()
 {
     static std::vector<float> tops = [] {
@@ -695,13 +695,19 @@ void CAnalysisGraph::drawBipolarCurve (juce::Graphics& g, const CArrayGeneric<SV
         if (started)
             centre.lineTo (W, lastY);
 
+        // The range as one outline: its upper edge left to right, then its lower edge back. It
+        // covers what a quadrilateral per point covered (their shared sides cancel), but a shape
+        // per point put two edges into every row of the band for each point, which the
+        // renderer's edge table had to sort and walk in every row.
         juce::Path area;
         if (fillColour.getAlpha() > 0 && ranged > 0)
         {
             const auto* mins = minima.getRow (0);
             const auto* maxs = maxima.getRow (0);
+            auto& lower = sharedCurveFillTops(); // free outside drawCurve
+            lower.clear();
             bool first = true;
-            float loMid = 0, hiMid = 0, prevLo = 0, prevHi = 0, prevX = 0;
+            float loMid = 0, hiMid = 0, prevLo = 0, prevHi = 0;
             for (int i = 0; i < ranged; ++i)
             {
                 const double v = valueOf (i), lo = mins[i].value, hi = maxs[i].value;
@@ -713,22 +719,25 @@ void CAnalysisGraph::drawBipolarCurve (juce::Graphics& g, const CArrayGeneric<SV
                 {
                     loMid = prevLo = yOf (lo);
                     hiMid = prevHi = yOf (hi);
+                    area.startNewSubPath (0.0f, hiMid);
+                    lower.push_back ({ 0.0f, loMid });
                     first = false;
                 }
-                const float newLo = (loY + prevLo) * 0.5f, newHi = (hiY + prevHi) * 0.5f;
-                area.startNewSubPath (prevX, hiMid);
-                area.lineTo (x, newHi);
-                area.lineTo (x, newLo);
-                area.lineTo (prevX, loMid);
-                area.closeSubPath();
-                loMid = newLo;
-                hiMid = newHi;
+                hiMid = (hiY + prevHi) * 0.5f;
+                loMid = (loY + prevLo) * 0.5f;
+                area.lineTo (x, hiMid);
+                lower.push_back ({ x, loMid });
                 prevLo = loY;
                 prevHi = hiY;
-                prevX = x;
             }
             if (! first)
-                area.addQuadrilateral (prevX, hiMid, W, hiMid, W, loMid, prevX, loMid);
+            {
+                area.lineTo (W, hiMid);
+                area.lineTo (W, loMid);
+                for (auto p = lower.rbegin(); p != lower.rend(); ++p)
+                    area.lineTo (*p);
+                area.closeSubPath();
+            }
         }
 
         if (! g.getClipBounds().isEmpty() && ! area.isEmpty())

@@ -88,6 +88,13 @@ void CAnalysisGraph::drawStreamLayer (juce::Graphics& g, juce::Rectangle<int> ar
     drawLayer (g, area, frequencyAxisVertical == 1, [this, layer, drawMode] (juce::Graphics& lg) { (this->*layer) (lg, drawMode); });
 }
 
+void CAnalysisGraph::drawStreamLayersInOrder (juce::Graphics& g, juce::Rectangle<int> area, StreamLayer layerA, StreamLayer layerB)
+{
+    const bool aFirst = isStreamADrawnBehind();
+    drawStreamLayer (g, area, aFirst ? layerA : layerB, 1);
+    drawStreamLayer (g, area, aFirst ? layerB : layerA, 2);
+}
+
 void CAnalysisGraph::fillRightLabels (bool streamA, SGraphLabelList& list)
 {
     if (frequencyAxisVertical == 1)
@@ -217,7 +224,7 @@ void CAnalysisGraph::paint (juce::Graphics& g)
     if (! backdropCached)
     {
         drawBackdrop (g, false);
-        drawDataLayers (g);
+        drawDataLayers (g, true);
         if (messageVisible)
             drawMessageBox (g);
         return;
@@ -226,9 +233,11 @@ void CAnalysisGraph::paint (juce::Graphics& g)
     if (layout == 3)
         fillStripLabels (true);
     writeBackdropKey();
-    auto drawFrame = [this] (juce::Graphics& fg) {
+    // The message box may lie over the legends: the frame then holds them.
+    const bool legendsApart = legendsOverFrame && ! messageVisible;
+    auto drawFrame = [this, legendsApart] (juce::Graphics& fg) {
         backdrop.paint (fg, getLocalBounds(), backdropKey, [this] (juce::Graphics& bg) { drawBackdrop (bg, true); });
-        drawDataLayers (fg);
+        drawDataLayers (fg, ! legendsApart);
         if (messageVisible)
             drawMessageBox (fg);
     };
@@ -240,15 +249,17 @@ void CAnalysisGraph::paint (juce::Graphics& g)
         key.writeBool (messageVisible);
         key.writeString (messageVisible ? messageText : juce::String());
         key.writeBool (drawOrderSwapped);
-        framed = writeFrameKey (key);
+        framed = (legendsApart || ! legendsOverFrame) && writeFrameKey (key);
     }
     if (framed)
         frame.paint (g, getLocalBounds(), frameKey, drawFrame);
     else
         drawFrame (g);
+    if (legendsApart)
+        drawLegendLayers (g);
 }
 
-void CAnalysisGraph::drawDataLayers (juce::Graphics& g)
+void CAnalysisGraph::drawDataLayers (juce::Graphics& g, bool withLegends)
 {
     auto& right = sharedRightStripLabels();
     auto& bottom = sharedBottomStripLabels();
@@ -256,61 +267,71 @@ void CAnalysisGraph::drawDataLayers (juce::Graphics& g)
     // The split layout's second strip takes the place of the list it shares with the first.
     const auto& gridRight = layout == 3 && legendPosition == 0 ? secondStrip : right;
     const auto& gridBottom = layout == 3 && legendPosition == 1 ? secondStrip : bottom;
-    const bool rotated = frequencyAxisVertical == 1;
-    auto legendBackground = [this, &g, rotated] (juce::Rectangle<int> area) { drawLayer (g, area, rotated, [this] (juce::Graphics& lg) { drawLegendBackground (lg); }); };
 
     if (layout == 1 || layout == 2)
     {
         const bool a = layout == 1;
         drawStreamLayer (g, areas.plotA, a ? &CAnalysisGraph::drawStreamA : &CAnalysisGraph::drawStreamB, 0);
         drawGridLines (g, gridRight, gridBottom, areas.plotA, true, true);
-        if (legendVisible)
-        {
-            legendBackground (areas.legendStripA);
-            if (legendFrameVisible)
-                drawLegendGridLines (g, gridRight, gridBottom, areas.legendStripA);
-            drawStreamLayer (g, areas.legendStripA, a ? &CAnalysisGraph::drawLegendA : &CAnalysisGraph::drawLegendB, 0);
-        }
+        if (withLegends)
+            drawLegendLayers (g);
         drawStreamLayer (g, areas.plotA, a ? &CAnalysisGraph::drawFrontLayerA : &CAnalysisGraph::drawFrontLayerB, 0);
     }
     else if (layout == 4)
     {
-        const bool aFirst = isStreamADrawnBehind();
-        auto inOrder = [&] (juce::Rectangle<int> area, StreamLayer layerA, StreamLayer layerB) {
-            drawStreamLayer (g, area, aFirst ? layerA : layerB, 1);
-            drawStreamLayer (g, area, aFirst ? layerB : layerA, 2);
-        };
-        inOrder (areas.plotA, &CAnalysisGraph::drawStreamA, &CAnalysisGraph::drawStreamB);
-        if (legendVisible)
-        {
-            legendBackground (areas.legendStripA);
-            if (legendFrameVisible)
-                drawLegendGridLines (g, gridRight, gridBottom, areas.legendStripA);
-            inOrder (areas.legendStripA, &CAnalysisGraph::drawLegendA, &CAnalysisGraph::drawLegendB);
-        }
+        drawStreamLayersInOrder (g, areas.plotA, &CAnalysisGraph::drawStreamA, &CAnalysisGraph::drawStreamB);
+        if (withLegends)
+            drawLegendLayers (g);
         drawGridLines (g, gridRight, gridBottom, areas.plotA, true, true);
-        inOrder (areas.plotA, &CAnalysisGraph::drawFrontLayerA, &CAnalysisGraph::drawFrontLayerB);
+        drawStreamLayersInOrder (g, areas.plotA, &CAnalysisGraph::drawFrontLayerA, &CAnalysisGraph::drawFrontLayerB);
     }
     else
     {
         drawStreamLayer (g, areas.plotA, &CAnalysisGraph::drawStreamA, 0);
         drawStreamLayer (g, areas.plotB, &CAnalysisGraph::drawStreamB, 0);
-        if (legendVisible)
-        {
-            legendBackground (areas.legendStripA);
-            legendBackground (areas.legendStripB);
-            if (legendFrameVisible)
-            {
-                drawLegendGridLines (g, gridRight, gridBottom, areas.legendStripA);
-                drawLegendGridLines (g, gridRight, gridBottom, areas.legendStripB);
-            }
-            drawStreamLayer (g, areas.legendStripA, &CAnalysisGraph::drawLegendA, 0);
-            drawStreamLayer (g, areas.legendStripB, &CAnalysisGraph::drawLegendB, 0);
-        }
+        if (withLegends)
+            drawLegendLayers (g);
         drawGridLines (g, gridRight, gridBottom, areas.plotA, true, true);
         drawGridLines (g, gridRight, gridBottom, areas.plotB, true, true);
         drawStreamLayer (g, areas.plotA, &CAnalysisGraph::drawFrontLayerA, 0);
         drawStreamLayer (g, areas.plotB, &CAnalysisGraph::drawFrontLayerB, 0);
+    }
+}
+
+void CAnalysisGraph::drawLegendLayers (juce::Graphics& g)
+{
+    if (! legendVisible)
+        return;
+    const auto& gridRight = layout == 3 && legendPosition == 0 ? sharedSecondStripLabels() : sharedRightStripLabels();
+    const auto& gridBottom = layout == 3 && legendPosition == 1 ? sharedSecondStripLabels() : sharedBottomStripLabels();
+    const bool rotated = frequencyAxisVertical == 1;
+    auto legendBackground = [this, &g, rotated] (juce::Rectangle<int> area) { drawLayer (g, area, rotated, [this] (juce::Graphics& lg) { drawLegendBackground (lg); }); };
+
+    if (layout == 1 || layout == 2)
+    {
+        legendBackground (areas.legendStripA);
+        if (legendFrameVisible)
+            drawLegendGridLines (g, gridRight, gridBottom, areas.legendStripA);
+        drawStreamLayer (g, areas.legendStripA, layout == 1 ? &CAnalysisGraph::drawLegendA : &CAnalysisGraph::drawLegendB, 0);
+    }
+    else if (layout == 4)
+    {
+        legendBackground (areas.legendStripA);
+        if (legendFrameVisible)
+            drawLegendGridLines (g, gridRight, gridBottom, areas.legendStripA);
+        drawStreamLayersInOrder (g, areas.legendStripA, &CAnalysisGraph::drawLegendA, &CAnalysisGraph::drawLegendB);
+    }
+    else
+    {
+        legendBackground (areas.legendStripA);
+        legendBackground (areas.legendStripB);
+        if (legendFrameVisible)
+        {
+            drawLegendGridLines (g, gridRight, gridBottom, areas.legendStripA);
+            drawLegendGridLines (g, gridRight, gridBottom, areas.legendStripB);
+        }
+        drawStreamLayer (g, areas.legendStripA, &CAnalysisGraph::drawLegendA, 0);
+        drawStreamLayer (g, areas.legendStripB, &CAnalysisGraph::drawLegendB, 0);
     }
 }
 

@@ -382,6 +382,72 @@ TEST (GraphDrawers, BipolarCentreLineKeepsItsWholeWidthInsideThePlotAtEitherEdge
     }
 }
 
+TEST (GraphDrawers, BipolarRangeCoversWhatAQuadrilateralPerPointCovers)
+{
+    // A jagged range with a gap of points that are not finite, against the range built as one
+    // quadrilateral per point between the midpoints of neighbouring edges (spanning the gap).
+    constexpr int n = 150, width = 300, height = 80;
+    constexpr float lineWidth = 1.5f;
+    std::vector<double> average, low, high;
+    for (int i = 0; i < n; ++i)
+    {
+        const double v = 0.5 * std::sin (0.17 * i) + 0.3 * std::sin (2.3 * i);
+        const bool gap = i >= 60 && i < 66;
+        average.push_back (gap ? std::numeric_limits<double>::quiet_NaN() : v);
+        low.push_back (v - 0.2 - 0.3 * std::abs (std::sin (1.1 * i)));
+        high.push_back (std::min (1.0, v + 0.15 + 0.2 * std::abs (std::cos (0.7 * i))));
+    }
+    CArrayGeneric<SValueRangeWithFreq> values;
+    values.setSize (1, n);
+    for (int i = 0; i < n; ++i)
+        values.getRow (0)[i] = { average[(size_t) i], average[(size_t) i], 100.0 };
+    const auto lows = valuesWithFreqOf (low), highs = valuesWithFreqOf (high);
+
+    const auto drawn = renderDrawerPlot (width, height, [&] (DrawerGraph& graph, juce::Graphics& g) {
+        graph.drawBipolarCurve (g, values, lows, highs, { -1, 1 }, juce::Colours::transparentWhite, lineWidth, red, 0.0f);
+    });
+    const auto reference = renderDrawerPlot (width, height, [&] (DrawerGraph& graph, juce::Graphics& g) {
+        const float H = (float) height, dx = (float) width / (float) n;
+        auto yOf = [H] (double v) { return H - (float) std::clamp ((v + 1.0) * 0.5 * H, (double) lineWidth, (double) H); };
+        juce::Path quads;
+        bool first = true;
+        float loMid = 0, hiMid = 0, prevLo = 0, prevHi = 0, prevX = 0;
+        for (int i = 0; i < n; ++i)
+        {
+            const double v = average[(size_t) i];
+            if (! std::isfinite (v))
+                continue;
+            const float loY = yOf (std::min (v, low[(size_t) i])), hiY = yOf (std::max (v, high[(size_t) i]));
+            const float x = (float) i * dx;
+            if (first)
+            {
+                loMid = prevLo = yOf (low[(size_t) i]);
+                hiMid = prevHi = yOf (high[(size_t) i]);
+                first = false;
+            }
+            const float newLo = (loY + prevLo) * 0.5f, newHi = (hiY + prevHi) * 0.5f;
+            quads.addQuadrilateral (prevX, hiMid, x, newHi, x, newLo, prevX, loMid);
+            loMid = newLo;
+            hiMid = newHi;
+            prevLo = loY;
+            prevHi = hiY;
+            prevX = x;
+        }
+        quads.addQuadrilateral (prevX, hiMid, (float) width, hiMid, (float) width, loMid, prevX, loMid);
+        g.setColour (red.withAlpha (graph.style().bipolarGradientAlpha));
+        g.fillPath (quads);
+    });
+
+    ASSERT_GT (litPixels (reference), width * height / 5);
+    // One colour over transparency: the alpha is the coverage (a handful of edge pixels round one
+    // level apart).
+    int largest = 0;
+    for (int y = 0; y < reference.getHeight(); ++y)
+        for (int x = 0; x < reference.getWidth(); ++x)
+            largest = std::max (largest, std::abs (drawn.getPixelAt (x, y).getAlpha() - reference.getPixelAt (x, y).getAlpha()));
+    EXPECT_LE (largest, 1);
+}
+
 TEST (GraphDrawers, SentinelsInfinitiesAndReversedRangesDrawNothingOutsideThePlot)
 {
     constexpr double inf = std::numeric_limits<double>::infinity();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "analysis/graphs/CCorrelationGraph.h"
 #include "analysis/graphs/CSpectrumAnalyserGraph.h"
 
 #include <algorithm>
@@ -23,6 +24,14 @@ struct SwitchableSpectrumGraph : CSpectrumAnalyserGraph
         opaqueCurveFillLayer = ! cached;
     }
     juce::Point<int> getPointerPosition() override { return { -1000, -1000 }; } // no readout
+};
+
+// The correlation graph drawn with its frame kept apart from its legends, or everything drawn in
+// every frame.
+struct SwitchableCorrelationGraph : CCorrelationGraph
+{
+    void setCached (bool cached) { backdropCached = cached; }
+    juce::Point<int> getPointerPosition() override { return { -1000, -1000 }; }
 };
 
 // Counts the drawers' timing lines, one per drawn curve.
@@ -64,11 +73,52 @@ std::unique_ptr<SAnalysisGraphSnapshot> jaggedSnapshot (double offset, bool gap)
     return s;
 }
 
+// A jagged correlation average with its range (880 points) and history, and legend meters at
+// `meter` (the meters alone change with every delivery).
+std::unique_ptr<SAnalysisGraphSnapshot> correlationSnapshot (double offset, double meter)
+{
+    auto s = std::make_unique<SAnalysisGraphSnapshot>();
+    auto& average = s->spectralCorrelationAverage;
+    auto& envelope = s->spectralCorrelationEnvelope;
+    average.plotType = envelope.plotType = 0;
+    average.bars.setEmpty();
+    envelope.lowerBars.setEmpty();
+    envelope.upperBars.setEmpty();
+    average.curve.setSize (1, 880);
+    envelope.lowerCurve.setSize (1, 880);
+    envelope.upperCurve.setSize (1, 880);
+    for (int i = 0; i < 880; ++i)
+    {
+        const double x = i / 879.0, hz = lowest * std::pow (highest / lowest, x);
+        const double v = 0.6 * std::sin (23.0 * x + offset) + 0.3 * std::sin (301.0 * x);
+        average.curve.getRow (0)[i] = { v, v, hz };
+        envelope.lowerCurve.getRow (0)[i] = { std::max (-1.0, v - 0.3 - 0.2 * std::sin (97.0 * x)), hz };
+        envelope.upperCurve.getRow (0)[i] = { std::min (1.0, v + 0.25), hz };
+    }
+    average.gridLines.clear();
+    for (const double hz : { 100.0, 1000.0, 10000.0 })
+        average.gridLines.add ({ 1, hz, std::log2 (hz / lowest) / std::log2 (highest / lowest) });
+    s->spectralCorrelationSpan = { lowest, highest };
+    s->spectralCorrelationValid = true;
+    auto& m = s->meterValues;
+    m.correlation = meter;
+    m.correlationLow = meter - 0.4;
+    m.correlationHigh = std::min (1.0, meter + 0.3);
+    m.correlationValid = m.correlationRangeValid = true;
+    s->meterValid = true;
+    s->meterHistory.setSize (1, 300);
+    for (int i = 0; i < 300; ++i)
+        s->meterHistory.getRow (0)[i] = { -0.5 + 0.4 * std::sin (0.1 * i + offset), 0.2 + 0.6 * std::sin (0.05 * i) };
+    s->meterTimeRange = { -5.0, 25.0 };
+    return s;
+}
+
 // The graph inside a parent at an odd place, so that at 0.75, 1.25 and 1.5 its corner falls between
 // device pixels; painted with the parent into an image at the scale.
-struct Scene
+template <typename Graph>
+struct GraphScene
 {
-    explicit Scene (bool cached)
+    explicit GraphScene (bool cached)
     {
         graph.setCached (cached);
         parent.addAndMakeVisible (graph);
@@ -87,8 +137,9 @@ struct Scene
     }
 
     juce::Component parent;
-    SwitchableSpectrumGraph graph;
+    Graph graph;
 };
+using Scene = GraphScene<SwitchableSpectrumGraph>;
 
 int levelsApart (juce::Colour p, juce::Colour q)
 {
@@ -155,6 +206,50 @@ TEST (GraphLayerCache, AKeptFrameDrawsWhatAFrameDrawnWholeDraws)
             EXPECT_EQ (counter.lines, linesBefore) << "the changed frame was not drawn";
             expectSamePicture (reference, changed);
         }
+}
+
+// The correlation graph keeps its plots while only its legend meters change and draws the legends
+// over them: the same picture as everything drawn in every frame, without drawing the curves again.
+TEST (GraphLayerCache, AKeptCorrelationFrameDrawsWhatAFrameDrawnWholeDraws)
+{
+    const auto a = correlationSnapshot (0.0, 0.3), b = correlationSnapshot (1.3, -0.2);
+    const auto aMetersMoved = correlationSnapshot (0.0, 0.7), aChanged = correlationSnapshot (0.4, 0.5);
+    for (const bool history : { false, true })
+        for (const int layout : { 1, 3, 4 })
+            for (const float scale : { 0.75f, 1.0f, 1.25f, 1.5f })
+            {
+                SCOPED_TRACE ((history ? "history, layout " : "layout ") + std::to_string (layout) + ", scale "
+                              + std::to_string (scale));
+                GraphScene<SwitchableCorrelationGraph> before (false), now (true);
+                for (auto* scene : { &before, &now })
+                {
+                    scene->graph.setHistoryMode (history);
+                    scene->graph.setLayout (layout);
+                    scene->graph.setStreamAData (*a, *b);
+                    scene->graph.setStreamBData (*b);
+                }
+                for (int i = 0; i < 7; ++i) // past the fade-in; the second paint keeps the frame
+                {
+                    before.paint (scale);
+                    now.paint (scale);
+                }
+
+                for (const auto* next : { aMetersMoved.get(), aChanged.get() })
+                {
+                    for (auto* scene : { &before, &now })
+                        scene->graph.setStreamAData (*next, *b);
+                    LineCounter counter;
+                    const auto reference = before.paint (scale);
+                    const int linesBefore = counter.lines;
+                    counter.lines = 0;
+                    const auto kept = now.paint (scale);
+                    if (next == aMetersMoved.get())
+                        EXPECT_EQ (counter.lines, 0) << "the plots were drawn again for new meters";
+                    else
+                        EXPECT_EQ (counter.lines, linesBefore) << "the changed plots were not drawn";
+                    expectSamePicture (reference, kept);
+                }
+            }
 }
 
 } // namespace graph_layer_cache_test
