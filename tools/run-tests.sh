@@ -85,7 +85,7 @@ report_failures() {
     log="$dir/Testing/Temporary/LastTest.log"
     [ -f "$log" ] || continue
     echo "== failed cases in $dir (whole output: $log)"
-    grep -E '^\[  FAILED  \] [^0-9]|: Failure$|^(Expected|Value of|  Actual|Which is|With diff)' "$log" | head -n 60 || true
+    grep -E -A5 '^\[  FAILED  \] [^0-9]|: Failure$|ERROR: [A-Za-z]+Sanitizer|^SUMMARY: ' "$log" | head -n 80 || true
   done
 }
 
