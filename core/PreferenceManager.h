@@ -26,13 +26,14 @@ public:
 
     juce::File getSettingsFile();
 
+    // Where the settings file lives: the per-user application-data folder, beside the log.
+    static juce::File settingsFileFor (const juce::String& brand, const juce::String& product);
+
 protected:
     ParameterManager& parameterManager;
     const std::string scopeName;
 
 private:
-    // Where the settings file lives: the per-user application-data folder, beside the log.
-    static juce::File settingsFileFor (const juce::String& brand, const juce::String& product);
     juce::PropertiesFile& settings();
 
     juce::PropertiesFile::Options options;

@@ -1,6 +1,7 @@
 #include "gui/GuiHarness.h"
 
 #include "core/Constants.h"
+#include "core/PreferenceManager.h"
 
 #include <cstdlib>
 #include <optional>
@@ -45,8 +46,7 @@ namespace
 // the next one did.
 void forgetPreferences()
 {
-    const auto folder = korvix::platform::getUserAppDataFolder();
-    folder.getChildFile (korvix::brandName).getChildFile (korvix::productName).getChildFile (korvix::productName + ".settings").deleteFile();
+    PreferenceManager::settingsFileFor (korvix::brandName, korvix::productName).deleteFile();
 }
 } // namespace
 
