@@ -282,6 +282,21 @@ struct SpectrumPageSession : RealDataSession
         run (seconds, [] { korvix::gui::pump(); });
     }
 
+    // Plays in real time with the message loop running, as a host and the editor do: the graph
+    // timer then gets its own pace of requests and deliveries within the stretch, where play()
+    // may feed it in a few of the timer's intervals.
+    void playInRealTime (double seconds)
+    {
+        const double start = juce::Time::getMillisecondCounterHiRes();
+        int blocks = 0;
+        run (seconds, [&] {
+            const double audioMs = ++blocks * realDataBlock * 1000.0 / realDataRate;
+            do
+                korvix::gui::pump (1);
+            while (juce::Time::getMillisecondCounterHiRes() - start < audioMs);
+        });
+    }
+
     bool playUntil (const std::function<bool()>& condition, double limitSeconds = 10.0)
     {
         for (double played = 0.0; played < limitSeconds; played += 0.1)
@@ -334,7 +349,8 @@ TEST (AnalysisRealData, SpectrumPageShowsEachStreamsPeakOnItsGridLineAtEveryScal
     {
         session.write ("Global", 7, scale.choice);
         session.write ("Analysis", 0, 1.0);
-        session.play (0.3);
+        // The pictures ask for the results of the new size: several of the timer's deliveries.
+        session.playInRealTime (0.5);
         const auto image = session.picture();
         korvix::gui::writeSnapshot (image, juce::String ("spectrum-page-real-dual-") + scale.name);
         const auto plotA = session.inRoot (graph.getAreas().plotA), plotB = session.inRoot (graph.getAreas().plotB);
@@ -363,7 +379,7 @@ TEST (AnalysisRealData, SpectrumPageShowsEachStreamsPeakOnItsGridLineAtEveryScal
     for (const auto& scale : korvix::gui::uiScaleCases)
     {
         session.write ("Global", 7, scale.choice);
-        session.play (0.3);
+        session.playInRealTime (0.5);
         const auto image = session.picture();
         korvix::gui::writeSnapshot (image, juce::String ("spectrum-page-real-bands-dual-") + scale.name);
         const auto plotA = session.inRoot (graph.getAreas().plotA);
