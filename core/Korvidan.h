@@ -102,6 +102,10 @@ public:
     /** A preset file's document (a UTF-8 byte-order mark is allowed), or null. */
     static std::unique_ptr<juce::XmlElement> readDocument (const juce::File& file);
 
+    /** Returns every parameter but the preferences to its default, as a new preset: the
+        selection it brings back keeps the stream it brings back. */
+    void restoreDefaults();
+
     /** Loads the default preset when it is a readable document; otherwise changes nothing. */
     void loadPresetFile();
     /** Loads the default preset when "LoadPresetOnStartup" is on. The processor calls it once

@@ -428,6 +428,14 @@ void Korvidan::setState (const juce::XmlElement& root, const juce::String& path,
     slotTable.requestRestart();
 }
 
+void Korvidan::restoreDefaults()
+{
+    // "AB Switch" comes back before "Selected Track", whose echo would switch to B again.
+    const StreamKeepingSelection keepStream (
+        *this, CallbackParameters::toInt (scopes.global->getSpec (CallbackParameters::selectedTrack).defaultValue));
+    parameterManager.restoreDefaults();
+}
+
 void Korvidan::loadPresetFile()
 {
     const auto file = fileAt (presetPaths.getDefaultPreset());

@@ -238,10 +238,7 @@ void PresetController::updatePresetName()
 void PresetController::newPreset()
 {
     auto apply = whileOpen ([this] {
-        auto& parameters = model->getParameterManager();
-        for (const auto& scope : parameters.getScopeNames())
-            if (scope != preferencesSection)
-                parameters.restoreDefaults (scope);
+        model->restoreDefaults();
         model->getSampleManager().clear();
         model->getPresetPaths().clearCurrentPreset();
         updatePresetName();

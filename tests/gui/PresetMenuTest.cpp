@@ -4,6 +4,8 @@
 #include "core/Korvidan.h"
 #include "tracks/SampleManager.h"
 #include "ui/PresetController.h"
+#include "ui/meters/MeterController.h"
+#include "ui/waveform/PlaylistController.h"
 
 using namespace korvix::gui;
 using korvix::DialogRequest;
@@ -401,6 +403,87 @@ TEST_F (PresetMenu, OpeningKeepsTheEditorSizeButTheDefaultPresetBringsItsOwn)
     EXPECT_TRUE (last().request.text.startsWith ("The default preset cannot be found."));
     answerLast (1);
     EXPECT_EQ (model().getSampleManager().getNumSamples(), 1);
+}
+
+// A restore ends on the stream it brings back. "Selected Track" is restored after "AB Switch", and
+// its echo reaches the model's selection rule (a new selection switches to B) on the way: from a
+// reference selected and heard as B in any track but the first, "New Preset" ended on B and the
+// host heard silence.
+TEST_F (PresetMenu, NewAndDefaultPresetEndOnTheSelectionAndStreamTheyRestore)
+{
+    using P = korvix::CallbackParameters;
+    open();
+    auto& processorParameters = processor().getParameters();
+    const auto hostValue = [&] (const char* name) {
+        for (auto* p : processorParameters)
+            if (p->getName (64) == name)
+                return (double) static_cast<juce::RangedAudioParameter*> (p)->convertFrom0to1 (p->getValue());
+        ADD_FAILURE() << name;
+        return -1.0;
+    };
+
+    // Default presets without tracks: {selected track, "AB Switch"}.
+    const auto defaultPreset = [this] (int track, double stream) {
+        setParameter ("Global", P::selectedTrack, track);
+        setParameter ("Global", P::abSwitch, stream);
+        juce::XmlElement document ("Korvidan");
+        model().getState (document, {}, korvix::Korvidan::hostState);
+        document.removeAttribute ("pathtopreset");
+        return document.toString();
+    };
+    const auto fourthOnA = defaultPreset (3, 0.0), fourthOnB = defaultPreset (3, 1.0), firstOnA = defaultPreset (0, 0.0);
+    const juce::File defaultFile (model().getPresetPaths().getDefaultPreset());
+
+    struct Case
+    {
+        const char* restore;
+        const juce::String* preset; // the default preset opened; none for "New Preset"
+        int from, track;
+        double stream;
+    };
+    const Case cases[] = {
+        { "New Preset", nullptr, 0, 0, 0.0 },
+        { "New Preset", nullptr, 3, 0, 0.0 },
+        { "default, first on A", &firstOnA, 0, 0, 0.0 },
+        { "default, first on A", &firstOnA, 3, 0, 0.0 },
+        { "default, fourth on A", &fourthOnA, 0, 3, 0.0 },
+        { "default, fourth on B", &fourthOnB, 0, 3, 1.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.restore) + " from track " + juce::String (c.from));
+
+        // The user selects the reference and hears it as B (a click on the selected row toggles).
+        loadAndWait (c.from, wavs.stereo);
+        auto& row = editor->getContent().getPlaylistController().getRow (c.from);
+        for (int click = 0; click < 2 && getParameter ("Global", P::abSwitch) == 0.0; ++click)
+        {
+            row.mouseDown (mouseEventAt (row, juce::ModifierKeys::leftButtonModifier));
+            row.mouseUp (mouseEventAt (row, {}));
+        }
+        ASSERT_EQ (getParameter ("Global", P::selectedTrack), c.from);
+        ASSERT_EQ (hostValue ("AB Switch"), 1.0);
+
+        if (c.preset == nullptr)
+        {
+            choose (PresetController::newPresetItem);
+        }
+        else
+        {
+            ASSERT_TRUE (defaultFile.replaceWithText (*c.preset));
+            choose (PresetController::openDefaultItem);
+        }
+        ASSERT_EQ (last().request.kind, DialogRequest::Kind::okCancel) << "a track is loaded";
+        answerLast (1);
+        pump (100); // the editor's deferred notices, too
+
+        EXPECT_EQ (model().getSampleManager().getNumSamples(), 0);
+        EXPECT_EQ (hostValue ("Selected Track"), c.track);
+        EXPECT_EQ (hostValue ("AB Switch"), c.stream);
+        EXPECT_EQ (getParameter ("Global", P::selectedTrack), c.track);
+        EXPECT_EQ (getParameter ("Global", P::abSwitch), c.stream);
+        EXPECT_EQ (editor->getContent().getMeterController().getABSwitch().getToggleState(), c.stream == 1.0);
+    }
 }
 
 TEST_F (PresetMenu, TracksCuesLoopAndGainsComeBack)
