@@ -143,6 +143,34 @@ std::pair<bool, std::int64_t> SampleSlot::takePendingPosition (double nowMs) noe
     return { elapsed > requestIntervalMs, pending };
 }
 
+std::optional<std::int64_t> SampleSlot::takeSeekTarget() noexcept
+{
+    if (! hasPendingPosition() && ! resyncRaised)
+        return std::nullopt;
+
+    return takeSeekTarget (juce::Time::getMillisecondCounterHiRes());
+}
+
+std::optional<std::int64_t> SampleSlot::takeSeekTarget (double nowMs) noexcept
+{
+    const bool sync = getPlayMode() == syncMode;
+    resyncRaised = resyncRaised && sync;
+
+    if (const auto [apply, pending] = takePendingPosition (nowMs); apply)
+    {
+        resyncRaised = false;
+        return sync ? CallbackParameters::toInt64 ((double) pending + (double) getOffset()) : pending;
+    }
+
+    // A dropped request still counts as examined, so the re-sync waits a full interval after it.
+    if (! resyncRaised || nowMs - lastRequestTime <= requestIntervalMs)
+        return std::nullopt;
+
+    resyncRaised = false;
+    lastRequestTime = nowMs;
+    return CallbackParameters::toInt64 ((double) convertHostPosition (hostPosition) + (double) getOffset());
+}
+
 void SampleSlot::setLoopRegion (const LoopRegion& region) noexcept
 {
     if (sourceKind == streamingSource)
@@ -175,8 +203,8 @@ void SampleSlot::render (Audio& out, int frameCount) noexcept
     if (mode == manualMode ? getTransportState() != 1 : ! hostPlaying)
         return;
 
-    if (const auto [apply, pending] = takePendingPosition(); apply)
-        applyPosition (mode == syncMode ? CallbackParameters::toInt64 ((double) pending + (double) getOffset()) : pending);
+    if (const auto target = takeSeekTarget())
+        applyPosition (*target);
 
     const bool rewind = mode != syncMode;
 

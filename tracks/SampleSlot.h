@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace korvix
@@ -74,6 +75,11 @@ public:
     // In SYNC, asks for the file frame of the current host position.
     void resyncToHost() noexcept;
 
+    // In SYNC, re-aligns with the host once the spacing of position requests allows it: unlike
+    // a request, it is never dropped. Met by any request applied before it; audio thread.
+    void raiseResync() noexcept { resyncRaised = true; }
+    bool isResyncRaised() const noexcept { return resyncRaised; }
+
     void setPlayMode (int mode) noexcept;
     int getPlayMode() const noexcept { return playMode.load (std::memory_order_relaxed); }
 
@@ -103,6 +109,12 @@ public:
     std::pair<bool, std::int64_t> takePendingPosition() noexcept;
     std::pair<bool, std::int64_t> takePendingPosition (double nowMs) noexcept;
 
+    // Where render moves the voice in this block, if anywhere (file frames, the offset added in
+    // SYNC): the pending request when the spacing lets it through, else a raised re-sync once
+    // it may go. Reads the millisecond counter only when either is there.
+    std::optional<std::int64_t> takeSeekTarget() noexcept;
+    std::optional<std::int64_t> takeSeekTarget (double nowMs) noexcept;
+
     void setLoopRegion (const LoopRegion& region) noexcept;
     void preloadCue (int index, std::int64_t frame) noexcept;
 
@@ -128,6 +140,7 @@ private:
     std::int64_t hostPosition = 0;
     std::atomic<std::int64_t> pendingPosition { noRequest };
     double lastRequestTime = 0.0;
+    bool resyncRaised = false;
 
     // Disk tasks write into the streaming voice, so it never moves.
     std::unique_ptr<MemoryVoice> memoryVoice;

@@ -62,6 +62,12 @@ void SampleSlotTable::setHostLoop (bool enabled, std::int64_t start, std::int64_
     hostLoop.end = end;
 }
 
+void SampleSlotTable::setSyncOffset (std::int64_t frames) noexcept
+{
+    syncOffsetChanged = syncOffsetChanged || frames != syncOffset;
+    syncOffset = frames;
+}
+
 void SampleSlotTable::setPosition (int track, std::int64_t frame) noexcept
 {
     if (auto* slot = getSlot (track))
@@ -144,6 +150,17 @@ void SampleSlotTable::process (Audio& out, bool restart, int frameCount) noexcep
         lastSelected = selected;
         selectionResyncRequest.exchange (false);
         fadeFramesDone = 0;
+    }
+
+    // A moved sync point (SET, the sync boxes, cue 5, the delay compensation) re-aligns the
+    // playing reference. A position request would be dropped when edits come quickly, so the
+    // slot keeps this re-sync until the spacing lets it go, then aligns with the latest offset.
+    if (syncOffsetChanged)
+    {
+        if (P::isTrack (selected) && readMode (params.track (selected, P::trackSync)) == syncMode)
+            slots[(size_t) selected]->raiseResync();
+
+        syncOffsetChanged = false;
     }
 
     const bool restartRequested = restartRequest.exchange (false);

@@ -52,7 +52,8 @@ public:
     void syncToHost (bool playing, std::int64_t hostPosition) noexcept;
     // Host frames; enabled only when end - start > 0.
     void setHostLoop (bool enabled, std::int64_t start, std::int64_t end) noexcept;
-    void setSyncOffset (std::int64_t frames) noexcept { syncOffset = frames; }
+    // A change re-aligns the selected SYNC track with the host while it plays.
+    void setSyncOffset (std::int64_t frames) noexcept;
     const LoopRegion& getHostLoop() const noexcept { return hostLoop; }
     // Frames of the file that the last process played as silence because the disk had not read
     // them yet.
@@ -104,6 +105,7 @@ private:
     int lastSelected = -1;
     std::atomic<bool> selectionResyncRequest { false };
     std::int64_t syncOffset = 0;
+    bool syncOffsetChanged = false;
     std::atomic<bool> restartRequest { false };
 
     // Frames of the fade-in already applied; fadeInFrames when none runs. Counted across

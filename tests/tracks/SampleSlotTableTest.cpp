@@ -12,8 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace korvix;
@@ -169,6 +171,80 @@ TEST_F (SlotTable, PositionRequestsWithin150MillisecondsOfTheLastExaminedAreDrop
         EXPECT_FALSE (slot.hasPendingPosition());
     }
     EXPECT_FALSE (slot.takePendingPosition (20000.0).first) << "nothing pending";
+}
+
+// A re-sync raised by a moved sync point, at a 96 kHz file in a 48 kHz host (file = 2 x host +
+// offset). Times in ms; each step changes what it names, then asks where render seeks.
+TEST_F (SlotTable, AResyncWaitsOutTheSpacingOfRequestsInsteadOfBeingDropped)
+{
+    auto& slot = *table->getSlot (0);
+    slot.setSample (load (positionFile (96000, "slot96000.wav")));
+    slot.setPlayMode (syncMode);
+    slot.setSyncOffset (-1000);
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        double now;
+        std::optional<std::int64_t> seek;
+    };
+    const Step steps[] = {
+        { "the host starts", [&] { slot.setHostState (true, 30000); }, 10000.0, 59000 },
+        { "the offset moves 100 ms later: it waits", [&] {
+             slot.setSyncOffset (-2000);
+             slot.raiseResync();
+             slot.setHostState (true, 30512);
+         },
+          10100.0, std::nullopt },
+        { "a host jump is dropped as before ...", [&] { slot.requestPosition (0, 40000); }, 10120.0, std::nullopt },
+        { "... and counts as examined", [] {}, 10270.0, std::nullopt },
+        { "then the re-sync goes, at this block's host frame", [&] { slot.setHostState (true, 31000); }, 10271.0, 60000 },
+        { "once", [] {}, 11000.0, std::nullopt },
+        { "a request applied meanwhile meets it", [&] {
+             slot.raiseResync();
+             slot.setPosition (5000);
+         },
+          12000.0, 5000 },
+        { "and nothing is left", [] {}, 13000.0, std::nullopt },
+        { "outside SYNC it is dropped", [&] {
+             slot.raiseResync();
+             slot.setPlayMode (latchMode);
+         },
+          14000.0, std::nullopt },
+    };
+    for (const auto& s : steps)
+    {
+        s.change();
+        EXPECT_EQ (slot.takeSeekTarget (s.now), s.seek) << s.what;
+    }
+    EXPECT_FALSE (slot.isResyncRaised()) << "dropped for good outside SYNC";
+}
+
+TEST_F (SlotTable, AMovedSyncOffsetReSyncsThePlayingSyncTrackAndTheLastQuickEditWins)
+{
+    // File frame = 2 x host frame + sync offset.
+    samples[0] = load (positionFile (96000, "slot96000.wav"));
+    setTrack (0, T::trackSync, 2);
+    select (0);
+    std::int64_t host = 30000;
+    play (host, 2048, 512);
+    EXPECT_EQ (table->getSourcePosition (0), 2 * host);
+
+    juce::Thread::sleep (160); // past the spacing of the start's request
+    table->setSyncOffset (-1000);
+    play (host, 512, 512);
+    EXPECT_EQ (table->getSourcePosition (0), 2 * host - 1000) << "heard within one block";
+
+    // Two more within a few ms: the spacing holds the re-sync back, and it goes with the last.
+    for (const std::int64_t offset : { -3000, -5000 })
+    {
+        table->setSyncOffset (offset);
+        play (host, 512, 512);
+    }
+    juce::Thread::sleep (160);
+    play (host, 512, 512);
+    EXPECT_EQ (table->getSourcePosition (0), 2 * host - 5000);
 }
 
 TEST_F (SlotTable, HostFramesBecomeFileFramesExactly)

@@ -295,6 +295,50 @@ TEST_F (StreamB, SyncFollowsTheHostThroughTheSyncOffsetAndRelocations)
     }
 }
 
+// SET while the reference plays: the new sync point is heard at once, not at the next start.
+// Each new point lies just before the playhead, so its file frames sit in the sync cue's block
+// and B goes on without a gap.
+TEST_F (StreamB, AMovedSyncPointIsHeardWhileTheReferencePlaysAndTheLastQuickEditWins)
+{
+    constexpr int block = 512;
+    prepare (48000.0, block);
+    set (globalSection, 0, 1.0);
+    setTrack (T::trackSync, 2);
+    setTrack (T::cueSyncBoxFrame, 96000);
+    setTrack (T::cue5Frame, 24000);
+    load (positionFileOf (48000.0, 300000, "sync48.wav"));
+
+    transport.setPosition (96000);
+    run (0.2, block);
+    const auto play = now();
+    transport.setPlaying (true);
+    run (0.5, block);
+
+    // File frame = host frame - sync point + 24000.
+    const auto first = now();
+    const auto firstPoint = transport.getPositionSamples() - 1000;
+    setTrack (T::cueSyncBoxFrame, (double) firstPoint);
+    run (0.1, block);
+    const auto second = now();
+    const auto secondPoint = transport.getPositionSamples();
+    setTrack (T::cueSyncBoxFrame, (double) secondPoint); // 0.1 s later, within the spacing
+    run (0.5, block);
+
+    const auto aligned = [&] (std::int64_t point) {
+        return [this, point] (std::int64_t j) -> std::optional<std::int64_t> { return host[(size_t) j] - point + 24000; };
+    };
+    expectFrames (play, first, aligned (96000), "before the edits");
+    expectFrames (first, second, aligned (firstPoint), "the first edit, from the next block on");
+
+    // The second waits until 0.15 s after the first went, then plays (0.05 s more allowed for a
+    // busy machine's late blocks; nothing later keeps its frames inside the sync cue's block).
+    auto switched = second;
+    while (switched < now() - latency && fixtures::frameOf (b (switched), base) == aligned (firstPoint) (switched))
+        ++switched;
+    EXPECT_LE (switched - first, (std::int64_t) (0.2 * rate)) << "the last edit was not heard in time";
+    expectFrames (switched, now(), aligned (secondPoint), "the last edit");
+}
+
 TEST_F (StreamB, ManualFollowsPositionRequestsWhateverTheHost)
 {
     prepare (48000.0, 256);
