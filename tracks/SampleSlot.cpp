@@ -34,6 +34,10 @@ void SampleSlot::setSample (const std::shared_ptr<SampleInfo>& newSample) noexce
         streamingVoice->setSample (sample);
     else
         memoryVoice->setSample (sample);
+
+    // A voice starts a new file at its top; in SYNC it belongs where the host is.
+    if (getPlayMode() == syncMode)
+        raiseResync();
 }
 
 bool SampleSlot::makeStorageResident() noexcept

@@ -247,6 +247,22 @@ TEST_F (SlotTable, AMovedSyncOffsetReSyncsThePlayingSyncTrackAndTheLastQuickEdit
     EXPECT_EQ (table->getSourcePosition (0), 2 * host - 5000);
 }
 
+TEST_F (SlotTable, ANewFileInThePlayingSyncTrackStartsWhereTheHostIs)
+{
+    samples[0] = load (positionFile (96000, "slot96000.wav"));
+    setTrack (0, T::trackSync, 2);
+    select (0);
+    std::int64_t host = 30000;
+    play (host, 2048, 512);
+    ASSERT_EQ (table->getSourcePosition (0), 2 * host);
+
+    // Another file dropped on the track (here at the host's rate): not from its top.
+    juce::Thread::sleep (160);
+    samples[0] = load (positionFile (hostRate, "slot48000.wav"));
+    play (host, 512, 512);
+    EXPECT_EQ (table->getSourcePosition (0), host);
+}
+
 TEST_F (SlotTable, HostFramesBecomeFileFramesExactly)
 {
     auto& slot = *table->getSlot (0);
