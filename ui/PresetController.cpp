@@ -272,10 +272,20 @@ void PresetController::showOpenChooser()
 
 bool PresetController::openPresetFile (const juce::File& file)
 {
-    // An unreadable file, or a document that is not ours, changes nothing.
+    if (file == juce::File())
+        return false;
+
+    // An unreadable file, or a document that is not ours, changes nothing; the user is told
+    // which file and why, as for a preset that cannot be saved.
     const auto document = Korvidan::readDocument (file);
     if (document == nullptr || ! isTag (*document, "Korvidan"))
+    {
+        delegate->getDialogs().showNotice (boxTitle,
+                                           "The preset could not be opened from\n" + readablePath (file.getFullPathName()) + "\n\n"
+                                               + (file.exists() ? "The file is not a preset." : "The file does not exist."),
+                                           {}, juce::MessageBoxIconType::WarningIcon);
         return false;
+    }
 
     bool isArchive = false;
     for (auto* child : document->getChildIterator())
@@ -291,7 +301,7 @@ bool PresetController::openPresetFile (const juce::File& file)
 
 void PresetController::openListedPreset (int menuId)
 {
-    // Out of range gives no file, which opens nothing.
+    // Out of range gives no file, which opens nothing and says nothing.
     openPresetFile (listedPresetFiles[menuId - firstListedPresetId]);
 }
 

@@ -82,7 +82,8 @@ public:
 
     void newPreset();
     void showOpenChooser();
-    // Applies a preset file; false (and nothing changed) when it is no readable preset.
+    // Applies a preset file; false (nothing changed, and a warning names the file and why) when
+    // it is missing or no readable preset.
     bool openPresetFile (const juce::File& file);
     void openListedPreset (int menuId);
     // kind: Korvidan::presetFile or Korvidan::presetArchive.

@@ -292,45 +292,73 @@ TEST_F (PresetMenu, SaveAsDefaultAsksTheSecondTimeAndNeverSetsStartupLoadingOnAF
     EXPECT_FALSE (model().getPresetPaths().hasCurrentPreset());
 }
 
-TEST_F (PresetMenu, FilesThatAreNoPresetChangeNothing)
+// A file that is missing (a name typed into the chooser) or no preset changes nothing, and a
+// warning names it and says why.
+TEST_F (PresetMenu, FilesThatAreNoPresetChangeNothingAndAreReported)
 {
     open();
     loadAndWait (4, wavs.mono);
     saveAs (temp.folder.getChildFile ("Good"));
+    const auto good = model().getPresetPaths().getCurrentPreset();
     setParameter ("Track4", korvix::CallbackParameters::trackGain, -3.0);
 
-    const std::pair<const char*, const char*> cases[] = {
-        { "garbage.kvd", "<Korvidan><Version" },
-        { "empty.kvd", "" },
-        { "doctype.kvd", "<?xml version=\"1.0\"?><!DOCTYPE Korvidan [<!ENTITY a \"b\">]><Korvidan/>" },
-        { "other.kvd", "<?xml version=\"1.0\"?><Something><ParameterManager/></Something>" },
-    };
-    for (const auto& [name, text] : cases)
+    const juce::String notPreset = "The file is not a preset.", missing = "The file does not exist.";
+    struct Case
     {
-        SCOPED_TRACE (name);
-        const auto file = temp.folder.getChildFile (name);
-        file.replaceWithText (text);
+        const char* name;
+        const char* text; // nullptr: no file
+        juce::String reason;
+    };
+    const Case cases[] = {
+        { "garbage.kvd", "<Korvidan><Version", notPreset },
+        { "empty.kvd", "", notPreset },
+        { "doctype.kvd", "<?xml version=\"1.0\"?><!DOCTYPE Korvidan [<!ENTITY a \"b\">]><Korvidan/>", notPreset },
+        { "other.kvd", "<?xml version=\"1.0\"?><Something><ParameterManager/></Something>", notPreset },
+        { "Typed.kvd", nullptr, missing },
+        { "Typed", nullptr, missing },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = temp.folder.getChildFile (c.name);
+        if (c.text != nullptr)
+            file.replaceWithText (c.text);
         choose (PresetController::openPresetItem);
         ASSERT_EQ (last().request.kind, DialogRequest::Kind::openFile);
         EXPECT_EQ (last().request.title, "Open Preset");
         answerLastWithFile (file);
         pump (20);
 
+        ASSERT_EQ (last().request.kind, DialogRequest::Kind::notice);
+        EXPECT_EQ (last().request.title, "ZARVO Korvidan");
+        EXPECT_EQ (last().request.icon, juce::MessageBoxIconType::WarningIcon);
+        EXPECT_EQ (last().request.text, "The preset could not be opened from\n" + file.getFullPathName() + "\n\n" + c.reason);
+        answerLast (1);
+
         EXPECT_EQ (model().getSampleManager().getNumSamples(), 1);
         EXPECT_TRUE (model().getSampleManager().isSampleReady (4));
         EXPECT_EQ (getParameter ("Track4", korvix::CallbackParameters::trackGain), -3.0);
+        EXPECT_EQ (model().getPresetPaths().getCurrentPreset(), good);
         EXPECT_EQ (shownName(), "Good");
     }
 
-    // A listed preset that has gone meanwhile opens nothing either.
-    const auto listed = root().getChildFile ("Listed.kvd");
-    ASSERT_TRUE (temp.folder.getChildFile ("Good.kvd").copyFileTo (listed));
-    const auto menu = entriesOf (pressBox());
-    service.answer (service.entries.size() - 1, 0);
-    ASSERT_TRUE (listed.deleteFile());
-    controller().handlePresetMenuResult (PresetController::firstListedPresetId);
-    EXPECT_EQ (shownName(), "Good");
-    EXPECT_EQ (getParameter ("Track4", korvix::CallbackParameters::trackGain), -3.0);
+    // From the "Presets" submenu: a listed preset that has gone meanwhile, and one that is none.
+    for (const auto gone : { true, false })
+    {
+        SCOPED_TRACE (gone ? "gone" : "no preset");
+        const auto listed = root().getChildFile ("Listed.kvd");
+        ASSERT_TRUE (temp.folder.getChildFile ("Good.kvd").copyFileTo (listed));
+        pressBox();
+        service.answer (service.entries.size() - 1, 0);
+        ASSERT_TRUE (gone ? listed.deleteFile() : listed.replaceWithText ("<Other/>"));
+        controller().handlePresetMenuResult (PresetController::firstListedPresetId);
+        ASSERT_EQ (last().request.kind, DialogRequest::Kind::notice);
+        EXPECT_EQ (last().request.text, "The preset could not be opened from\n" + listed.getFullPathName() + "\n\n" + (gone ? missing : notPreset));
+        answerLast (1);
+        EXPECT_EQ (shownName(), "Good");
+        EXPECT_EQ (getParameter ("Track4", korvix::CallbackParameters::trackGain), -3.0);
+        listed.deleteFile();
+    }
 }
 
 TEST_F (PresetMenu, NewPresetAsksWithTracksAndResetsAllButThePreferences)

@@ -13,10 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -528,6 +531,36 @@ TEST_F (StreamB, LossyReferencesPlayAndMeasureTheirOvershootsAboveFullScale)
     }
 }
 
+namespace
+{
+// Under memory pressure the system takes back pages of this process that it can read again (code
+// and constant data mapped from its files), and whichever thread touches one next faults. That
+// failed the test below once in a full test run beside other builds; a memory limit a little above
+// the process's size fails it in every run (the faults then lie in code, in any block after the
+// load). While the lock lives, what is resident stays so and what is faulted in from now on
+// stays once it is, as in a host that locks its memory; nothing is made resident early, so a
+// first touch still faults. Locking needs CAP_IPC_LOCK or a locked-memory limit above the
+// process's size; without it the test needs a machine with memory to spare.
+class ResidentPagesLock
+{
+public:
+    ResidentPagesLock() : locked (mlockall (MCL_CURRENT | MCL_FUTURE | MCL_ONFAULT) == 0)
+    {
+        if (! locked)
+            std::cout << "[   note   ] memory not locked (" << std::strerror (errno)
+                      << "): a page taken back under memory pressure would count as a fault\n";
+    }
+    ~ResidentPagesLock()
+    {
+        if (locked)
+            munlockall();
+    }
+
+private:
+    const bool locked;
+};
+} // namespace
+
 // The rings of the sixteen voices come untouched from the system; a start writes its first block
 // on the audio thread, which must not fault those pages in there (a page fault can take longer
 // than a block). Loading a track makes its ring resident first.
@@ -536,6 +569,7 @@ TEST_F (StreamB, AStartOfANewlyLoadedTrackTakesNoPageFaultOnTheAudioThread)
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "a sanitizer's own shadow memory takes page faults wherever memory is first touched";
 #endif
+    const ResidentPagesLock lock;
     prepare (48000.0, 512);
     set (globalSection, 0, 1.0);
     transport.setPlaying (true);

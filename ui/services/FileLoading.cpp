@@ -5,6 +5,8 @@
 #include "ui/services/DialogService.h"
 
 #include <cmath>
+#include <cstring>
+#include <optional>
 
 namespace korvix
 {
@@ -23,18 +25,21 @@ static juce::String describeLoadFailure (const juce::String& path, int result)
     }
 }
 
-// File names are bytes on this system, and the framework keeps a name that is not UTF-8 as it
-// is; its text functions cannot read it, so the file could not be matched to a format.
-static bool isReadableName (const juce::String& path)
+static bool isUtf8 (const char* bytes, int size)
 {
-    return juce::CharPointer_UTF8::isValidString (path.toRawUTF8(), (int) path.getNumBytesAsUTF8());
+    return juce::CharPointer_UTF8::isValidString (bytes, size);
 }
 
-// The name with "?" for each byte that is not part of a UTF-8 character, for the box to show.
-static juce::String readableFileName (const juce::String& path)
+// The bytes as they are: the framework's count decodes characters, which a byte that is not
+// UTF-8 can make it miscount.
+static int byteCount (const juce::String& text)
 {
-    const auto* bytes = reinterpret_cast<const unsigned char*> (path.toRawUTF8());
-    const int size = (int) path.getNumBytesAsUTF8();
+    return (int) std::strlen (text.toRawUTF8());
+}
+
+static juce::String readableBytes (const char* text, int size)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*> (text);
     juce::String shown;
     for (int i = 0; i < size;)
     {
@@ -44,7 +49,7 @@ static juce::String readableFileName (const juce::String& path)
                                          : lead >= 0xF0 && lead <= 0xF4   ? 4
                                                                           : 0;
         const auto* start = reinterpret_cast<const char*> (bytes + i);
-        if (length > 0 && i + length <= size && juce::CharPointer_UTF8::isValidString (start, length))
+        if (length > 0 && i + length <= size && isUtf8 (start, length))
         {
             shown << juce::String::fromUTF8 (start, length);
             i += length;
@@ -55,7 +60,43 @@ static juce::String readableFileName (const juce::String& path)
             ++i;
         }
     }
-    return getPathFileName (shown);
+    return shown;
+}
+
+juce::String readablePath (const juce::String& path)
+{
+    return readableBytes (path.toRawUTF8(), byteCount (path));
+}
+
+// File names are bytes on this system, and the framework keeps a name that is not UTF-8 as it
+// is; its text functions cannot read it, so the file could not be matched to a format. The box
+// names the first folder or file name that is not UTF-8, since only renaming that one helps; the
+// path is split as bytes (the framework's character steps can pass over a separator after such
+// a byte), and a separator is never part of a UTF-8 character.
+static std::optional<juce::String> describeNonUtf8Path (const juce::String& path)
+{
+    const auto* bytes = path.toRawUTF8();
+    const int size = byteCount (path);
+    if (isUtf8 (bytes, size))
+        return std::nullopt;
+
+    const auto fileName = getPathFileName (readablePath (path));
+    for (int start = 0; start < size;)
+    {
+        int end = start;
+        while (end < size && bytes[end] != '/' && bytes[end] != '\\')
+            ++end;
+
+        if (! isUtf8 (bytes + start, end - start))
+        {
+            if (end == size)
+                break;
+            return fileName + "\n\nThe folder " + readableBytes (bytes, end)
+                   + " has a name that is not valid UTF-8 text. Rename the folder to load the file.";
+        }
+        start = end + 1;
+    }
+    return fileName + "\n\nThe file's name is not valid UTF-8 text. Rename the file to load it.";
 }
 
 // One box at a time: the next opens when the previous one is answered.
@@ -78,9 +119,9 @@ static void loadFilesFromTrack (DialogClient& dialogs, Korvidan& model, int firs
 
     for (const auto& name : files)
     {
-        if (! isReadableName (name))
+        if (const auto message = describeNonUtf8Path (name))
         {
-            failures->add (readableFileName (name) + "\n\nThe file's name is not valid UTF-8 text. Rename the file to load it.");
+            failures->add (*message);
             continue;
         }
         if (! isSupportedAudioFile (name))

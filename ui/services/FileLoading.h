@@ -19,6 +19,10 @@ void loadFilesIntoTracks (DialogClient& dialogs, Korvidan& model, int firstTrack
 // at '\\', so a dot in a folder name is no extension.
 bool isSupportedAudioFile (const juce::String& path);
 
+// The path with "?" for each byte that is not part of a UTF-8 character, for a box to show: the
+// system's file names are bytes, and the framework keeps one that is not UTF-8 as it is.
+juce::String readablePath (const juce::String& path);
+
 // Whole seconds of the sample count as "<minutes>m <two-digit seconds>s". A rate below 1 or not
 // finite, or a negative count, gives "0m 00s".
 juce::String formatMinutesSeconds (double sampleRate, juce::int64 samples);

@@ -4,6 +4,7 @@
 #include "tracks/SampleManager.h"
 #include "ui/services/FileLoading.h"
 
+#include <filesystem>
 #include <fstream>
 
 using namespace korvix::gui;
@@ -132,29 +133,56 @@ TEST_F (LoadFilesIntoTracks, EachFailedFileGetsItsBoxAndTheNextFileTakesItsTrack
     }
 }
 
-// A name with a byte that is not UTF-8, as a drop hands it over (its URI decoded byte for byte):
-// the box names the file and says why, and the next file takes the track.
-TEST_F (LoadFilesIntoTracks, AFileWhoseNameIsNotUtf8GetsItsBox)
+// A path with a byte that is not UTF-8, as a drop hands it over (its URI decoded byte for byte):
+// the box names the file and the first folder or file name that is not UTF-8, the one to rename,
+// and the next file takes the track.
+TEST_F (LoadFilesIntoTracks, APathThatIsNotUtf8GetsABoxNamingWhatToRename)
 {
     juce::MemoryBlock audio;
     ASSERT_TRUE (wavs.stereo.loadFileAsData (audio));
-    const auto rawPath = temp.folder.getFullPathName().toStdString() + "/caf\xe9.wav";
-    {
-        std::ofstream out (rawPath, std::ios::binary);
-        out.write (static_cast<const char*> (audio.getData()), (std::streamsize) audio.getSize());
-        ASSERT_TRUE (out.good());
-    }
-    const auto dropped = juce::URL::removeEscapeChars (temp.folder.getFullPathName() + "/caf%E9.wav");
-    const auto good = copyOf (wavs.stereo, "good.wav");
+    const auto folder = temp.folder.getFullPathName();
 
-    load (4, { dropped, good });
-    ASSERT_EQ (service.entries.size(), 1u);
-    EXPECT_EQ (service.entries[0].request.kind, korvix::DialogRequest::Kind::notice);
-    EXPECT_EQ (service.entries[0].request.title, "Korvidan cannot load this file.");
-    EXPECT_EQ (service.entries[0].request.text, "caf?.wav\n\nThe file's name is not valid UTF-8 text. Rename the file to load it.");
-    EXPECT_TRUE (pumpUntil ([&] { return loadedPath (4) == good; }));
-    EXPECT_EQ (loadedPath (5), juce::String());
-    service.answer (0, 1);
+    struct Case
+    {
+        const char* path; // below the temporary folder, URI-escaped
+        juce::String text;
+    };
+    const Case cases[] = {
+        { "caf%E9.wav", "caf?.wav\n\nThe file's name is not valid UTF-8 text. Rename the file to load it." },
+        { "caf%E9/song.wav",
+          "song.wav\n\nThe folder " + folder + "/caf? has a name that is not valid UTF-8 text. Rename the folder to load the file." },
+        // The first such name counts; a folder with a UTF-8 name beyond ASCII is none.
+        { "Caf%C3%A9/d%FCr/b%E4d.wav",
+          "b?d.wav\n\nThe folder " + folder + juce::String::fromUTF8 ("/Caf\xc3\xa9") + "/d?r has a name that is not valid "
+          "UTF-8 text. Rename the folder to load the file." },
+        { "Caf%C3%A9/b%E4d.wav", "b?d.wav\n\nThe file's name is not valid UTF-8 text. Rename the file to load it." },
+    };
+
+    int track = 4;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.path);
+        const auto dropped = juce::URL::removeEscapeChars (folder + "/" + c.path);
+        {
+            const std::filesystem::path raw (dropped.toRawUTF8());
+            std::filesystem::create_directories (raw.parent_path());
+            std::ofstream out (raw, std::ios::binary);
+            out.write (static_cast<const char*> (audio.getData()), (std::streamsize) audio.getSize());
+            ASSERT_TRUE (out.good());
+        }
+        const auto good = copyOf (wavs.stereo, "good" + juce::String (track) + ".wav");
+        service.entries.clear();
+
+        load (track, { dropped, good });
+        ASSERT_EQ (service.entries.size(), 1u);
+        EXPECT_EQ (service.entries[0].request.kind, korvix::DialogRequest::Kind::notice);
+        EXPECT_EQ (service.entries[0].request.title, "Korvidan cannot load this file.");
+        EXPECT_EQ (service.entries[0].request.text, c.text);
+        EXPECT_TRUE (pumpUntil ([&] { return loadedPath (track) == good; }));
+        EXPECT_EQ (loadedPath (track + 1), juce::String());
+        service.answer (0, 1);
+        track += 2;
+    }
 }
 
 TEST_F (LoadFilesIntoTracks, BoxesComeOneAtATimeAndUnsupportedNamesAreSkippedSilently)
