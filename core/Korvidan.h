@@ -106,8 +106,9 @@ public:
         selection it brings back keeps the stream it brings back. */
     void restoreDefaults();
 
-    /** Loads the default preset when it is a readable document; otherwise changes nothing. */
-    void loadPresetFile();
+    /** Loads the default preset when it is a readable preset; otherwise changes nothing and
+        returns false. */
+    bool loadPresetFile();
     /** Loads the default preset when "LoadPresetOnStartup" is on. The processor calls it once
         its tree state has its root: giving the tree state its root returns every host
         parameter to its default, which would undo a preset loaded before. */

@@ -436,18 +436,19 @@ void Korvidan::restoreDefaults()
     parameterManager.restoreDefaults();
 }
 
-void Korvidan::loadPresetFile()
+bool Korvidan::loadPresetFile()
 {
     const auto file = fileAt (presetPaths.getDefaultPreset());
     const auto document = readDocument (file);
-    if (document == nullptr)
-        return;
+    if (document == nullptr || ! isTag (*document, "Korvidan"))
+        return false;
 
     bool isArchive = false;
     for (auto* child : document->getChildIterator())
         isArchive = isArchive || isTag (*child, "IsArchive");
 
     setState (*document, file.getFullPathName(), isArchive ? presetArchive : presetFile);
+    return true;
 }
 
 } // namespace korvix

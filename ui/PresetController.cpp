@@ -280,10 +280,7 @@ bool PresetController::openPresetFile (const juce::File& file)
     const auto document = Korvidan::readDocument (file);
     if (document == nullptr || ! isTag (*document, "Korvidan"))
     {
-        delegate->getDialogs().showNotice (boxTitle,
-                                           "The preset could not be opened from\n" + readablePath (file.getFullPathName()) + "\n\n"
-                                               + (file.exists() ? "The file is not a preset." : "The file does not exist."),
-                                           {}, juce::MessageBoxIconType::WarningIcon);
+        warnNotOpened (file);
         return false;
     }
 
@@ -297,6 +294,14 @@ bool PresetController::openPresetFile (const juce::File& file)
     delegate->setValue (addresses::uiScale, uiScale, nullptr);
     updatePresetName();
     return true;
+}
+
+void PresetController::warnNotOpened (const juce::File& file)
+{
+    delegate->getDialogs().showNotice (boxTitle,
+                                       "The preset could not be opened from\n" + readablePath (file.getFullPathName()) + "\n\n"
+                                           + (file.exists() ? "The file is not a preset." : "The file does not exist."),
+                                       {}, juce::MessageBoxIconType::WarningIcon);
 }
 
 void PresetController::openListedPreset (int menuId)
@@ -387,8 +392,9 @@ void PresetController::openDefaultPreset()
         return;
     }
 
-    auto apply = whileOpen ([this] {
-        model->loadPresetFile();
+    auto apply = whileOpen ([this, file] {
+        if (! model->loadPresetFile())
+            warnNotOpened (file);
         updatePresetName();
     });
 

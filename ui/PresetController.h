@@ -131,6 +131,8 @@ private:
         };
     }
     bool hasLoadedTracks() const;
+    // Tells the user which preset file could not be opened, and why (missing, or not a preset).
+    void warnNotOpened (const juce::File& file);
     void saveChosenFile (const juce::File& chosen, int kind);
     juce::File presetRoot() const;
 

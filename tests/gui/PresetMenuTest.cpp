@@ -425,7 +425,19 @@ TEST_F (PresetMenu, OpeningKeepsTheEditorSizeButTheDefaultPresetBringsItsOwn)
     answerLast (0);
     EXPECT_EQ (model().getSampleManager().getNumSamples(), 1);
 
-    ASSERT_TRUE (juce::File (model().getPresetPaths().getDefaultPreset()).deleteFile());
+    // A default preset that is no preset: asked first, then nothing loads and the box says why.
+    const juce::File defaultPreset (model().getPresetPaths().getDefaultPreset());
+    ASSERT_TRUE (defaultPreset.replaceWithText ("<Other/>"));
+    const double size = getParameter ("Global", 7);
+    choose (PresetController::openDefaultItem);
+    answerLast (1);
+    ASSERT_EQ (last().request.kind, DialogRequest::Kind::notice);
+    EXPECT_EQ (last().request.text, "The preset could not be opened from\n" + defaultPreset.getFullPathName()
+                                        + "\n\nThe file is not a preset.");
+    EXPECT_EQ (model().getSampleManager().getNumSamples(), 1);
+    EXPECT_EQ (getParameter ("Global", 7), size);
+
+    ASSERT_TRUE (defaultPreset.deleteFile());
     choose (PresetController::openDefaultItem);
     ASSERT_EQ (last().request.kind, DialogRequest::Kind::okCancel);
     EXPECT_TRUE (last().request.text.startsWith ("The default preset cannot be found."));
