@@ -147,6 +147,11 @@ public:
 
     bool isOpenGLEnabled() const noexcept;
 
+    // Takes up the preferences other instances and processes saved since this one read the
+    // settings file (their kind-1 listeners hear of it with the next notices). Message thread:
+    // the editor calls it when it opens and when the settings page opens.
+    void refreshPreferences() { preferenceManager.refresh(); }
+
     // Passes the analysis settings on to the engines; the editor's graph timer, before each request.
     void updateAnalysis();
 

@@ -64,7 +64,7 @@ double Korvidan_PreferenceManager::mirrorDefaults (const ParameterAddress& sourc
     copy.setDefaultValue (stored);
     parameterManager.setDefaultValue (source, stored);
     addPreference (preference, copy);
-    parameterManager.setValue (preference, stored, nullptr, changeSourceModel);
+    takeStoredValue (preference, stored);
     return stored;
 }
 

@@ -1,7 +1,12 @@
 #include "core/Platform.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -118,6 +123,72 @@ bool copyFile (const juce::File& source, const juce::File& destination, bool fai
         return false;
     }
     return true;
+}
+
+bool appendToFile (const juce::File& file, const void* data, std::size_t size)
+{
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+
+    auto* bytes = static_cast<const char*> (data);
+    bool written = true;
+    while (size > 0)
+    {
+        const auto n = ::write (fd, bytes, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+        {
+            written = false;
+            break;
+        }
+        bytes += n;
+        size -= (std::size_t) n;
+    }
+    ::close (fd);
+    return written;
+}
+
+ScopedFileLock::ScopedFileLock (const juce::File& lockFile, int timeoutMs)
+{
+    if (lockFile == juce::File())
+        return;
+
+    const int fd = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
+
+    // flock() has no time limit of its own: poll, sleeping a little longer each time.
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds (std::max (0, timeoutMs));
+    auto pause = std::chrono::microseconds (20);
+
+    for (;;)
+    {
+        if (::flock (fd, LOCK_EX | LOCK_NB) == 0)
+        {
+            descriptor = fd;
+            return;
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            break;
+        if (Clock::now() >= deadline)
+        {
+            waitedOut = true;
+            break;
+        }
+        std::this_thread::sleep_for (pause);
+        pause = std::min (pause * 2, std::chrono::microseconds (2000));
+    }
+    ::close (fd);
+}
+
+ScopedFileLock::~ScopedFileLock()
+{
+    // Closing the only descriptor of this open file description releases the lock.
+    if (descriptor >= 0)
+        ::close (descriptor);
 }
 
 namespace

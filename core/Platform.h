@@ -60,6 +60,37 @@ std::optional<FileIdentity> getFileIdentity (const juce::File& file);
 // itself fails and leaves it untouched. Returns true on success.
 bool copyFile (const juce::File& source, const juce::File& destination, bool failIfExists);
 
+// Appends the bytes to the file (created when missing) with one write in append mode, so that
+// writers in several processes never overwrite each other's bytes. False when it failed.
+bool appendToFile (const juce::File& file, const void* data, std::size_t size);
+
+// An exclusive lock on a lock file, held from construction until destruction, for files that
+// several processes share (settings, log). Every holder excludes every other one: threads,
+// other processes, and the other build of the plug-in loaded into the same host process, which
+// shares no memory with this one. That is why it is an flock() lock on a descriptor of its own:
+// such a lock belongs to one open file description. The framework's InterProcessLock takes
+// POSIX record locks (fcntl), which belong to the whole process: two of them in one process do
+// not exclude each other, and closing any descriptor of the file drops them all.
+// The lock file is created when missing (its folder must exist) and never deleted.
+class ScopedFileLock
+{
+public:
+    // Waits at most timeoutMs for other holders.
+    ScopedFileLock (const juce::File& lockFile, int timeoutMs);
+    ~ScopedFileLock();
+
+    bool isLocked() const noexcept { return descriptor >= 0; }
+    // Not held because others kept it for the whole wait (rather than because the lock file
+    // could not be opened).
+    bool timedOut() const noexcept { return waitedOut; }
+
+private:
+    int descriptor = -1;
+    bool waitedOut = false;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedFileLock)
+};
+
 // Shows a file (its folder, with the file selected where the file manager can) or a folder.
 // The opener is started with an argument vector, never through a shell, so no character of the
 // name can run anything. Returns false when nothing could be started.

@@ -77,6 +77,9 @@ KorvidanAudioProcessorEditorComponent::KorvidanAudioProcessorEditorComponent (Ko
     for (auto* engine : model->getAnalyzer().getStreamEngines())
         graphEngines.push_back (engine);
 
+    // Settings another instance saved while this one had no editor (OpenGL is read just below).
+    model->refreshPreferences();
+
     if (korvix::readParameterValue (getValues (korvix::editor_frame::openGLAddress.scope), korvix::editor_frame::openGLAddress.index) != 0.0)
     {
         openGLContext.setMultisamplingEnabled (true);

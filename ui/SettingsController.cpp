@@ -231,6 +231,9 @@ void SettingsController::parameterChanged (ParameterAddress address, double valu
 {
     if (address == addresses::settings)
     {
+        // The page shows what other instances saved since the editor opened.
+        if (value != 0.0 && ! page.isVisible() && model != nullptr)
+            model->refreshPreferences();
         page.setVisible (value != 0.0);
         // However the page opens, the OpenGL line says what runs now.
         if (value != 0.0)

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "SharedFileWriters.h"
 #include "core/KorvidanAudioProcessor.h"
 #include "core/KorvixLogger.h"
+
+#include <map>
 
 #include <cstdlib>
 #include <ctime>
@@ -159,4 +162,106 @@ TEST (Logger, SeveralInstancesAndThreadsShareOneBoundedLog)
         EXPECT_GT (n, last[(size_t) t]) << l;
         last[(size_t) t] = n;
     }
+}
+
+namespace
+{
+constexpr juce::int64 sharedLimit = 4 * 1024, longestLine = 64;
+constexpr int linesPerWriter = 3000;
+
+// A moved-aside log is as long as the limit allowed, within one line: the size of every one the
+// writers saw while they wrote (none: they saw none).
+void expectWholeMovedLogs (const juce::StringArray& smallestSeen)
+{
+    for (const auto& seen : smallestSeen)
+    {
+        SCOPED_TRACE (seen.toStdString());
+        const auto size = seen.fromLastOccurrenceOf (":", false, false).trim().getLargeIntValue();
+        ASSERT_NE (size, 0);
+        if (size > 0)
+            EXPECT_GT (size, sharedLimit - longestLine);
+    }
+}
+
+// At the end the same holds for the moved-aside log, the current one is within the limit, and
+// each writer's lines in the two files run without a gap up to its last (one that finished
+// early may have none left).
+void expectBoundedLogWithoutGaps (const juce::File& file, const std::map<std::string, int>& written)
+{
+    const auto previous = file.getSiblingFile (file.getFileName() + ".1");
+    ASSERT_TRUE (previous.existsAsFile());
+    EXPECT_LE (previous.getSize(), sharedLimit);
+    EXPECT_GT (previous.getSize(), sharedLimit - longestLine);
+    EXPECT_LE (file.getSize(), sharedLimit);
+
+    auto lines = stampedLines (previous);
+    const auto newest = stampedLines (file);
+    lines.insert (lines.end(), newest.begin(), newest.end());
+
+    const std::regex numbered (R"((\w+) line (\d+))");
+    std::map<std::string, int> last;
+    for (const auto& l : lines)
+    {
+        std::smatch m;
+        ASSERT_TRUE (std::regex_match (l, m, numbered)) << l;
+        const int n = std::stoi (m[2]);
+        const auto seen = last.find (m[1]);
+        if (seen != last.end())
+            ASSERT_EQ (n, seen->second + 1) << "a line of " << m[1] << " is missing before: " << l;
+        last[m[1]] = n;
+    }
+    ASSERT_FALSE (last.empty());
+    for (const auto& [name, n] : last)
+        EXPECT_EQ (n, written.at (name) - 1) << name;
+}
+} // namespace
+
+// Two processes write one log (hosts that run each plug-in in a process of its own).
+TEST (Logger, TwoProcessesShareOneBoundedLog)
+{
+    const auto folder = juce::File::createTempFile ("log-processes");
+    folder.createDirectory();
+    const auto file = folder.getChildFile ("Korvidan.log");
+
+    korvix::test::SharedFileWriters writers;
+    for (const char* name : { "first", "second" })
+        ASSERT_TRUE (writers.add ({ "log", file.getFullPathName(), name, juce::String (linesPerWriter), juce::String (sharedLimit) }));
+    ASSERT_EQ (writers.run(), "");
+
+    expectWholeMovedLogs (writers.outputs);
+    expectBoundedLogWithoutGaps (file, { { "first", linesPerWriter }, { "second", linesPerWriter } });
+    folder.deleteRecursively();
+}
+
+// The VST3 and VST2 builds in one host process do not share a logger: two of them on one file.
+TEST (Logger, TwoLoggersOfOneProcessShareOneBoundedLog)
+{
+    const auto folder = juce::File::createTempFile ("log-builds");
+    folder.createDirectory();
+    const auto file = folder.getChildFile ("Korvidan.log");
+    juce::StringArray smallestSeen;
+    {
+        orvel::TimestampFileLogger vst3 (file, "first build"), vst2 (file, "second build");
+        const auto write = [&file] (orvel::TimestampFileLogger& logger, const juce::String& name) {
+            logger.setSizeLimit (sharedLimit);
+            juce::int64 smallest = -1;
+            for (int n = 0; n < linesPerWriter; ++n)
+            {
+                logger.logMessage (name + " line " + juce::String (n));
+                const auto size = logger.getPreviousLogFile().getSize();
+                if (size > 0 && (smallest < 0 || size < smallest))
+                    smallest = size;
+            }
+            return name + ": " + juce::String (smallest);
+        };
+        juce::String second;
+        std::thread other ([&] { second = write (vst2, "second"); });
+        smallestSeen.add (write (vst3, "first"));
+        other.join();
+        smallestSeen.add (second);
+    }
+
+    expectWholeMovedLogs (smallestSeen);
+    expectBoundedLogWithoutGaps (file, { { "first", linesPerWriter }, { "second", linesPerWriter } });
+    folder.deleteRecursively();
 }

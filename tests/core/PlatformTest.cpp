@@ -2,7 +2,9 @@
 
 #include "core/Platform.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace korvix;
@@ -39,5 +41,37 @@ TEST (Platform, CopyReplacesTheDestinationOnlyWithACompleteCopy)
     EXPECT_TRUE (link.isSymbolicLink());
 
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles, ".*"), 0) << "no temporary copy is left";
+    folder.deleteRecursively();
+}
+
+// The VST3 and VST2 builds loaded into one host process share no memory: their locks on a shared
+// file are two locks of one process, and must keep each other out as they keep other processes out.
+TEST (Platform, FileLocksOfOneProcessExcludeEachOther)
+{
+    const auto folder = juce::File::createTempFile ("file-locks");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto lockFile = folder.getChildFile ("Korvidan.settings.lock");
+    {
+        const platform::ScopedFileLock held (lockFile, 0);
+        ASSERT_TRUE (held.isLocked());
+
+        const platform::ScopedFileLock second (lockFile, 30);
+        EXPECT_FALSE (second.isLocked());
+        EXPECT_TRUE (second.timedOut());
+
+        bool lockedOnAnotherThread = true;
+        std::thread ([&] { lockedOnAnotherThread = platform::ScopedFileLock (lockFile, 30).isLocked(); }).join();
+        EXPECT_FALSE (lockedOnAnotherThread);
+
+        // Closing some other descriptor of the file (as any reader of it may) keeps the lock.
+        ::close (::open (lockFile.getFullPathName().toRawUTF8(), O_RDONLY));
+        EXPECT_FALSE (platform::ScopedFileLock (lockFile, 0).isLocked());
+    }
+    EXPECT_TRUE (platform::ScopedFileLock (lockFile, 0).isLocked()) << "released with its holder";
+
+    // No place for the lock file: not held, and not for want of waiting.
+    const platform::ScopedFileLock nowhere (folder.getChildFile ("missing/x.lock"), 30);
+    EXPECT_FALSE (nowhere.isLocked());
+    EXPECT_FALSE (nowhere.timedOut());
     folder.deleteRecursively();
 }

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "ParameterTestSupport.h"
+#include "SharedFileWriters.h"
 #include "core/Constants.h"
 #include "core/Korvidan_PreferenceManager.h"
+#include "core/SettingsStore.h"
+
+#include <thread>
 
 using namespace korvix;
 using namespace korvix::test;
@@ -37,6 +41,28 @@ struct Preferences : ::testing::Test
     ParameterManager manager { &host.tree };
     Korvidan_PreferenceManager preferences { manager, preferencesSection, brandName, productName };
 };
+
+// Another plug-in instance's preferences, built on the settings file as it is now.
+struct OtherInstance
+{
+    OtherInstance()
+    {
+        manager.createParameters (preferences);
+        preferences.createPreferences();
+    }
+
+    double pref (int index) { return manager.getValue ({ preferencesSection, index }); }
+
+    TreeHost host;
+    ParameterManager manager { &host.tree };
+    Korvidan_PreferenceManager preferences { manager, preferencesSection, brandName, productName };
+    ManagerDelegate editor { manager };
+};
+
+namespace pref_index
+{
+constexpr int tooltips = 3, matchReference = 9, subLow = 19, subHigh = 20;
+}
 }
 
 TEST_F (Preferences, FirstStartWritesEveryPreferenceWithItsFallback)
@@ -222,4 +248,133 @@ TEST_F (Preferences, AFileAtTheEarlierPlaceIsReadOnceAndKept)
         EXPECT_EQ (other.getValue ({ preferencesSection, 3 }), 0.0);
         EXPECT_EQ (other.getValue ({ preferencesSection, 9 }), -18.0);
     }
+}
+
+TEST_F (Preferences, InstancesKeepEachOthersChangesAndTakeThemUpWhenTheirEditorOpens)
+{
+    using namespace pref_index;
+    OtherInstance first, second;
+    first.editor.setValue ({ preferencesSection, tooltips }, 1.0, nullptr);
+    second.editor.setValue ({ preferencesSection, matchReference }, -20.0, nullptr);
+    EXPECT_EQ (saved()["Tooltips"], "1.0");
+    EXPECT_EQ (saved()["Loudness Match Reference"], "-20.0");
+    {
+        OtherInstance third;
+        EXPECT_EQ (third.pref (tooltips), 1.0);
+        EXPECT_EQ (third.pref (matchReference), -20.0);
+    }
+
+    // The second takes up the first's change; its widgets hear of it with the next notices.
+    RecordingListener widget;
+    second.editor.addListener ({ preferencesSection, tooltips }, &widget);
+    widget.take();
+    second.preferences.refresh();
+    EXPECT_EQ (second.pref (tooltips), 1.0);
+
+    // That value's notice, delivered after the first changed it again, is no change to write.
+    first.editor.setValue ({ preferencesSection, tooltips }, 0.0, nullptr);
+    second.manager.flushPendingNotifications();
+    const auto told = widget.take();
+    ASSERT_EQ (told.size(), 1u);
+    EXPECT_EQ (told[0].value, 1.0);
+    EXPECT_EQ (saved()["Tooltips"], "0.0");
+
+    // A change of the second's own that is still waiting for the notices wins over the file's.
+    second.manager.setValue ({ preferencesSection, matchReference }, -16.0, nullptr, changeSourceModel);
+    first.editor.setValue ({ preferencesSection, matchReference }, -18.0, nullptr);
+    second.preferences.refresh();
+    EXPECT_EQ (second.pref (matchReference), -16.0);
+    second.manager.flushPendingNotifications();
+    EXPECT_EQ (saved()["Loudness Match Reference"], "-16.0");
+    second.editor.removeListener ({ preferencesSection, tooltips }, &widget);
+}
+
+TEST_F (Preferences, TwoProcessesWritingAtOnceLoseNothing)
+{
+    using namespace pref_index;
+    constexpr int writes = 150;
+    SharedFileWriters writers;
+    ASSERT_TRUE (writers.add ({ "settings", juce::String (subLow), "1000", juce::String (writes) }));
+    ASSERT_TRUE (writers.add ({ "settings", juce::String (subHigh), "5000", juce::String (writes) }));
+    ASSERT_EQ (writers.run(), "");
+    for (const auto& output : writers.outputs)
+        EXPECT_EQ (output.trim(), "lost: 0") << "a writer's value went missing from the file";
+
+    const auto file = saved();
+    EXPECT_EQ (file.size(), 41);
+    EXPECT_EQ (file["Filter Sub Low"], juce::String (1000 + writes - 1) + ".0");
+    EXPECT_EQ (file["Filter Sub High"], juce::String (5000 + writes - 1) + ".0");
+
+    build();
+    EXPECT_EQ (pref (subLow), 1000.0 + writes - 1);
+    EXPECT_EQ (pref (subHigh), 5000.0 + writes - 1);
+}
+
+// The VST3 and VST2 builds in one host process share no memory: each has a store of its own.
+TEST_F (Preferences, TwoStoresOfOneProcessLoseNothing)
+{
+    constexpr int writes = 150;
+    juce::PropertiesFile::Options options;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    SettingsStore first (home.settingsFile(), options, {}), second (home.settingsFile(), options, {});
+
+    // Each checks before its next change that the file still holds its last one.
+    const auto write = [this] (SettingsStore& store, const juce::String& key, int first) {
+        int lost = 0;
+        for (int n = 0; n < writes; ++n)
+        {
+            if (n > 0 && saved()[key] != juce::String (first + n - 1))
+                ++lost;
+            store.setValue (key, first + n);
+        }
+        return lost;
+    };
+    int lostBySecond = -1;
+    std::thread other ([&] { lostBySecond = write (second, "Filter Sub High", 5000); });
+    EXPECT_EQ (write (first, "Filter Sub Low", 1000), 0);
+    other.join();
+    EXPECT_EQ (lostBySecond, 0);
+
+    EXPECT_EQ (saved()["Filter Sub Low"], juce::String (1000 + writes - 1));
+    EXPECT_EQ (saved()["Filter Sub High"], juce::String (5000 + writes - 1));
+}
+
+namespace
+{
+// Preferences made one at a time, so that a test can act between the reading and the registering.
+struct SteppedPreferences : PreferenceManager
+{
+    using PreferenceManager::PreferenceManager;
+    void createPreferences() override {}
+    void add (int index, const juce::String& name, double value)
+    {
+        addPreference ({ preferencesSection, index }, ParameterSpec (-24, 1, value, 0, 1, name, 0, {}));
+    }
+};
+} // namespace
+
+// An instance being built registers each preference with the value it has just read: another
+// instance of this process, or another process, may have saved a newer one in between.
+TEST_F (Preferences, RegisteringNeverReplacesWhatWasSavedSinceTheReading)
+{
+    build();
+    TreeHost lateHost;
+    ParameterManager lateManager { &lateHost.tree };
+    SteppedPreferences late { lateManager, preferencesSection, brandName, productName };
+    const double tooltipsRead = late.getValue ("Tooltips", 0.0);
+    const double referenceRead = late.getValue ("Loudness Match Reference", -14.0);
+    const double absentRead = late.getValue ("Not There Yet", -3.0);
+
+    ManagerDelegate editor (manager);
+    editor.setValue ({ preferencesSection, pref_index::tooltips }, 1.0, nullptr);
+    juce::PropertiesFile::Options options;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    SettingsStore (home.settingsFile(), options, {}).setValue ("Loudness Match Reference", -20.0);
+
+    late.add (0, "Tooltips", tooltipsRead);
+    late.add (1, "Loudness Match Reference", referenceRead);
+    late.add (2, "Not There Yet", absentRead);
+    EXPECT_EQ (saved()["Tooltips"], "1.0");
+    EXPECT_EQ (saved()["Loudness Match Reference"], "-20.0");
+    EXPECT_EQ (saved()["Not There Yet"], "-3.0"); // a key still missing is added
 }

@@ -318,3 +318,35 @@ TEST_F (SettingsPage, SnapshotsAtEveryScale)
         EXPECT_EQ (probe (image, { 287.0f + 450.0f, 92.0f + 395.0f }, scale), juce::Colour (0xFF25252B));
     }
 }
+
+// Another instance in the process (or another process) saves settings while this one runs: this
+// one's page shows them when it opens, and an editor opened later starts with them.
+TEST_F (SettingsPage, WhatAnotherInstanceSavedShowsWhenThePageOrTheEditorOpens)
+{
+    auto other = makeProcessor();
+    const auto clickInOtherEditor = [&other] (auto toggle) {
+        KorvidanAudioProcessorEditor otherEditor (*other);
+        (otherEditor.getContent().getWorkspaceController().getSettings().*toggle)().triggerClick();
+        pump (30);
+    };
+
+    auto& tooltipsToggle = settings().getTooltipsToggle();
+    ASSERT_FALSE (tooltipsToggle.getToggleState());
+    clickInOtherEditor (&korvix::SettingsController::getTooltipsToggle);
+    click (root().getWorkspaceController().getSettingsButton());
+    ASSERT_TRUE (settings().getPage().isVisible());
+    EXPECT_TRUE (tooltipsToggle.getToggleState());
+
+    editor.reset();
+    clickInOtherEditor (&korvix::SettingsController::getGraphicsLatencyToggle);
+    ASSERT_EQ (processor().getLatencySamples(), 1);
+    editor = std::make_unique<KorvidanAudioProcessorEditor> (processor());
+    EXPECT_TRUE (settings().getGraphicsLatencyToggle().getToggleState());
+    EXPECT_EQ (processor().getLatencySamples(), 4800);
+
+    // Both off again, through this editor, for the later tests of this process.
+    click (settings().getTooltipsToggle());
+    click (settings().getGraphicsLatencyToggle());
+    EXPECT_EQ (settingsFileValue ("Tooltips"), 0.0);
+    EXPECT_EQ (settingsFileValue ("Graphics Latency"), 0.0);
+}

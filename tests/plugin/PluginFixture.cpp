@@ -1,5 +1,6 @@
 #include "plugin/PluginFixture.h"
 
+#include "tools/host/EditorSnapshot.h"
 #include "tools/host/X11Support.h"
 
 #include <cmath>
@@ -16,6 +17,18 @@ const bool x11Prepared = [] {
     return true;
 }();
 } // namespace
+
+bool pumpUntil (const std::function<bool()>& condition, double seconds)
+{
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > deadline)
+            return false;
+        host::EditorSnapshot::pump (0.05);
+    }
+    return true;
+}
 
 juce::File pluginFile (PluginFormat format)
 {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -37,6 +38,10 @@ struct ScopedSettings
     explicit ScopedSettings (std::initializer_list<std::pair<const char*, const char*>> values);
     ~ScopedSettings();
 };
+
+/** Runs the message loop until the condition holds or the time is up (a loaded machine paints
+    late); returns the condition. */
+bool pumpUntil (const std::function<bool()>& condition, double seconds = 10.0);
 
 /** Offset of the first occurrence of the bytes, or -1. */
 int findBytes (const juce::MemoryBlock& block, const char* bytes, int length, int from = 0);

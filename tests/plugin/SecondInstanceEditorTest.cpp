@@ -44,19 +44,6 @@ int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle
     return count;
 }
 
-// Runs the message loop until the condition holds or the time is up (a loaded machine paints late).
-bool pumpUntil (const std::function<bool()>& condition, double seconds = 10.0)
-{
-    const auto deadline = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounterHiRes() > deadline)
-            return false;
-        host::EditorSnapshot::pump (0.05);
-    }
-    return true;
-}
-
 // One instance set up to play a file in real time on an audio thread of its own.
 struct PlayingInstance
 {
