@@ -18,6 +18,17 @@ trap 'rm -rf "$work"' EXIT
 ticksPerSecond="$(getconf CLK_TCK)"
 # utime + stime of every thread of the process, in clock ticks.
 cpuTicks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# Voluntary context switches of one thread (its sleeps, so its wake-ups): process, thread.
+wakeups() { awk '/^voluntary_ctxt_switches:/ { print $2 }' "/proc/$1/task/$2/status"; }
+# Per second between two (time, count) readings.
+perSecond() { awk -v t0="$1" -v c0="$2" -v t1="$3" -v c1="$4" 'BEGIN { printf "%.1f", (c1 - c0) / (t1 - t0) }'; }
+# The plug-in's timer thread that the test host named (--print-timer-thread) in its log.
+timerThreadIn() { # log
+    waitForLine "$1" "Plug-in timer thread: "
+    sed -n 's/^Plug-in timer thread: \([0-9]*\)$/\1/p' "$1" | head -n 1
+}
+# The machine's load average over the last minute.
+loadAverage() { cut -d ' ' -f 1 /proc/loadavg; }
 # Resident set of the process in MB.
 rssMegabytes() { awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
 now() { date +%s.%N; }
@@ -30,5 +41,5 @@ median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 
 
 xvfb() { bash "$root/tools/xvfb-shard.sh" 1280x1024x24 "$@"; }
 
-export -f cpuTicks rssMegabytes now percent waitForLine median
+export -f cpuTicks rssMegabytes now percent waitForLine median wakeups perSecond timerThreadIn loadAverage
 export host plugin work ticksPerSecond

@@ -19,7 +19,7 @@ set(_juce_patch_files juce_audio_plugin_client_VST3.cpp VST3/juce_VST3_Wrapper.c
                       juce_audio_plugin_client_VST2.cpp VST/juce_VST_Wrapper.cpp
                       utility/juce_LinuxMessageThread.h)
 set(_juce_gui "${JUCE_MODULES_DIR}/juce_gui_basics")
-set(_juce_gui_patch_files native/juce_linux_Windowing.cpp)
+set(_juce_gui_patch_files native/juce_linux_Windowing.cpp windows/juce_VBlankAttachement.cpp)
 file(GLOB _juce_patches "${CMAKE_CURRENT_LIST_DIR}/juce-patches/*.patch")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_juce_patches})
 
@@ -59,6 +59,17 @@ foreach(_file IN LISTS _juce_patch_files)
     file(MAKE_DIRECTORY "${_dir}")
     file(COPY_FILE "${_juce_stage}/juce_audio_plugin_client/${_file}"
                    "${KORVIDAN_PATCHED_JUCE_DIR}/juce_audio_plugin_client/${_file}" ONLY_IF_DIFFERENT)
+endforeach()
+# Likewise a folder of the GUI module that held no patched file before is one link to the
+# framework's folder in older build folders.
+foreach(_file IN LISTS _juce_gui_patch_files)
+    get_filename_component(_dir "${_file}" DIRECTORY)
+    while(NOT _dir STREQUAL "")
+        if(IS_SYMLINK "${KORVIDAN_PATCHED_JUCE_DIR}/juce_gui_basics/${_dir}")
+            file(REMOVE "${KORVIDAN_PATCHED_JUCE_DIR}/juce_gui_basics/${_dir}")
+        endif()
+        get_filename_component(_dir "${_dir}" DIRECTORY)
+    endwhile()
 endforeach()
 foreach(_file IN LISTS _juce_gui_patch_files)
     get_filename_component(_dir "${KORVIDAN_PATCHED_JUCE_DIR}/juce_gui_basics/${_file}" DIRECTORY)

@@ -24,7 +24,8 @@ class EditorDelegate : public ParameterDelegate, public ImageDelegate
 public:
     ~EditorDelegate() override = default;
 
-    // 700 ms before a tip shows when on, 600000 ms (in effect never) when off.
+    // 700 ms before a tip shows when on, 600000 ms (in effect never) when off. Returns the tooltip
+    // window, or null while the editor holds none (its window does not show).
     virtual juce::TooltipWindow* setTooltipsEnabled (bool on) = 0;
     virtual bool isOpenGLActive() = 0;
     // The factor of the current "UI Scale" choice: 0.75, 1.0, 1.25 or 1.5.

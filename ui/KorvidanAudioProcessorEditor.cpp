@@ -90,7 +90,7 @@ KorvidanAudioProcessorEditorComponent::KorvidanAudioProcessorEditorComponent (Ko
     }
 
     images.loadEmbeddedImages();
-    tooltipWindow->setAlpha (0.75f);
+    takeTooltipWindow();
 
     // The frame's layout is fixed: without an image a background keeps these bounds.
     leftBackground.setBounds (0, 0, miniWidth, 722);
@@ -132,7 +132,7 @@ KorvidanAudioProcessorEditorComponent::KorvidanAudioProcessorEditorComponent (Ko
     addListener (korvix::addresses::uiScale, this);
 
     startTimer (1, 1);
-    startTimer (0, 40);
+    startTimer (0, cycleMs);
     startTimer (3, 2000);
     showingWatcher = std::make_unique<ShowingWatcher> (*this);
 }
@@ -216,8 +216,18 @@ double* KorvidanAudioProcessorEditorComponent::getValues (std::string scopeName)
 
 juce::TooltipWindow* KorvidanAudioProcessorEditorComponent::setTooltipsEnabled (bool on)
 {
-    tooltipWindow->setDelay (on ? 700 : 600000);
-    return &tooltipWindow.get();
+    tooltipsEnabled = on;
+    if (! tooltipWindow)
+        return nullptr;
+    (*tooltipWindow)->setDelay (on ? 700 : 600000);
+    return &tooltipWindow->get();
+}
+
+void KorvidanAudioProcessorEditorComponent::takeTooltipWindow()
+{
+    // The first reference builds the window.
+    tooltipWindow.emplace();
+    (*tooltipWindow)->setAlpha (0.75f);
 }
 
 bool KorvidanAudioProcessorEditorComponent::isOpenGLActive()
@@ -420,6 +430,12 @@ void KorvidanAudioProcessorEditorComponent::updateWindowShowing()
 void KorvidanAudioProcessorEditorComponent::pauseCycles()
 {
     stopTimer (1);
+    // Hidden, the cycle only notices the window showing again (when no paint tells first), keeps
+    // the clip peaks and passes notices on: at a slower pace, as each one wakes the framework's
+    // timer thread.
+    startTimer (0, hiddenCycleMs);
+    // The last editor to let it go deletes it, and with it its timer and the pointer polling.
+    tooltipWindow.reset();
     peaksWhileHidden = {};
     meterController->setAnimationsPaused (true);
     workspaceController->setAnimationsPaused (true);
@@ -439,6 +455,10 @@ void KorvidanAudioProcessorEditorComponent::resumeCycles()
     peaksWhileHidden = {};
     meterController->setAnimationsPaused (false);
     workspaceController->setAnimationsPaused (false);
+    startTimer (0, cycleMs);
+    // The window may be a new one, or another editor's with that editor's delay.
+    takeTooltipWindow();
+    setTooltipsEnabled (tooltipsEnabled);
 
     // Results asked for before the window was hidden are old: as in a new editor, the next
     // request goes out now and only its results are shown.
@@ -450,7 +470,8 @@ void KorvidanAudioProcessorEditorComponent::resumeCycles()
 void KorvidanAudioProcessorEditorComponent::drainMeters()
 {
     // The values since the last transfer are taken as a transfer takes them, so the first one
-    // after showing again holds the last 40 ms only; the peaks are kept for the clip lamps.
+    // after showing again holds the last hidden cycle's only (200 ms at most); the peaks are kept
+    // for the clip lamps.
     for (size_t stream = 0; stream < 2; ++stream)
     {
         model->getMeterData ((int) stream).copyTo (meterSnapshot);

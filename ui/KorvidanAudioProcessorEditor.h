@@ -17,6 +17,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class KorvidanAudioProcessor;
@@ -82,6 +83,8 @@ public:
     double* getValues (std::string scopeName) override;
 
     // korvix::EditorDelegate
+    // While the window does not show the editor holds no tooltip window: the switch is kept for
+    // the one it takes when shown again, and null is returned.
     juce::TooltipWindow* setTooltipsEnabled (bool on) override;
     bool isOpenGLActive() override;
     float getUIScaleFactor() override;
@@ -93,7 +96,8 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override {}
     void parameterChanged (korvix::ParameterAddress address, double value) override;
-    // 0: notices, play position, meters (40 ms); 1: graph pacing (1 ms); 3: missing files (once).
+    // 0: notices, play position, meters (40 ms; 200 ms while the window does not show); 1: graph
+    // pacing (1 ms); 3: missing files (once).
     void timerCallback (int timerId) override;
 
     void setMiniMode (bool mini);
@@ -101,8 +105,9 @@ public:
 
     // False while the editor's window does not show (hidden or minimised, or held in a window the
     // host hid): graph requests, the meters, the play line and the panes' animations rest then,
-    // and catch up at once when it shows again. A root without a window (not placed yet; tests
-    // that drive the cycles themselves) counts as showing.
+    // the tooltip window is let go and the 40 ms cycle runs every 200 ms; all catch up at once
+    // when it shows again. A root without a window (not placed yet; tests that drive the cycles
+    // themselves) counts as showing.
     bool isWindowShowing() const noexcept { return windowShowing; }
     // Looks whether the window shows and pauses or resumes on a change: called on the framework's
     // visibility and window changes and by every 40 ms cycle, which alone sees a host hide the
@@ -131,6 +136,7 @@ public:
 
 private:
     static constexpr double minimumGraphInterval = 1.0 / 60.5;
+    static constexpr int cycleMs = 40, hiddenCycleMs = 200;
 
     class ShowingWatcher;
 
@@ -142,6 +148,7 @@ private:
     void pauseCycles();
     void resumeCycles();
     void drainMeters();
+    void takeTooltipWindow();
 
     KorvidanAudioProcessor* processor;
     korvix::Korvidan* model;
@@ -159,7 +166,10 @@ private:
     std::unique_ptr<korvix::WorkspaceController> workspaceController;
     std::unique_ptr<korvix::PresetController> presetController;
     korvix::ToggleButton miniModeButton;
-    juce::SharedResourcePointer<korvix::SharedTooltipWindow> tooltipWindow;
+    // Held while the window shows: the shared window's timer and the desktop's pointer polling
+    // that it asks for run as long as any editor of the process holds it.
+    std::optional<juce::SharedResourcePointer<korvix::SharedTooltipWindow>> tooltipWindow;
+    bool tooltipsEnabled = true;
     korvix::MeterSnapshot meterSnapshot { 2 };
     int graphRequestState = 0; // 0 nothing requested yet, 1 results delivered, 2 request pending
     double lastGraphRequestTime = 0.0;

@@ -40,7 +40,8 @@ public:
     // The loudness page takes the snapshot while it shows or while "Analysis Transport" is on.
     void updateLoudnessMeterData (int stream, MeterSnapshot& snapshot);
     void updatePlayPosition();
-    // While paused (the editor's window hidden) the panes' prompts and buttons do not animate.
+    // While paused (the editor's window hidden) the panes' prompts and buttons do not animate
+    // and hold no timers that only a shown window needs.
     void setAnimationsPaused (bool paused);
 
     int getCurrentPage() const noexcept { return currentPage; }

@@ -456,7 +456,8 @@ void EditorEndToEnd::syncWithCaptureAndDelayCompensation()
     auto& box = panel.getDelayBox();
     box.mouseDoubleClick (mouseEventAt (box, juce::ModifierKeys::leftButtonModifier));
     pump (20);
-    auto& field = box.getTextField();
+    ASSERT_NE (box.getTextField(), nullptr);
+    auto& field = *box.getTextField();
     ASSERT_TRUE (field.isVisible());
     field.insertTextAtCaret ("480");
     field.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));

@@ -229,6 +229,31 @@ TEST_F (EditorFrame, TwoEditorsShareOneTooltipWindowAndOneLook)
     }
 }
 
+// A hidden editor holds no tooltip window (its timer and pointer polling ran on for nothing); the
+// last shown editor to let it go deletes it.
+TEST_F (EditorFrame, HiddenEditorsLetTheSharedTooltipWindowGo)
+{
+    auto otherProcessor = makeProcessor();
+    auto first = openEditor();
+    auto second = std::make_unique<KorvidanAudioProcessorEditor> (*otherProcessor);
+    showOnDesktop (*first);
+    showOnDesktop (*second);
+    const juce::Component::SafePointer<juce::TooltipWindow> shared (first->getContent().setTooltipsEnabled (true));
+    ASSERT_NE (shared.getComponent(), nullptr);
+
+    first->setVisible (false);
+    ASSERT_FALSE (first->getContent().isWindowShowing());
+    EXPECT_EQ (first->getContent().setTooltipsEnabled (true), nullptr);
+    EXPECT_EQ (second->getContent().setTooltipsEnabled (true), shared.getComponent()) << "the shown editor lost it";
+
+    second->setVisible (false);
+    EXPECT_EQ (shared.getComponent(), nullptr);
+
+    first->setVisible (true);
+    ASSERT_TRUE (pumpUntil ([&] { return first->getContent().isWindowShowing(); }, 1000));
+    EXPECT_NE (first->getContent().setTooltipsEnabled (true), nullptr);
+}
+
 TEST_F (EditorFrame, WhatIsOpenWhenTheEditorClosesIsDismissedAndItsAnswerIgnored)
 {
     FakeDialogService service;

@@ -38,6 +38,30 @@ bool pumpUntil (const std::function<bool()>& condition, int timeoutMilliseconds)
     return true;
 }
 
+namespace
+{
+// Voluntary context switches of the thread named as the framework names its timer thread.
+juce::int64 timerThreadSleeps()
+{
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        if (task.getChildFile ("comm").loadFileAsString().trim() == "JUCE Timer")
+            for (const auto& line : juce::StringArray::fromLines (task.getChildFile ("status").loadFileAsString()))
+                if (line.startsWith ("voluntary_ctxt_switches:"))
+                    return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+    ADD_FAILURE() << "no timer thread";
+    return 0;
+}
+} // namespace
+
+double timerThreadWakeupsPerSecond (int milliseconds)
+{
+    const auto before = timerThreadSleeps();
+    const double start = juce::Time::getMillisecondCounterHiRes();
+    pump (milliseconds);
+    const auto after = timerThreadSleeps();
+    return (double) (after - before) * 1000.0 / (juce::Time::getMillisecondCounterHiRes() - start);
+}
+
 //==============================================================================
 namespace
 {

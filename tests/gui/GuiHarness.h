@@ -39,6 +39,9 @@ inline constexpr UiScaleCase uiScaleCases[] = { { 0, "small", 0.75f }, { 1, "nor
 void pump (int milliseconds = 0);
 // Pumps until the condition holds or the time is up; returns the condition.
 bool pumpUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 5000);
+// Wake-ups a second of the framework's timer thread (the times it went to sleep, from /proc)
+// while the message loop runs for that long; every running timer wakes it.
+double timerThreadWakeupsPerSecond (int milliseconds);
 
 //==============================================================================
 // Editor fixture: a processor with its model, prepared, and editors opened on it.

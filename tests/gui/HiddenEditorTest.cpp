@@ -1,12 +1,14 @@
 // The editor while its window does not show, as hosts leave a closed plug-in window: graph
 // requests, graph and meter repaints, the play line and the prompts' pulse rest, parameter
 // notices still flow, and everything shown is current at the first paint after showing again.
+// The framework's timer thread wakes about as often as before the editor opened.
 
 #include "gui/GuiHarness.h"
 
 #include "ui/WorkspaceController.h"
 #include "ui/meters/LevelMeters.h"
 #include "ui/meters/MeterController.h"
+#include "ui/waveform/PdcController.h"
 
 namespace korvix::gui
 {
@@ -92,7 +94,16 @@ protected:
         setParameter ("Global", 4, 2.0);
         setParameter ("Track2", 0, 2.0);
         setParameter ("Track2", 14, 1234.0);
+    }
 
+    ~HiddenEditor() override
+    {
+        editor.reset();
+        host.removeFromDesktop();
+    }
+
+    void openAndShow()
+    {
         editor = std::make_unique<KorvidanAudioProcessorEditor> (processor());
         root().setGraphEngines ({ &a, &b });
         for (auto [engine, top] : { std::pair { &a, 1111.0 }, std::pair { &b, 2222.0 } })
@@ -116,12 +127,6 @@ protected:
             showOnDesktop (*editor);
     }
 
-    ~HiddenEditor() override
-    {
-        editor.reset();
-        host.removeFromDesktop();
-    }
-
     void setShown (bool shown)
     {
         if (GetParam().hostWindow)
@@ -143,6 +148,7 @@ protected:
 TEST_P (HiddenEditor, RestsWhileHiddenAndShowsCurrentDataAtTheFirstPaintAfter)
 {
     using namespace hidden_editor;
+    openAndShow();
     auto& graphProbe = PaintProbe::install (spectrumDisplay());
     auto& meterProbe = PaintProbe::install (meterA());
     auto& banner = root().getWorkspaceController().getWaveform().getSyncPane().getBanner();
@@ -177,7 +183,9 @@ TEST_P (HiddenEditor, RestsWhileHiddenAndShowsCurrentDataAtTheFirstPaintAfter)
     setParameter ("Track2", 14, 5678.0);
     listener.calls.clear();
     setParameter ("Global", 2, 3.0);
-    pump (200);
+    // The hidden editor passes notices on every 200 ms.
+    pumpUntil ([&] { return ! listener.calls.empty(); }, 1000);
+    pump (50);
 
     EXPECT_EQ (a.requests, requests) << "graph requests while hidden";
     EXPECT_EQ (b.requests, requests);
@@ -220,6 +228,47 @@ TEST_P (HiddenEditor, RestsWhileHiddenAndShowsCurrentDataAtTheFirstPaintAfter)
         << "a prompt never shown began to pulse";
     meterProbe.onPaint = nullptr;
     root().removeListener ({ "Global", 2 }, &listener);
+}
+
+TEST_P (HiddenEditor, LetsTheTimerThreadRestAsBeforeItOpenedAndPaintsAtOnceWhenShownAgain)
+{
+    using namespace hidden_editor;
+    // Before the editor opens, the model's own timers alone wake the timer thread.
+    const double beforeOpening = timerThreadWakeupsPerSecond (1500);
+
+    openAndShow();
+    // Tooltips off, as the settings page asks when its switch is off.
+    const juce::Component::SafePointer<juce::TooltipWindow> tooltips (root().setTooltipsEnabled (false));
+    ASSERT_NE (tooltips.getComponent(), nullptr);
+    auto& delayBox = root().getWorkspaceController().getWaveform().getPdcPanel().getDelayBox();
+    ASSERT_NE (delayBox.getTextField(), nullptr);
+    pump (200);
+
+    setShown (false);
+    ASSERT_TRUE (pumpUntil ([&] { return ! root().isWindowShowing(); }, 1000));
+    // The window's last frame ticks pass; the stretch outlasts its last tick, which releases its
+    // paint image three seconds after the last paint.
+    pump (500);
+    const double hidden = timerThreadWakeupsPerSecond (3000);
+
+    // The window's frame ticks alone woke it 200 times a second more; the tooltip window, the
+    // pointer polling that it and the delay box's text field ask for, the field's caret and the
+    // 40 ms cycle about a hundred.
+    EXPECT_LT (hidden, beforeOpening * 1.5 + 10.0) << beforeOpening << " a second before the editor opened";
+    EXPECT_EQ (tooltips.getComponent(), nullptr) << "the tooltip window is still held";
+    EXPECT_EQ (delayBox.getTextField(), nullptr) << "the delay box still holds its text field";
+    EXPECT_EQ (root().getTimerInterval (0), 200);
+
+    // Shown again: the editor paints (its window's timer had stopped), takes the tooltip window
+    // again with the delay its switch gave, and cycles every 40 ms.
+    auto& rootProbe = PaintProbe::install (root());
+    setShown (true);
+    EXPECT_TRUE (pumpUntil ([&] { return rootProbe.paints > 0; }, 2000)) << "the editor did not paint";
+    const juce::SharedResourcePointer<korvix::SharedTooltipWindow> shared;
+    EXPECT_EQ (shared.getReferenceCount(), 2) << "the editor took no tooltip window";
+    EXPECT_EQ (shared->getDelay(), 600000);
+    EXPECT_NE (delayBox.getTextField(), nullptr);
+    EXPECT_EQ (root().getTimerInterval (0), 40);
 }
 
 INSTANTIATE_TEST_SUITE_P (Ways, HiddenEditor, ::testing::ValuesIn (hidden_editor::hideCases),

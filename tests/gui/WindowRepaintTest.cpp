@@ -1,6 +1,7 @@
 // The window's repaint on X: an opaque component paints every pixel of its region, so the
 // region is handed to it as the last frame left it; a component that is not opaque gets it
-// cleared first, as before.
+// cleared first, as before. The window's frame timer runs only while the window paints or has a
+// vertical-blank listener, and a repaint or a new listener starts it again at once.
 
 #include "gui/GuiHarness.h"
 
@@ -59,6 +60,47 @@ TEST (WindowRepaint, AnOpaqueComponentsRegionIsNotClearedBeforeItPaints)
         ASSERT_TRUE (pumpUntil ([&] { return probe.before.size() >= 2; }));
         EXPECT_EQ (probe.before.back().getARGB(), c.expected);
     }
+}
+
+namespace
+{
+void showPainted (WindowProbe& probe)
+{
+    probe.setOpaque (true);
+    probe.setBounds (20, 20, 60, 40);
+    probe.addToDesktop (0);
+    probe.setVisible (true);
+    ASSERT_TRUE (pumpUntil ([&] { return ! probe.before.empty(); }));
+}
+} // namespace
+
+TEST (WindowRepaint, AWindowWithNothingNewToPaintLetsTheTimerThreadRestAndARepaintWakesIt)
+{
+    const double before = timerThreadWakeupsPerSecond (1000);
+    WindowProbe probe;
+    showPainted (probe);
+
+    // A quarter of a second after the last paint the frame timer rests (ticking it woke the
+    // timer thread about 200 times a second more), and after its last tick, which releases the
+    // paint image three seconds after the last paint, it stops.
+    pump (500);
+    const double idle = timerThreadWakeupsPerSecond (2800);
+    EXPECT_LT (idle, before + 30.0) << before << " a second before the window opened";
+
+    const auto paints = probe.before.size();
+    probe.repaint();
+    EXPECT_TRUE (pumpUntil ([&] { return probe.before.size() > paints; }, 2000)) << "the repaint was not painted";
+}
+
+TEST (WindowRepaint, AVBlankListenerAddedToARestingWindowIsCalledAtOnce)
+{
+    WindowProbe probe;
+    showPainted (probe);
+    pump (500);
+
+    int calls = 0;
+    const juce::VBlankAttachment attachment (&probe, [&] { ++calls; });
+    EXPECT_TRUE (pumpUntil ([&] { return calls >= 3; }, 1000)) << calls << " calls";
 }
 
 } // namespace korvix::gui

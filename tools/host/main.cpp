@@ -1,6 +1,7 @@
 #include "tools/host/EditorSnapshot.h"
 #include "tools/host/HostedPlugin.h"
 #include "tools/host/PluginReport.h"
+#include "tools/host/TimerThreads.h"
 #include "tools/host/Watchdog.h"
 #include "tools/host/WavRenderer.h"
 #include "tools/host/X11Support.h"
@@ -72,6 +73,10 @@ Options:
                          shown again for the last picture
   --timeout SECONDS      give up with exit code 124 when a step hangs (default 60, plus the
                          length of the render with --paced; 0 turns it off)
+  --print-timer-thread   render, editor: print "Plug-in timer thread: ID" once the plug-in is
+                         loaded, the id of the thread that runs the plug-in's own timers (the
+                         host's runs its; 0 when none showed within 2 s), for counting its
+                         wake-ups in /proc/PID/task/ID
 
 Exit codes: 0 success, 1 failure, 2 wrong usage, 124 watchdog.
 )";
@@ -111,16 +116,17 @@ struct Arguments
 const std::set<juce::String> valueOptions { "--rate", "--block", "--param", "--param-at", "--state-in",
                                             "--state-out", "--position", "--tempo", "--out-channels", "--extra",
                                             "--wait", "--timeout", "--input", "--picture-at", "--hide-at" };
-const std::set<juce::String> flagOptions { "--offline", "--realtime", "--paced", "--playing" };
+const std::set<juce::String> flagOptions { "--offline", "--realtime", "--paced", "--playing", "--print-timer-thread" };
 
 const std::map<juce::String, std::set<juce::String>> allowedOptions {
     { "info", { "--rate", "--block", "--timeout" } },
     { "render",
       { "--rate", "--block", "--param", "--param-at", "--state-in", "--state-out", "--position", "--tempo",
-        "--out-channels", "--extra", "--timeout", "--offline", "--realtime", "--paced", "--playing" } },
+        "--out-channels", "--extra", "--timeout", "--offline", "--realtime", "--paced", "--playing",
+        "--print-timer-thread" } },
     { "editor",
       { "--rate", "--block", "--param", "--state-in", "--wait", "--timeout", "--input", "--param-at", "--picture-at", "--position",
-        "--playing", "--tempo", "--hide-at" } },
+        "--playing", "--tempo", "--hide-at", "--print-timer-thread" } },
 };
 
 const std::map<juce::String, int> positionalCounts { { "info", 1 }, { "render", 3 }, { "editor", 2 } };
@@ -208,6 +214,18 @@ std::unique_ptr<HostedPlugin> loadPlugin (const juce::String& path, double rate,
     auto plugin = HostedPlugin::load (fileArgument (path), rate, block, error);
     if (plugin == nullptr)
         throw Failure { error };
+    return plugin;
+}
+
+// With --print-timer-thread: the host's timer thread runs before the plug-in loads, so the one
+// that shows afterwards is the plug-in's.
+std::unique_ptr<HostedPlugin> loadPluginNamingItsTimerThread (const Arguments& args, double rate, int block)
+{
+    if (! args.has ("--print-timer-thread"))
+        return loadPlugin (args.positional[0], rate, block);
+    const auto hostThreads = startHostTimerThread();
+    auto plugin = loadPlugin (args.positional[0], rate, block);
+    std::cout << "Plug-in timer thread: " << waitForNewTimerThread (hostThreads, 2000) << std::endl;
     return plugin;
 }
 
@@ -339,7 +357,7 @@ int runRender (const Arguments& args)
                   << " Hz\n";
 
     const Watchdog watchdog (timeoutOption (args, settings.paced ? inputSeconds + settings.extraSeconds : 0.0), "render");
-    auto plugin = loadPlugin (args.positional[0], rate, settings.blockSize);
+    auto plugin = loadPluginNamingItsTimerThread (args, rate, settings.blockSize);
 
     setTransport (*plugin, args);
     applyStateAndParameters (*plugin, args);
@@ -401,7 +419,7 @@ int runEditor (const Arguments& args)
     if (! isDisplayAvailable())
         throw Failure { "no X display: run it under xvfb-run -a -s \"-screen 0 1280x1024x24\"" };
 
-    auto plugin = loadPlugin (args.positional[0], rate > 0.0 ? rate : fileRate, block);
+    auto plugin = loadPluginNamingItsTimerThread (args, rate > 0.0 ? rate : fileRate, block);
     applyStateAndParameters (*plugin, args);
 
     juce::String error;

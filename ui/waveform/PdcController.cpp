@@ -49,12 +49,6 @@ PdcController::DelayNumberBox::DelayNumberBox (ParameterDelegate* delegate_) : N
     fineByDefault = true;
     dragPixelsPerRange = 1000.0f;
 
-    addChildComponent (textField);
-    textField.setJustification (juce::Justification::centred);
-    textField.setFont (juce::Font (13.0f, juce::Font::plain));
-    textField.setInputRestrictions (6, "0123456789");
-    textField.setSelectAllWhenFocused (true);
-
     // Set on the shared look-and-feel: every text field drawn with it takes them.
     auto& look = getLookAndFeel();
     look.setColour (juce::TextEditor::textColourId, findColour (textColourId));
@@ -62,25 +56,48 @@ PdcController::DelayNumberBox::DelayNumberBox (ParameterDelegate* delegate_) : N
     look.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xFF202125));
     look.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0x00000000));
 
-    textField.onFocusLost = [this] { textField.setVisible (false); };
-    textField.onEscapeKey = [this] { textField.setVisible (false); };
-    textField.onReturnKey = [this] { applyTypedValue(); };
+    setTextFieldHeld (true);
 }
 
 PdcController::DelayNumberBox::~DelayNumberBox()
 {
-    textField.onFocusLost = nullptr;
-    textField.onEscapeKey = nullptr;
-    textField.onReturnKey = nullptr;
+    setTextFieldHeld (false);
+}
+
+void PdcController::DelayNumberBox::setTextFieldHeld (bool held)
+{
+    if (held == (textField != nullptr))
+        return;
+
+    if (! held)
+    {
+        // Typing, if any, ends unapplied, as when the field loses the focus.
+        textField->onFocusLost = nullptr;
+        textField->onEscapeKey = nullptr;
+        textField->onReturnKey = nullptr;
+        textField.reset();
+        return;
+    }
+
+    textField = std::make_unique<FocusAwareTextEditor>();
+    addChildComponent (*textField);
+    textField->setJustification (juce::Justification::centred);
+    textField->setFont (juce::Font (13.0f, juce::Font::plain));
+    textField->setInputRestrictions (6, "0123456789");
+    textField->setSelectAllWhenFocused (true);
+    textField->onFocusLost = [this] { textField->setVisible (false); };
+    textField->onEscapeKey = [this] { textField->setVisible (false); };
+    textField->onReturnKey = [this] { applyTypedValue(); };
+    resized();
 }
 
 void PdcController::DelayNumberBox::applyTypedValue()
 {
     // Digits only, so an empty field reads 0; values above the maximum clamp to it.
-    const double typed = textField.getText().getDoubleValue();
+    const double typed = textField->getText().getDoubleValue();
     const auto spec = delegate->getSpec (getBinding().getAddress());
     setNormalisedValue (typed / spec.max);
-    textField.setVisible (false);
+    textField->setVisible (false);
 }
 
 void PdcController::DelayNumberBox::mouseDrag (const juce::MouseEvent& e)
@@ -99,14 +116,17 @@ void PdcController::DelayNumberBox::mouseDrag (const juce::MouseEvent& e)
 
 void PdcController::DelayNumberBox::mouseDoubleClick (const juce::MouseEvent&)
 {
-    textField.setText (juce::String (juce::roundToInt (getPlainValue())), true);
-    textField.setVisible (true);
-    textField.grabKeyboardFocus();
+    if (textField == nullptr)
+        return;
+    textField->setText (juce::String (juce::roundToInt (getPlainValue())), true);
+    textField->setVisible (true);
+    textField->grabKeyboardFocus();
 }
 
 void PdcController::DelayNumberBox::resized()
 {
-    textField.setBounds (2, 2, juce::jmax (getWidth() - 4, 0), juce::jmax (getHeight() - 4, 0));
+    if (textField != nullptr)
+        textField->setBounds (2, 2, juce::jmax (getWidth() - 4, 0), juce::jmax (getHeight() - 4, 0));
 }
 
 //==============================================================================

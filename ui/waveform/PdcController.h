@@ -7,6 +7,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+
 namespace korvix
 {
 
@@ -43,13 +45,18 @@ public:
         void mouseDoubleClick (const juce::MouseEvent&) override;
         void resized() override;
 
-        FocusAwareTextEditor& getTextField() noexcept { return textField; }
+        // The framework's text field listens to the pointer anywhere on the desktop (a poll
+        // every 100 ms) and blinks its caret for as long as it exists: while the editor's window
+        // does not show the box holds none (typing in it ends), and takes a new one when shown.
+        void setTextFieldHeld (bool held);
+        // Null while not held.
+        FocusAwareTextEditor* getTextField() noexcept { return textField.get(); }
 
     private:
         void applyTypedValue();
 
         ParameterDelegate* const delegate;
-        FocusAwareTextEditor textField;
+        std::unique_ptr<FocusAwareTextEditor> textField;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DelayNumberBox)
     };

@@ -633,6 +633,7 @@ void WaveformController::setAnimationsPaused (bool paused)
 {
     restartBanner.setPulsePaused (paused);
     syncPane.getBanner().setPulsePaused (paused);
+    pdcPanel.getDelayBox().setTextFieldHeld (! paused);
 }
 
 void WaveformController::togglePdcPanel()

@@ -50,7 +50,8 @@ public:
 
     // The editor's 40 ms tick: the play line of both views.
     void updatePlayPosition();
-    // While paused (the editor's window hidden) the restart and sync prompts do not pulse.
+    // While paused (the editor's window hidden) the restart and sync prompts do not pulse and
+    // the delay box holds no text field.
     void setAnimationsPaused (bool paused);
     void loadTrackWaveform (int trackIndex);
 

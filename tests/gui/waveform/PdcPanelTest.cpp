@@ -41,7 +41,12 @@ protected:
     korvix::WaveformController& playback() { return root().getWorkspaceController().getWaveform(); }
     korvix::PdcController& panel() { return playback().getPdcPanel(); }
     korvix::PdcController::DelayNumberBox& box() { return panel().getDelayBox(); }
-    auto& field() { return box().getTextField(); }
+    korvix::PdcController::DelayNumberBox::FocusAwareTextEditor& field()
+    {
+        auto* textField = box().getTextField();
+        EXPECT_NE (textField, nullptr) << "the box holds no text field";
+        return *textField;
+    }
     void flush() { root().timerCallback (0); }
 
     void pressPdcButton()
@@ -215,6 +220,29 @@ TEST_F (PdcPanel, ClosingTheEditorWhileAValueIsTypedLeavesNoListenerBehind)
     mouse.press();
     mouse.release();
     EXPECT_EQ (getParameter ("Analysis", pdcValue), 0.0);
+}
+
+// The framework's text field polls the pointer and blinks its caret for as long as it exists: the
+// box of a hidden editor holds none, and typing ends unapplied as when the field loses the focus.
+TEST_F (PdcPanel, HidingTheEditorsWindowEndsTheTypingAndShownAgainItTypes)
+{
+    setParameter ("Analysis", pdcValue, 700.0);
+    flush();
+    startTyping();
+    field().insertTextAtCaret ("55");
+    editor->setVisible (false);
+    ASSERT_FALSE (root().isWindowShowing());
+    EXPECT_EQ (box().getTextField(), nullptr);
+    box().mouseDoubleClick (mouseEventAt (box(), juce::ModifierKeys::leftButtonModifier)); // nothing to type in
+    EXPECT_EQ (getParameter ("Analysis", pdcValue), 700.0);
+
+    editor->setVisible (true);
+    ASSERT_TRUE (pumpUntil ([&] { return root().isWindowShowing(); }, 1000));
+    startTyping();
+    EXPECT_EQ (field().getText(), "700");
+    field().insertTextAtCaret ("480");
+    key (juce::KeyPress::returnKey);
+    EXPECT_EQ (getParameter ("Analysis", pdcValue), 480.0);
 }
 
 TEST_F (PdcPanel, LooksAtTheFourScales)
