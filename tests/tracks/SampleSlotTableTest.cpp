@@ -97,6 +97,10 @@ protected:
         return left;
     }
 
+    // Track 0 selected in SYNC with a 96 kHz file, played from host frame 30000 on; returns the
+    // host frame reached, where the file plays at twice it.
+    std::int64_t startSyncTrackAt96k();
+
     ParameterManager parameters { nullptr };
     Korvidan_PreferenceManager preferences { parameters, preferencesSection, brandName, productName };
     DiskTaskManager tasks;
@@ -109,6 +113,17 @@ protected:
 juce::File positionFile (double rate, const juce::String& name, int channels = 2)
 {
     return fixtures::positionFile (rate, positionFrames, base, name, channels);
+}
+
+std::int64_t SlotTable::startSyncTrackAt96k()
+{
+    samples[0] = load (positionFile (96000, "slot96000.wav"));
+    setTrack (0, T::trackSync, 2);
+    select (0);
+    std::int64_t host = 30000;
+    play (host, 2048, 512);
+    EXPECT_EQ (table->getSourcePosition (0), 2 * host);
+    return host;
 }
 
 juce::File constantFile (float value, const juce::String& name)
@@ -224,12 +239,7 @@ TEST_F (SlotTable, AResyncWaitsOutTheSpacingOfRequestsInsteadOfBeingDropped)
 TEST_F (SlotTable, AMovedSyncOffsetReSyncsThePlayingSyncTrackAndTheLastQuickEditWins)
 {
     // File frame = 2 x host frame + sync offset.
-    samples[0] = load (positionFile (96000, "slot96000.wav"));
-    setTrack (0, T::trackSync, 2);
-    select (0);
-    std::int64_t host = 30000;
-    play (host, 2048, 512);
-    EXPECT_EQ (table->getSourcePosition (0), 2 * host);
+    std::int64_t host = startSyncTrackAt96k();
 
     juce::Thread::sleep (160); // past the spacing of the start's request
     table->setSyncOffset (-1000);
@@ -249,12 +259,7 @@ TEST_F (SlotTable, AMovedSyncOffsetReSyncsThePlayingSyncTrackAndTheLastQuickEdit
 
 TEST_F (SlotTable, ANewFileInThePlayingSyncTrackStartsWhereTheHostIs)
 {
-    samples[0] = load (positionFile (96000, "slot96000.wav"));
-    setTrack (0, T::trackSync, 2);
-    select (0);
-    std::int64_t host = 30000;
-    play (host, 2048, 512);
-    ASSERT_EQ (table->getSourcePosition (0), 2 * host);
+    std::int64_t host = startSyncTrackAt96k();
 
     // Another file dropped on the track (here at the host's rate): not from its top.
     juce::Thread::sleep (160);
