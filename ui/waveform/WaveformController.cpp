@@ -179,6 +179,7 @@ WaveformController::WaveformController (EditorDelegate* delegate_, juce::Compone
 
     // Each registration reports the current value at once: the selected track is loaded here.
     delegate->addListener (addresses::selectedTrack, this);
+    listenAPlusB = delegate->getValue (playbackListenAPlusB);
     delegate->addListener (playbackListenAPlusB, this);
 
     selectedCueBinding.bind (trackAddress (CP::selectedCue));
@@ -231,7 +232,10 @@ void WaveformController::parameterChanged (ParameterAddress address, double valu
         switchToTrack (value);
     else if (address == playbackListenAPlusB)
     {
-        if (model->isHostPlaying())
+        // Only a change asks for a restart, not the value an opening editor is told.
+        const bool changed = (float) value != listenAPlusB;
+        listenAPlusB = (float) value;
+        if (changed && model->isHostPlaying())
             showRestartBanner();
     }
     else if (address == ParameterAddress { trackScope, CP::selectedCue })
@@ -352,6 +356,7 @@ void WaveformController::setPlaybackModeControls (int mode, bool showTransport)
         {
             restartBanner.setPromptActive (false);
             restartBanner.setVisible (false);
+            stopTimer(); // nothing left to take down when the host stops
         }
     }
 }
@@ -615,7 +620,8 @@ void WaveformController::showRestartBanner()
     restartBanner.setAlpha (0.0f);
     restartBanner.setVisible (true);
     animator.animateComponent (&restartBanner, restartBanner.getBounds(), 1.0f, bannerFadeMs, false, 1.0, 1.0);
-    startTimer (bannerPollMs);
+    if (! animationsPaused)
+        startTimer (bannerPollMs);
 }
 
 void WaveformController::timerCallback()
@@ -631,6 +637,14 @@ void WaveformController::timerCallback()
 
 void WaveformController::setAnimationsPaused (bool paused)
 {
+    // A hidden banner waits for the host to stop without polling; shown again, the first poll
+    // takes it down if the host stopped meanwhile.
+    animationsPaused = paused;
+    if (paused)
+        stopTimer();
+    else if (restartBanner.isVisible())
+        startTimer (bannerPollMs);
+
     restartBanner.setPulsePaused (paused);
     syncPane.getBanner().setPulsePaused (paused);
     pdcPanel.getDelayBox().setTextFieldHeld (! paused);

@@ -122,6 +122,9 @@ private:
     void togglePdcPanel();
 
     bool syncMode = false;
+    // The "Listen A + B" value last heard: its listener is also told the value when it registers.
+    float listenAPlusB = 0.0f;
+    bool animationsPaused = false; // the editor's window does not show
     int track = 0;
     std::string trackScope;
     int applyAllItemId = 0;

@@ -634,6 +634,48 @@ TEST_F (PlaybackPane, TheRestartBannerWaitsForTheHostToStop)
     EXPECT_FALSE (p.isTimerRunning());
 }
 
+// The banner and its poll answer a change of the switch, and only while they can be seen: an
+// editor opened while the host plays was told the switch's value as its listener registered and
+// took that for a change, showing the prompt in SYNC (and, hidden at once outside SYNC, polling
+// every 41 ms until the host stopped, also behind a hidden window).
+TEST_F (PlaybackPane, TheRestartBannerAndItsPollAnswerOnlyAChangeThatCanBeSeen)
+{
+    for (const double listen : { 0.0, 1.0 })
+        for (const int mode : { 0, 2 }) // LATCH, SYNC
+        {
+            SCOPED_TRACE (testing::Message() << "Listen A + B " << listen << ", mode " << mode);
+            setParameter (korvix::trackScopeName (0), CP::trackSync, mode);
+            setParameter ("Global", CP::listenAPlusB, listen);
+            runBlock (true);
+            open();
+            auto& p = pane();
+            EXPECT_FALSE (p.getRestartBanner().isVisible());
+            EXPECT_FALSE (p.isTimerRunning());
+            editor.reset();
+        }
+
+    open();
+    auto& p = pane();
+    auto& banner = p.getRestartBanner();
+    write ("Global", CP::listenAPlusB, 0.0);
+    setMode (0, 2);
+    write ("Global", CP::listenAPlusB, 1.0);
+    ASSERT_TRUE (banner.isVisible());
+    ASSERT_TRUE (p.isTimerRunning());
+
+    // Behind a hidden window the banner waits without polling; shown again it polls.
+    root().getWorkspaceController().setAnimationsPaused (true);
+    EXPECT_FALSE (p.isTimerRunning());
+    root().getWorkspaceController().setAnimationsPaused (false);
+    EXPECT_TRUE (p.isTimerRunning());
+
+    // Leaving SYNC takes the banner down, and its poll with it.
+    setMode (0, 0);
+    pump (100);
+    EXPECT_FALSE (banner.isVisible());
+    EXPECT_FALSE (p.isTimerRunning());
+}
+
 TEST_F (PlaybackPane, ClosingWhileTheBannerWaitsAndAnEventIsQueuedIsClean)
 {
     loadAndWait (0, wavs.stereo);
