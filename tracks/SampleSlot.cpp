@@ -55,7 +55,7 @@ void SampleSlot::setHostSampleRate (double rate) noexcept
 void SampleSlot::setHostState (bool playing, std::int64_t position) noexcept
 {
     if (playing != hostPlaying && getPlayMode() == syncMode)
-        pendingPosition.store (convertHostPosition (position), std::memory_order_release);
+        requestHostAlignment (convertHostPosition (position));
 
     hostPlaying = playing;
     hostPosition = position;
@@ -74,7 +74,13 @@ std::int64_t SampleSlot::convertHostPosition (std::int64_t hostFrames) const noe
 void SampleSlot::resyncToHost() noexcept
 {
     if (getPlayMode() == syncMode)
-        pendingPosition.store (convertHostPosition (hostPosition), std::memory_order_release);
+        requestHostAlignment (convertHostPosition (hostPosition));
+}
+
+void SampleSlot::requestHostAlignment (std::int64_t filePosition) noexcept
+{
+    hostAlignment = filePosition;
+    pendingPosition.store (filePosition, std::memory_order_release);
 }
 
 void SampleSlot::setPlayMode (int mode) noexcept
@@ -85,7 +91,7 @@ void SampleSlot::setPlayMode (int mode) noexcept
     playMode.store (mode, std::memory_order_relaxed);
 
     if (mode == syncMode)
-        pendingPosition.store (convertHostPosition (hostPosition), std::memory_order_release);
+        requestHostAlignment (convertHostPosition (hostPosition));
 }
 
 void SampleSlot::setPosition (std::int64_t frame) noexcept
@@ -114,7 +120,7 @@ void SampleSlot::requestPosition (int unit, std::int64_t position) noexcept
     if (unit == 1)
         setPosition (position);
     else if (unit == 0 && getPlayMode() == syncMode)
-        pendingPosition.store (convertHostPosition (position), std::memory_order_release);
+        requestHostAlignment (convertHostPosition (position));
 }
 
 std::int64_t SampleSlot::getPosition() const noexcept
@@ -142,9 +148,14 @@ std::pair<bool, std::int64_t> SampleSlot::takePendingPosition (double nowMs) noe
     if (pending == noRequest)
         return { false, 0 };
 
+    return { examineRequest (nowMs), pending };
+}
+
+bool SampleSlot::examineRequest (double nowMs) noexcept
+{
     const double elapsed = nowMs - lastRequestTime;
     lastRequestTime = nowMs;
-    return { elapsed > requestIntervalMs, pending };
+    return elapsed > requestIntervalMs;
 }
 
 std::optional<std::int64_t> SampleSlot::takeSeekTarget() noexcept
@@ -160,10 +171,20 @@ std::optional<std::int64_t> SampleSlot::takeSeekTarget (double nowMs) noexcept
     const bool sync = getPlayMode() == syncMode;
     resyncRaised = resyncRaised && sync;
 
-    if (const auto [apply, pending] = takePendingPosition (nowMs); apply)
+    if (const auto pending = pendingPosition.exchange (noRequest, std::memory_order_acq_rel); pending != noRequest)
     {
-        resyncRaised = false;
-        return sync ? CallbackParameters::toInt64 ((double) pending + (double) getOffset()) : pending;
+        if (examineRequest (nowMs))
+        {
+            resyncRaised = false;
+            return sync ? CallbackParameters::toInt64 ((double) pending + (double) getOffset()) : pending;
+        }
+
+        // In SYNC a dropped alignment with the host (a quick second relocation, a drag of the
+        // playhead) would leave B out of step until the transport stops: it is re-synced instead,
+        // at the host position of the block in which the spacing lets it go. A dropped seek of the
+        // user's stays dropped: a double click on the waveform must not snap B back to the host.
+        if (sync && pending == hostAlignment)
+            resyncRaised = true;
     }
 
     // A dropped request still counts as examined, so the re-sync waits a full interval after it.

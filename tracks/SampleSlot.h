@@ -76,7 +76,8 @@ public:
     void resyncToHost() noexcept;
 
     // In SYNC, re-aligns with the host once the spacing of position requests allows it: unlike
-    // a request, it is never dropped. Met by any request applied before it; audio thread.
+    // a request, it is never dropped. Met by any request applied before it; raised also by an
+    // alignment with the host that the spacing drops. Audio thread.
     void raiseResync() noexcept { resyncRaised = true; }
     bool isResyncRaised() const noexcept { return resyncRaised; }
 
@@ -130,6 +131,12 @@ private:
 
     void applyPosition (std::int64_t target) noexcept;
 
+    // A SYNC request to play where the host is; audio thread.
+    void requestHostAlignment (std::int64_t filePosition) noexcept;
+
+    // Whether a request examined now is applied, by its spacing from the previous one.
+    bool examineRequest (double nowMs) noexcept;
+
     double hostRate;
     int sourceKind = memorySource;
     std::shared_ptr<SampleInfo> sample;
@@ -141,6 +148,10 @@ private:
     std::atomic<std::int64_t> pendingPosition { noRequest };
     double lastRequestTime = 0.0;
     bool resyncRaised = false;
+
+    // The last alignment with the host asked for, to tell it from a seek of the user's (which
+    // the message thread writes) when the spacing drops it. Audio thread only.
+    std::int64_t hostAlignment = noRequest;
 
     // Disk tasks write into the streaming voice, so it never moves.
     std::unique_ptr<MemoryVoice> memoryVoice;

@@ -101,6 +101,10 @@ protected:
     // host frame reached, where the file plays at twice it.
     std::int64_t startSyncTrackAt96k();
 
+    // Track 0's slot in SYNC with a 96 kHz file, sync offset -1000: in this 48 kHz host, file
+    // frame = 2 x host frame - 1000.
+    SampleSlot& syncSlotOf96kFile();
+
     ParameterManager parameters { nullptr };
     Korvidan_PreferenceManager preferences { parameters, preferencesSection, brandName, productName };
     DiskTaskManager tasks;
@@ -188,23 +192,42 @@ TEST_F (SlotTable, PositionRequestsWithin150MillisecondsOfTheLastExaminedAreDrop
     EXPECT_FALSE (slot.takePendingPosition (20000.0).first) << "nothing pending";
 }
 
-// A re-sync raised by a moved sync point, at a 96 kHz file in a 48 kHz host (file = 2 x host +
-// offset). Times in ms; each step changes what it names, then asks where render seeks.
-TEST_F (SlotTable, AResyncWaitsOutTheSpacingOfRequestsInsteadOfBeingDropped)
+namespace
+{
+// One step of a slot's seek decisions: a change, the time (ms) at which render then asks where to
+// seek, and the answer.
+struct SeekStep
+{
+    const char* what;
+    std::function<void()> change;
+    double now;
+    std::optional<std::int64_t> seek;
+};
+
+void expectSeeks (SampleSlot& slot, const std::vector<SeekStep>& steps)
+{
+    for (const auto& s : steps)
+    {
+        s.change();
+        EXPECT_EQ (slot.takeSeekTarget (s.now), s.seek) << s.what;
+    }
+}
+} // namespace
+
+SampleSlot& SlotTable::syncSlotOf96kFile()
 {
     auto& slot = *table->getSlot (0);
     slot.setSample (load (positionFile (96000, "slot96000.wav")));
     slot.setPlayMode (syncMode);
     slot.setSyncOffset (-1000);
+    return slot;
+}
 
-    struct Step
-    {
-        const char* what;
-        std::function<void()> change;
-        double now;
-        std::optional<std::int64_t> seek;
-    };
-    const Step steps[] = {
+// A re-sync raised by a moved sync point.
+TEST_F (SlotTable, AResyncWaitsOutTheSpacingOfRequestsInsteadOfBeingDropped)
+{
+    auto& slot = syncSlotOf96kFile();
+    expectSeeks (slot, {
         { "the host starts", [&] { slot.setHostState (true, 30000); }, 10000.0, 59000 },
         { "the offset moves 100 ms later: it waits", [&] {
              slot.setSyncOffset (-2000);
@@ -227,13 +250,30 @@ TEST_F (SlotTable, AResyncWaitsOutTheSpacingOfRequestsInsteadOfBeingDropped)
              slot.setPlayMode (latchMode);
          },
           14000.0, std::nullopt },
-    };
-    for (const auto& s : steps)
-    {
-        s.change();
-        EXPECT_EQ (slot.takeSeekTarget (s.now), s.seek) << s.what;
-    }
+    });
     EXPECT_FALSE (slot.isResyncRaised()) << "dropped for good outside SYNC";
+}
+
+// In SYNC a host jump that the spacing drops re-syncs once the spacing allows, at the host frame
+// of then; a seek of the user's that it drops stays dropped.
+TEST_F (SlotTable, ADroppedHostJumpInSyncReSyncsAndADroppedSeekOfTheUsersDoesNot)
+{
+    auto& slot = syncSlotOf96kFile();
+    const auto jump = [&] (std::int64_t host) {
+        slot.setHostState (true, host);
+        slot.requestPosition (0, host);
+    };
+    expectSeeks (slot, {
+        { "the host starts", [&] { slot.setHostState (true, 30000); }, 10000.0, 59000 },
+        { "a jump 50 ms later is dropped", [&] { jump (40000); }, 10050.0, std::nullopt },
+        { "and another 20 ms later", [&] { jump (50000); }, 10070.0, std::nullopt },
+        { "the re-sync waits 150 ms after the last", [] {}, 10220.0, std::nullopt },
+        { "then goes, at this block's host frame", [&] { slot.setHostState (true, 50512); }, 10221.0, 100024 },
+        { "once", [] {}, 11000.0, std::nullopt },
+        { "a click on the waveform plays its frame", [&] { slot.setPosition (7000); }, 12000.0, 7000 },
+        { "a second click 50 ms later is dropped", [&] { slot.setPosition (9000); }, 12050.0, std::nullopt },
+        { "and B stays where the first put it", [] {}, 13000.0, std::nullopt },
+    });
 }
 
 TEST_F (SlotTable, AMovedSyncOffsetReSyncsThePlayingSyncTrackAndTheLastQuickEditWins)

@@ -36,6 +36,11 @@ using fixtures::base;
 // Indices of the per-track parameters ("Track Sync", "Selected Cue", "Cue 1 Frame" ...).
 using T = CallbackParameters;
 
+juce::File positionFileOf (double rate, std::int64_t frames, const juce::String& name)
+{
+    return fixtures::positionFile (rate, frames, base, name);
+}
+
 class StreamB : public testing::Test
 {
 protected:
@@ -69,6 +74,20 @@ protected:
     }
 
     void setTrack (int index, double value) { set (firstTrackSection, index, value); }
+
+    // Track 0 in SYNC, heard as B, at 48 kHz: at the sync point, host frame 96000, file frame
+    // 24000 (the sync cue) plays. The host waits there, stopped, for 0.2 s.
+    void prepareSyncAtHostFrame96000 (int blockSize)
+    {
+        prepare (48000.0, blockSize);
+        set (globalSection, 0, 1.0);
+        setTrack (T::trackSync, 2);
+        setTrack (T::cueSyncBoxFrame, 96000);
+        setTrack (T::cue5Frame, 24000);
+        load (positionFileOf (48000.0, 300000, "sync48.wav"));
+        transport.setPosition (96000);
+        run (0.2, blockSize);
+    }
 
     // Into track 0, through the sample manager; waits until the first block is in memory.
     void load (const juce::File& file)
@@ -175,10 +194,6 @@ protected:
     }
 };
 
-juce::File positionFileOf (double rate, std::int64_t frames, const juce::String& name)
-{
-    return fixtures::positionFile (rate, frames, base, name);
-}
 } // namespace
 
 TEST_F (StreamB, LatchPlaysWhileTheHostPlaysFromWhereItStoppedAndWrapsAtTheEnd)
@@ -298,21 +313,52 @@ TEST_F (StreamB, SyncFollowsTheHostThroughTheSyncOffsetAndRelocations)
     }
 }
 
+// Relocations in quick succession while a SYNC reference plays (a second click on the timeline, a
+// drag of the playhead): the spacing of position requests drops all but the first, yet B ends in
+// step with the song, not where the first jump put it.
+TEST_F (StreamB, SyncEndsInStepAfterRelocationsInQuickSuccession)
+{
+    struct Case
+    {
+        const char* what;
+        double apart; // seconds between jumps
+        std::vector<std::int64_t> targets;
+    };
+    const Case cases[] = {
+        { "two jumps 50 ms apart", 0.05, { 200000, 300000 } },
+        { "two jumps 120 ms apart", 0.12, { 200000, 300000 } },
+        { "a drag: a jump every 20 ms", 0.02, { 200000, 210000, 220000, 230000, 240000, 250000, 260000, 270000, 280000, 290000 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        restart();
+
+        constexpr int block = 512;
+        prepareSyncAtHostFrame96000 (block);
+        transport.setPlaying (true);
+        run (0.6, block);
+        for (size_t i = 0; i < c.targets.size(); ++i)
+        {
+            transport.setPosition (c.targets[i]);
+            run (i + 1 < c.targets.size() ? c.apart : 0.0, block);
+        }
+        const auto last = now();
+        run (1.0, block);
+
+        expectFrames (
+            last + (std::int64_t) (0.5 * rate), now(), [&] (std::int64_t j) -> std::optional<std::int64_t> { return host[(size_t) j] - 96000 + 24000; },
+            "from 0.5 s after the last jump");
+    }
+}
+
 // SET while the reference plays: the new sync point is heard at once, not at the next start.
 // Each new point lies just before the playhead, so its file frames sit in the sync cue's block
 // and B goes on without a gap.
 TEST_F (StreamB, AMovedSyncPointIsHeardWhileTheReferencePlaysAndTheLastQuickEditWins)
 {
     constexpr int block = 512;
-    prepare (48000.0, block);
-    set (globalSection, 0, 1.0);
-    setTrack (T::trackSync, 2);
-    setTrack (T::cueSyncBoxFrame, 96000);
-    setTrack (T::cue5Frame, 24000);
-    load (positionFileOf (48000.0, 300000, "sync48.wav"));
-
-    transport.setPosition (96000);
-    run (0.2, block);
+    prepareSyncAtHostFrame96000 (block);
     const auto play = now();
     transport.setPlaying (true);
     run (0.5, block);
