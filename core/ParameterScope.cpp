@@ -189,8 +189,15 @@ void ParameterScope::pushToHost (int index)
 
     if (auto* parameter = hostParameters[(size_t) index])
     {
+        // A host takes every gesture and value it is told of as the user's edit (the session is
+        // marked modified, automation may record it): a write that leaves the value the host
+        // holds as it is, such as a pane setting up its controls, tells it nothing.
+        const auto value = (float) atomicLoad (normalised[(size_t) index]);
+        if (parameter->getValue() == parameter->convertTo0to1 (parameter->convertFrom0to1 (value)))
+            return;
+
         parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost ((float) atomicLoad (normalised[(size_t) index]));
+        parameter->setValueNotifyingHost (value);
         parameter->endChangeGesture();
     }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "ParameterTestSupport.h"
 #include "core/ParameterScope.h"
 
@@ -169,6 +171,44 @@ TEST_F (ScopeFixture, DefaultsRevertAndFactoryReset)
     preferences.setValue (0, 1.0, nullptr, changeSourceModel);
     preferences.restoreDefaults();
     EXPECT_EQ (preferences.getValue (0), 1.0);
+}
+
+// A host takes every gesture and value as the user's edit: a write that leaves the host's value as
+// it is must tell it nothing.
+TEST_F (ScopeFixture, TheHostHearsOfAWriteOnlyWhenItChangesTheHostsValue)
+{
+    struct Reports : juce::AudioProcessorListener
+    {
+        juce::StringArray said;
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int i, float v) override { said.add (juce::String (i) + "=" + juce::String (v)); }
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int i) override { said.add ("begin " + juce::String (i)); }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int i) override { said.add ("end " + juce::String (i)); }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    } reports;
+    host.processor.addListener (&reports);
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> write;
+        const char* said;
+    };
+    const Step steps[] = {
+        { "the value it has", [&] { scope.setValue (0, 0.0, nullptr, changeSourceUserInterface); }, "" },
+        { "a new value", [&] { scope.setValue (0, 9.0, nullptr, changeSourceUserInterface); }, "begin 0, 0=0.75, end 0" },
+        { "the same again", [&] { scope.setValue (0, 9.0, nullptr, changeSourceModel); }, "" },
+        { "a revert", [&] { scope.revert (0, changeSourceUserInterface); }, "begin 0, 0=0.5, end 0" },
+        { "defaults where they are", [&] { scope.restoreDefaults(); }, "" },
+        { "a step", [&] { scope.setValue (1, 3.0, nullptr, changeSourceModel); }, "begin 1, 1=0.2, end 1" },
+        { "a fraction the host rounds to that step", [&] { scope.setValue (1, 3.2, nullptr, changeSourceModel); }, "" },
+    };
+    for (const auto& s : steps)
+    {
+        reports.said.clear();
+        s.write();
+        EXPECT_EQ (reports.said.joinIntoString (", "), s.said) << s.what;
+    }
+    host.processor.removeListener (&reports);
 }
 
 TEST_F (ScopeFixture, StateElementRoundTripsAndReadsTagsWithoutCase)

@@ -143,7 +143,7 @@ TEST_F (Preferences, StoredValuesBecomeUserDefaults)
 
     EXPECT_EQ (manager.getSpec ({ analysisSection, 43 }).getDefaultValue(), 3.0);
     EXPECT_EQ (manager.getSpec ({ analysisSection, 43 }).factoryDefault, 4.0);
-    EXPECT_EQ (manager.getValue ({ analysisSection, 43 }), 3.0); // the host range snaps it
+    EXPECT_EQ (manager.getValue ({ analysisSection, 43 }), 3.5); // as read; only its default is rounded into the range
 
     EXPECT_EQ (pref (3), 1.0);
     EXPECT_EQ (saved()["FFT Window Size"], "5.0"); // written when registered, before the value is set

@@ -1,0 +1,137 @@
+// Runs under Xvfb of its own (CTest test plugin.EditorEdits).
+//
+// A host takes every gesture and value a plug-in reports as the user's edit: it marks the session
+// modified and, while it writes automation, records a point. Opening the editor must report
+// nothing that is no change; a click on a control reports exactly its own edit.
+
+#include "plugin/HostToolRunner.h"
+#include "plugin/PluginFixture.h"
+
+#include "tools/host/EditorSnapshot.h"
+#include "tools/host/X11Input.h"
+
+#include <algorithm>
+#include <map>
+
+namespace korvix::test
+{
+namespace
+{
+// What the plug-in reports to its host, as the host hears it.
+struct EditSpy : juce::AudioProcessorListener
+{
+    explicit EditSpy (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
+    ~EditSpy() override { processor.removeListener (this); }
+
+    juce::String nameOf (int index) const { return processor.getParameters()[index]->getName (100); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+    {
+        reports.add ("value " + nameOf (index) + " " + juce::String (value));
+        values.push_back ({ index, value });
+    }
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { reports.add ("begin " + nameOf (index)); }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { reports.add ("end " + nameOf (index)); }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    juce::AudioProcessor& processor;
+    juce::StringArray reports;
+    std::vector<std::pair<int, float>> values;
+};
+
+// The tab buttons along the top of an editor opened at the screen's top left.
+juce::Point<int> tabCentre (int index)
+{
+    return { 307 + 105 * index + 44, 17 + 32 };
+}
+
+// A state of a fresh instance with the selected page and track 0's playback mode, and a
+// reference in track 0 when one is given.
+juce::MemoryBlock stateWith (host::HostedPlugin& plugin, int page, int mode, const juce::File& reference)
+{
+    auto document = stateDocument (plugin.getState());
+    if (document == nullptr)
+        return {};
+    if (reference != juce::File())
+    {
+        auto* sample = document->getChildByName ("SampleManager")->createNewChildElement ("Sample");
+        sample->setAttribute ("index", 0);
+        sample->setAttribute ("path", reference.getFullPathName());
+    }
+    const auto setIn = [&] (const char* scope, const char* name, double value) {
+        for (auto* p : document->getChildByName ("ParameterManager")->getChildByName (scope)->getChildWithTagNameIterator ("Parameter"))
+            if (p->getStringAttribute ("name") == name)
+                p->setAttribute ("mapped", value);
+    };
+    setIn ("Global", "Selected Tab", page);
+    setIn ("Track0", "Track Sync", mode);
+    juce::MemoryBlock state;
+    juce::AudioProcessor::copyXmlToBinary (*document, state);
+    return state;
+}
+} // namespace
+
+using PluginEditorEdits = PluginTest;
+KORVIDAN_FOR_BOTH_FORMATS (PluginEditorEdits);
+
+// Every page and every playback mode, with and without a reference loaded. The first opening may
+// report what it really changes (in Sync the pane selects the sync cue); the second, from the
+// state the first left, reports nothing.
+TEST_P (PluginEditorEdits, OpeningTheEditorReportsOnlyRealChanges)
+{
+    const ScratchFolder scratch;
+    const auto reference = scratch.folder.getChildFile ("reference.wav");
+    ASSERT_TRUE (writeWav (reference, noise (2, 48000), 48000.0));
+
+    const char* modes[] = { "Latch", "Cue", "Sync", "Manual" };
+    for (const bool loaded : { false, true })
+        for (int mode = 0; mode < 4; ++mode)
+        {
+            const int page = (mode + (loaded ? 3 : 0)) % 6;
+            SCOPED_TRACE (juce::String (modes[mode]) + ", page " + juce::String (page) + (loaded ? ", a reference loaded" : ", no reference"));
+
+            auto plugin = loadPrepared();
+            ASSERT_NE (plugin, nullptr);
+            plugin->setState (stateWith (*plugin, page, mode, loaded ? reference : juce::File()));
+            host::EditorSnapshot::pump (0.3);
+
+            for (int opening = 0; opening < 2; ++opening)
+            {
+                std::map<int, float> before;
+                for (auto* p : plugin->getInstance().getParameters())
+                    before[p->getParameterIndex()] = p->getValue();
+
+                EditSpy spy (plugin->getInstance());
+                juce::String error;
+                auto editor = host::EditorSnapshot::open (*plugin, error);
+                ASSERT_NE (editor, nullptr) << error;
+                host::EditorSnapshot::pump (0.5);
+                editor.reset();
+                host::EditorSnapshot::pump (0.1);
+
+                if (opening == 0)
+                    EXPECT_EQ (std::count_if (spy.values.begin(), spy.values.end(), [&] (auto& v) { return v.second == before[v.first]; }), 0)
+                        << "values reported that the host already had: " << spy.reports.joinIntoString (", ");
+                else
+                    EXPECT_TRUE (spy.reports.isEmpty()) << "opened again: " << spy.reports.joinIntoString (", ");
+            }
+        }
+}
+
+TEST_P (PluginEditorEdits, AClickOnAControlReportsExactlyItsOwnEdit)
+{
+    auto plugin = loadPrepared();
+    ASSERT_NE (plugin, nullptr);
+    juce::String error;
+    auto editor = host::EditorSnapshot::open (*plugin, error);
+    ASSERT_NE (editor, nullptr) << error;
+    host::EditorSnapshot::pump (0.5);
+
+    EditSpy spy (plugin->getInstance());
+    std::string clickError;
+    ASSERT_TRUE (host::clickAt (tabCentre (2).x, tabCentre (2).y, clickError)) << clickError;
+    pumpUntil ([&] { return spy.reports.size() >= 3; }, 5.0);
+    host::EditorSnapshot::pump (0.3);
+    EXPECT_EQ (spy.reports.joinIntoString (", "), "begin Selected Tab, value Selected Tab 0.4, end Selected Tab");
+}
+} // namespace korvix::test
