@@ -3,6 +3,7 @@
 #include "SharedFileWriters.h"
 #include "core/KorvidanAudioProcessor.h"
 #include "core/KorvixLogger.h"
+#include "core/LogLineWriter.h"
 
 #include <map>
 
@@ -244,15 +245,7 @@ TEST (Logger, TwoLoggersOfOneProcessShareOneBoundedLog)
         orvel::TimestampFileLogger vst3 (file, "first build"), vst2 (file, "second build");
         const auto write = [&file] (orvel::TimestampFileLogger& logger, const juce::String& name) {
             logger.setSizeLimit (sharedLimit);
-            juce::int64 smallest = -1;
-            for (int n = 0; n < linesPerWriter; ++n)
-            {
-                logger.logMessage (name + " line " + juce::String (n));
-                const auto size = logger.getPreviousLogFile().getSize();
-                if (size > 0 && (smallest < 0 || size < smallest))
-                    smallest = size;
-            }
-            return name + ": " + juce::String (smallest);
+            return name + ": " + juce::String (korvix::test::writeLogLines (logger, name, linesPerWriter));
         };
         juce::String second;
         std::thread other ([&] { second = write (vst2, "second"); });

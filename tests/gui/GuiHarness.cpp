@@ -40,26 +40,44 @@ bool pumpUntil (const std::function<bool()>& condition, int timeoutMilliseconds)
 
 namespace
 {
-// Voluntary context switches of the thread named as the framework names its timer thread.
-juce::int64 timerThreadSleeps()
+// Voluntary context switches of the thread named as the framework names its timer thread; none
+// before the process's first timer started it.
+std::optional<juce::int64> timerThreadSleeps()
 {
     for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
         if (task.getChildFile ("comm").loadFileAsString().trim() == "JUCE Timer")
             for (const auto& line : juce::StringArray::fromLines (task.getChildFile ("status").loadFileAsString()))
                 if (line.startsWith ("voluntary_ctxt_switches:"))
                     return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
-    ADD_FAILURE() << "no timer thread";
-    return 0;
+    return std::nullopt;
 }
+
+struct IdleTimer : juce::Timer
+{
+    void timerCallback() override {}
+};
 } // namespace
 
 double timerThreadWakeupsPerSecond (int milliseconds)
 {
+    // A test run alone may measure before anything started the thread: a timer of its own
+    // starts it (from the message loop), and it stays.
+    if (! timerThreadSleeps())
+    {
+        IdleTimer idle;
+        idle.startTimer (1000);
+        pumpUntil ([] { return timerThreadSleeps().has_value(); }, 2000);
+    }
     const auto before = timerThreadSleeps();
+    if (! before)
+    {
+        ADD_FAILURE() << "no timer thread";
+        return 0.0;
+    }
     const double start = juce::Time::getMillisecondCounterHiRes();
     pump (milliseconds);
-    const auto after = timerThreadSleeps();
-    return (double) (after - before) * 1000.0 / (juce::Time::getMillisecondCounterHiRes() - start);
+    const auto after = timerThreadSleeps().value_or (*before);
+    return (double) (after - *before) * 1000.0 / (juce::Time::getMillisecondCounterHiRes() - start);
 }
 
 //==============================================================================

@@ -17,6 +17,7 @@
 #include "core/Constants.h"
 #include "core/Korvidan_PreferenceManager.h"
 #include "core/KorvixLogger.h"
+#include "core/LogLineWriter.h"
 #include "core/ParameterTestSupport.h"
 
 #include <juce_events/juce_events.h>
@@ -82,15 +83,7 @@ int writeLog (const juce::File& start, const juce::File& file, const juce::Strin
     logger.setSizeLimit (limit);
     if (! waitForStart (start))
         return 3;
-    juce::int64 smallest = -1;
-    for (int n = 0; n < count; ++n)
-    {
-        logger.logMessage (name + " line " + juce::String (n));
-        const auto size = logger.getPreviousLogFile().getSize();
-        if (size > 0 && (smallest < 0 || size < smallest))
-            smallest = size;
-    }
-    std::cout << "smallest moved-aside log: " << smallest << std::endl;
+    std::cout << "smallest moved-aside log: " << korvix::test::writeLogLines (logger, name, count) << std::endl;
     return 0;
 }
 } // namespace
