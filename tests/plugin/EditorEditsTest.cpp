@@ -2,7 +2,7 @@
 //
 // A host takes every gesture and value a plug-in reports as the user's edit: it marks the session
 // modified and, while it writes automation, records a point. Opening the editor must report
-// nothing that is no change; a click on a control reports exactly its own edit.
+// nothing; a click on a control reports exactly its own edit.
 
 #include "plugin/HostToolRunner.h"
 #include "plugin/PluginFixture.h"
@@ -10,8 +10,6 @@
 #include "tools/host/EditorSnapshot.h"
 #include "tools/host/X11Input.h"
 
-#include <algorithm>
-#include <map>
 
 namespace korvix::test
 {
@@ -28,7 +26,6 @@ struct EditSpy : juce::AudioProcessorListener
     void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
     {
         reports.add ("value " + nameOf (index) + " " + juce::String (value));
-        values.push_back ({ index, value });
     }
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { reports.add ("begin " + nameOf (index)); }
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { reports.add ("end " + nameOf (index)); }
@@ -36,7 +33,6 @@ struct EditSpy : juce::AudioProcessorListener
 
     juce::AudioProcessor& processor;
     juce::StringArray reports;
-    std::vector<std::pair<int, float>> values;
 };
 
 // The tab buttons along the top of an editor opened at the screen's top left.
@@ -74,10 +70,11 @@ juce::MemoryBlock stateWith (host::HostedPlugin& plugin, int page, int mode, con
 using PluginEditorEdits = PluginTest;
 KORVIDAN_FOR_BOTH_FORMATS (PluginEditorEdits);
 
-// Every page and every playback mode, with and without a reference loaded. The first opening may
-// report what it really changes (in Sync the pane selects the sync cue); the second, from the
-// state the first left, reports nothing.
-TEST_P (PluginEditorEdits, OpeningTheEditorReportsOnlyRealChanges)
+// Every page and every playback mode, with and without a reference loaded: the editor opens twice
+// (the second time from the state the first left) and reports nothing either time. Nor does it
+// set a cue: in Sync the pane's sync cue reached the host as the fourth cue, whose echo set that
+// cue where the reference stood.
+TEST_P (PluginEditorEdits, OpeningTheEditorReportsNothingAndChangesNoCue)
 {
     const ScratchFolder scratch;
     const auto reference = scratch.folder.getChildFile ("reference.wav");
@@ -97,10 +94,6 @@ TEST_P (PluginEditorEdits, OpeningTheEditorReportsOnlyRealChanges)
 
             for (int opening = 0; opening < 2; ++opening)
             {
-                std::map<int, float> before;
-                for (auto* p : plugin->getInstance().getParameters())
-                    before[p->getParameterIndex()] = p->getValue();
-
                 EditSpy spy (plugin->getInstance());
                 juce::String error;
                 auto editor = host::EditorSnapshot::open (*plugin, error);
@@ -109,12 +102,10 @@ TEST_P (PluginEditorEdits, OpeningTheEditorReportsOnlyRealChanges)
                 editor.reset();
                 host::EditorSnapshot::pump (0.1);
 
-                if (opening == 0)
-                    EXPECT_EQ (std::count_if (spy.values.begin(), spy.values.end(), [&] (auto& v) { return v.second == before[v.first]; }), 0)
-                        << "values reported that the host already had: " << spy.reports.joinIntoString (", ");
-                else
-                    EXPECT_TRUE (spy.reports.isEmpty()) << "opened again: " << spy.reports.joinIntoString (", ");
+                EXPECT_TRUE (spy.reports.isEmpty()) << "opening " << opening + 1 << ": " << spy.reports.joinIntoString (", ");
             }
+            for (int cue = 1; cue <= 4; ++cue)
+                EXPECT_EQ (stateValue (*plugin, "Track0", "Cue " + juce::String (cue) + " Active"), 0.0) << "cue " << cue;
         }
 }
 

@@ -581,7 +581,10 @@ void WaveformController::cueButtonClicked (CueButton* button)
     const int index = cueButtons.indexOf (button);
     if (index < 0)
         return;
-    if (button->isActive())
+    // The host's "Selected Cue" holds the four user cues only: the sync cue's index reached the
+    // host as the fourth and came back to the model as its selection, which set that cue where
+    // the reference stood (and reported an edit whenever SYNC's pane opened).
+    if (button->isActive() && index < numCues - 1)
         delegate->setValue (addresses::selectedCue, (double) index, nullptr);
     activateCue (index, true);
 }
