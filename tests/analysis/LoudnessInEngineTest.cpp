@@ -161,7 +161,10 @@ TEST_F (LoudnessInEngine, AudioFedAfterACommandCountsWhole)
             engine = std::make_unique<CAnalysisStreamEngine>();
             SetUp();
             feed (silence, block);
-            waitForQueue (0);
+            // Processed, not only taken off the ring: a chunk taken but not yet processed is
+            // audio fed before the command, which it drops, and the windows after it would then
+            // straddle the tone's start.
+            results();
 
             (engine.get()->*command)();
             feed (tone, block, 0, momentaryFrames);
