@@ -11,6 +11,17 @@ namespace
 // longer (a stopped process) the change stays unsaved and goes with the next save.
 constexpr int settingsLockTimeoutMs = 2000;
 
+// The framework's createDirectory fails where another writer (an instance starting beside this
+// one) made one of the folders on the way at the same moment, and the first change of both then
+// waited for the next save. Each failed attempt leaves at least that folder made.
+bool makeFolder (const juce::File& folder)
+{
+    for (int attempt = 0; attempt < 8; ++attempt)
+        if (folder.createDirectory() || folder.isDirectory())
+            return true;
+    return false;
+}
+
 std::optional<juce::String> textOfKey (const juce::StringPairArray& values, const juce::String& key)
 {
     const int index = values.getAllKeys().indexOf (key, false);
@@ -145,7 +156,7 @@ bool SettingsStore::save()
 {
     if (unsaved.empty())
         return true;
-    if (file == juce::File() || ! file.getParentDirectory().createDirectory())
+    if (file == juce::File() || ! makeFolder (file.getParentDirectory()))
         return false;
 
     const platform::ScopedFileLock shared (lockFileFor (file), settingsLockTimeoutMs);
