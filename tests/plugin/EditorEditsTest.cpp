@@ -10,7 +10,6 @@
 #include "tools/host/EditorSnapshot.h"
 #include "tools/host/X11Input.h"
 
-
 namespace korvix::test
 {
 namespace
