@@ -58,12 +58,21 @@ Korvidan::Korvidan (KorvidanAudioProcessor& processor_, double sampleRate_, juce
     slotTable.useStreamingSources();
     sampleManager.setBeforePublish ([this] (int track) { slotTable.makeStorageResident (track); });
     diskTaskManager.start();
+    savedStateWatch.start();
 }
 
 void Korvidan::loadStartupPreset()
 {
     if (preferenceManager.getValue ("LoadPresetOnStartup", 0.0) != 0.0)
         loadPresetFile();
+    // A new instance's state is the host's to save as it is.
+    savedStateWatch.accept();
+}
+
+void Korvidan::reportSavedStateChange()
+{
+    if (savedStateWatch.takeChange())
+        processor.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withNonParameterStateChanged (true));
 }
 
 Korvidan::~Korvidan()

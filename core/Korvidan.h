@@ -9,6 +9,7 @@
 #include "core/Korvidan_PreferenceManager.h"
 #include "core/ParameterManager.h"
 #include "core/PresetPaths.h"
+#include "core/SavedStateWatch.h"
 #include "tracks/DiskTaskManager.h"
 #include "tracks/ListeningFilterBank.h"
 #include "tracks/LoudnessManager.h"
@@ -113,6 +114,13 @@ public:
         its tree state has its root: giving the tree state its root returns every host
         parameter to its default, which would undo a preset loaded before. */
     void loadStartupPreset();
+
+    /** Tells the host, once, when the state it keeps with its project has changed other than
+        through a host parameter since it last knew that state (its own restore, or the last
+        notice). Message thread: the editor looks on each of its cycles and as it closes. */
+    void reportSavedStateChange();
+    /** The state as it stands needs no notice: what an opening editor sets up is no edit. */
+    void acceptSavedState() { savedStateWatch.accept(); }
 
     /** True while setState applies a document (parameters included), on the thread that
         applies it: parameter listeners use it to tell a restore from a user's change. */
@@ -285,6 +293,7 @@ private:
     std::atomic<bool> syncCaptureRequested { false }; // 26
     std::atomic<int> applyingDocument { 0 };
     std::atomic<int> streamKeptForTrack { -1 };
+    SavedStateWatch savedStateWatch { parameterManager, sampleManager, presetPaths };
     Scopes scopes; // cached once the parameters exist, so no reaction looks a scope up by name
 
     JUCE_DECLARE_NON_COPYABLE (Korvidan)

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace korvix
 {
@@ -383,6 +384,11 @@ void Korvidan::setState (const juce::XmlElement& root, const juce::String& path,
         explicit Applying (std::atomic<int>& c) : count (c) { count.fetch_add (1, std::memory_order_acq_rel); }
         ~Applying() { count.fetch_sub (1, std::memory_order_acq_rel); }
     } applying (applyingDocument);
+
+    // What the host restores is what it knows: nothing of it is reported back as an edit.
+    std::optional<SavedStateWatch::Restore> restoring;
+    if (mode == hostState)
+        restoring.emplace (savedStateWatch);
 
     juce::XmlElement document (root);
 

@@ -74,6 +74,10 @@ KorvidanAudioProcessorEditorComponent::KorvidanAudioProcessorEditorComponent (Ko
       clock (korvix::editor_frame::steadySeconds),
       glVersionReader (korvix::editor_frame::readGLVersion)
 {
+    // Edits that came while no editor was open (a loudness match ending) are told first: what
+    // the panes set up below is not.
+    model->reportSavedStateChange();
+
     for (auto* engine : model->getAnalyzer().getStreamEngines())
         graphEngines.push_back (engine);
 
@@ -135,10 +139,21 @@ KorvidanAudioProcessorEditorComponent::KorvidanAudioProcessorEditorComponent (Ko
     startTimer (0, cycleMs);
     startTimer (3, 2000);
     showingWatcher = std::make_unique<ShowingWatcher> (*this);
+
+    // Panes set the state up as they show it (SYNC's pane selects and sets its sync cue, partly
+    // when its mode box echoes the mode it was given, a message posted above): an opening is no
+    // edit of the user's, and the host hears of the result with the next one.
+    model->acceptSavedState();
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<KorvidanAudioProcessorEditorComponent> (this)] {
+        if (safe != nullptr)
+            safe->model->acceptSavedState();
+    });
 }
 
 KorvidanAudioProcessorEditorComponent::~KorvidanAudioProcessorEditorComponent()
 {
+    // An edit of the last moments reaches the host before the panes go.
+    model->reportSavedStateChange();
     showingWatcher.reset();
     stopTimer (1);
     stopTimer (0);
@@ -327,6 +342,7 @@ void KorvidanAudioProcessorEditorComponent::timerCallback (int timerId)
             checkGLVersion();
             // Notices flow while hidden too: panes keep their state, and only repaint on a change.
             model->getParameterManager().flushPendingNotifications();
+            model->reportSavedStateChange();
             const bool wasShowing = windowShowing;
             updateWindowShowing();
             if (! windowShowing)

@@ -17,7 +17,7 @@ namespace
 // What the plug-in reports to its host, as the host hears it.
 struct EditSpy : juce::AudioProcessorListener
 {
-    explicit EditSpy (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
+    EditSpy (juce::AudioProcessor& p, bool isVst3) : processor (p), vst3 (isVst3) { processor.addListener (this); }
     ~EditSpy() override { processor.removeListener (this); }
 
     juce::String nameOf (int index) const { return processor.getParameters()[index]->getName (100); }
@@ -28,10 +28,23 @@ struct EditSpy : juce::AudioProcessorListener
     }
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { reports.add ("begin " + nameOf (index)); }
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { reports.add ("end " + nameOf (index)); }
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    // The VST3 plug-in's "dirty" call reaches the host as a change to state that is no
+    // parameter's, the VST2 plug-in's display update as a program and parameter-info change
+    // (which the host's own restore of a VST3 state also sends).
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (vst3 ? details.nonParameterStateChanged : details.programChanged && details.parameterInfoChanged)
+        {
+            reports.add ("state changed");
+            ++stateNotices;
+        }
+    }
 
     juce::AudioProcessor& processor;
+    const bool vst3;
     juce::StringArray reports;
+    int stateNotices = 0;
 };
 
 // The tab buttons along the top of an editor opened at the screen's top left.
@@ -88,12 +101,16 @@ TEST_P (PluginEditorEdits, OpeningTheEditorReportsNothingAndChangesNoCue)
 
             auto plugin = loadPrepared();
             ASSERT_NE (plugin, nullptr);
-            plugin->setState (stateWith (*plugin, page, mode, loaded ? reference : juce::File()));
-            host::EditorSnapshot::pump (0.3);
+            {
+                EditSpy spy (plugin->getInstance(), isVst3());
+                plugin->setState (stateWith (*plugin, page, mode, loaded ? reference : juce::File()));
+                host::EditorSnapshot::pump (0.3);
+                EXPECT_EQ (spy.stateNotices, 0) << "restoring: " << spy.reports.joinIntoString (", ");
+            }
 
             for (int opening = 0; opening < 2; ++opening)
             {
-                EditSpy spy (plugin->getInstance());
+                EditSpy spy (plugin->getInstance(), isVst3());
                 juce::String error;
                 auto editor = host::EditorSnapshot::open (*plugin, error);
                 ASSERT_NE (editor, nullptr) << error;
@@ -117,7 +134,7 @@ TEST_P (PluginEditorEdits, AClickOnAControlReportsExactlyItsOwnEdit)
     ASSERT_NE (editor, nullptr) << error;
     host::EditorSnapshot::pump (0.5);
 
-    EditSpy spy (plugin->getInstance());
+    EditSpy spy (plugin->getInstance(), isVst3());
     std::string clickError;
     ASSERT_TRUE (host::clickAt (tabCentre (2).x, tabCentre (2).y, clickError)) << clickError;
     pumpUntil ([&] { return spy.reports.size() >= 3; }, 5.0);
