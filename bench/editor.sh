@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The editor's costs in one run, each figure printed beside its target: the analysis displays and
 # the whole editor painted per UI scale, drawCurve's layer, graph pacing, real engines in a window
-# (bench_editor_paint), the meter strip's 40 ms cycle (bench_meter_strip) and the waveform views
-# (bench_waveform_views). Needs the Release build in build/ (or BUILD_DIR) and Xvfb; arguments go
-# to bench_editor_paint (--seconds=S, --only=SECTIONS, --png=FOLDER).
+# (bench_editor_paint), the meter strip's 40 ms cycle (bench_meter_strip), the waveform views
+# (bench_waveform_views) and the cycle's look at the state the host keeps (bench_saved_state_watch).
+# Needs the Release build in build/ (or BUILD_DIR) and Xvfb; arguments go to bench_editor_paint
+# (--seconds=S, --only=SECTIONS, --png=FOLDER).
 #   bash bench/editor.sh
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -19,3 +20,5 @@ echo
 xvfb "$bench/bench_meter_strip"
 echo
 xvfb "$bench/bench_waveform_views"
+echo
+"$bench/bench_saved_state_watch"

@@ -352,3 +352,83 @@ TEST_F (StateTest, NestingIsCountedAsTheParserReadsTheMarkup)
     for (const auto& c : cases)
         EXPECT_EQ (Korvidan::parseDocument (c.text.data(), c.text.size()) != nullptr, c.parses) << c.what;
 }
+
+namespace
+{
+// Counts what the host would take as a modified project besides host parameters.
+struct StateNotices : juce::AudioProcessorListener
+{
+    explicit StateNotices (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
+    ~StateNotices() override { processor.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        count += details.nonParameterStateChanged ? 1 : 0;
+    }
+
+    juce::AudioProcessor& processor;
+    int count = 0;
+};
+} // namespace
+
+// The host hears once of every change to what it keeps with its project that no host parameter
+// carries, and of nothing else: neither a write that changes nothing, nor a host parameter (it
+// hears of those as values), nor what it restores itself.
+TEST_F (StateTest, TheHostHearsOfEachChangeToItsStateThatNoHostParameterCarries)
+{
+    const auto wav = writeWav (folder.getChildFile ("ref.wav"), 0.5f);
+    auto& parameters = model().getParameterManager();
+    const ParameterAddress abSwitch { "Global", 0 };
+    const auto userSets = [&] (const ParameterAddress& address, double value) {
+        return [&parameters, address, value] { parameters.setValue (address, value, nullptr, changeSourceUserInterface); };
+    };
+    juce::XmlElement saved ("Korvidan");
+
+    const struct
+    {
+        const char* edit;
+        std::function<void()> make;
+        int notices;
+    } steps[] = {
+        { "nothing", [] {}, 0 },
+        { "a track gain", userSets (track3Gain, -6.0), 1 },
+        { "the same track gain again", userSets (track3Gain, -6.0), 0 },
+        { "a change undone before the host is told", [&] { userSets (track3Gain, 2.0)(); userSets (track3Gain, -6.0)(); }, 0 },
+        { "a host parameter", userSets (abSwitch, 1.0), 0 },
+        { "the host saving", [&] { model().getState (saved, {}, Korvidan::hostState); }, 0 },
+        { "a value that is no number, told once", userSets (track3Gain, std::nan ("")), 1 },
+        { "a reference loaded", [&] { model().getSampleManager().loadSample (3, wav.getFullPathName()); }, 1 },
+        { "a preset saved, which becomes the current one",
+          [&] {
+              juce::XmlElement root ("Korvidan");
+              ASSERT_TRUE (model().getState (root, folder.getChildFile ("Mix.kvd").getFullPathName(), Korvidan::presetFile));
+          },
+          1 },
+        { "the host restoring what it saved",
+          [&] {
+              juce::MemoryBlock block;
+              juce::AudioProcessor::copyXmlToBinary (saved, block);
+              processor->setStateInformation (block.getData(), (int) block.getSize());
+          },
+          0 },
+        { "the defaults back, with no preset current", [&] { model().restoreDefaults(); model().getPresetPaths().clearCurrentPreset(); }, 1 },
+        { "a preset opened",
+          [&] {
+              const auto preset = folder.getChildFile ("Mix.kvd");
+              model().setState (*Korvidan::readDocument (preset), preset.getFullPathName(), Korvidan::presetFile);
+          },
+          1 },
+    };
+
+    StateNotices notices (*processor);
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.edit);
+        const int before = notices.count;
+        step.make();
+        model().reportSavedStateChange();
+        model().reportSavedStateChange();
+        EXPECT_EQ (notices.count - before, step.notices);
+    }
+}
