@@ -6,6 +6,7 @@
 #include "core/Korvidan_PreferenceManager.h"
 #include "core/SettingsStore.h"
 
+#include <atomic>
 #include <thread>
 
 using namespace korvix;
@@ -310,28 +311,48 @@ TEST_F (Preferences, TwoProcessesWritingAtOnceLoseNothing)
     EXPECT_EQ (pref (subHigh), 5000.0 + writes - 1);
 }
 
-// The VST3 and VST2 builds in one host process share no memory: each has a store of its own.
+// The VST3 and VST2 builds in one host process share no memory: each has a store of its own. A
+// host may start both at once on a fresh install: each round both make their first change at the
+// same moment while none of the settings folders exists yet, so both make them.
 TEST_F (Preferences, TwoStoresOfOneProcessLoseNothing)
 {
-    constexpr int writes = 150;
+    constexpr int rounds = 10, writes = 15;
     juce::PropertiesFile::Options options;
     options.storageFormat = juce::PropertiesFile::storeAsXML;
-    SettingsStore first (home.settingsFile(), options, {}), second (home.settingsFile(), options, {});
+
+    // Where the threads wait for each other they spin, never sleep: a thread woken from a sleep
+    // starts some tens of microseconds after the one that woke it, which has made the folders by
+    // then, and two threads that keep running soon get a core each.
+    std::atomic<int> arrivals { 0 };
+    const auto meet = [&arrivals] (int meeting) {
+        arrivals.fetch_add (1);
+        while (arrivals.load() < 2 * meeting)
+        {
+        }
+    };
 
     // Each checks before its next change that the file still holds its last one.
-    const auto write = [this] (SettingsStore& store, const juce::String& key, int first) {
+    const auto write = [&] (const juce::String& key, int first, bool clears) {
         int lost = 0;
-        for (int n = 0; n < writes; ++n)
+        for (int round = 0; round < rounds; ++round)
         {
-            if (n > 0 && saved()[key] != juce::String (first + n - 1))
-                ++lost;
-            store.setValue (key, first + n);
+            if (clears)
+                EXPECT_TRUE (home.configFolder().deleteRecursively());
+            SettingsStore store (home.settingsFile(), options, {});
+            meet (2 * round + 1);
+            for (int n = 0; n < writes; ++n)
+            {
+                if (n > 0 && saved()[key] != juce::String (first + n - 1))
+                    ++lost;
+                store.setValue (key, first + n);
+            }
+            meet (2 * round + 2);
         }
         return lost;
     };
     int lostBySecond = -1;
-    std::thread other ([&] { lostBySecond = write (second, "Filter Sub High", 5000); });
-    EXPECT_EQ (write (first, "Filter Sub Low", 1000), 0);
+    std::thread other ([&] { lostBySecond = write ("Filter Sub High", 5000, false); });
+    EXPECT_EQ (write ("Filter Sub Low", 1000, true), 0);
     other.join();
     EXPECT_EQ (lostBySecond, 0);
 

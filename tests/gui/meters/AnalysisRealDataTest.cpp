@@ -175,6 +175,43 @@ StereoSignal noiseSignal (NoisePair pair)
     };
 }
 
+// One period, a frame long, of a tone at every bin below half the rate, all of one amplitude (DC at
+// half a tone's value, which makes a line of the same size), even bins in cosine and odd ones in
+// sine phase (pi k^2 / 2). However a frame falls on it, the window leaks each bin's two neighbours
+// into it a quarter turn off its own phase, where they can never cancel it: with the Hamming window
+// every bin of every frame holds at least 0.54 of the loudest (|0.54 - 0.46 i cos u| against
+// 0.54 + 0.46), and the correlation weighs a bin down only below 10^-2.75 of the loudest over its
+// frequency in kHz, 0.3 of it at the first bin (6 Hz).
+std::vector<float> flatInEveryFramePeriod (int frame)
+{
+    std::vector<double> cosine ((size_t) frame), sum ((size_t) frame, 0.5);
+    for (int i = 0; i < frame; ++i)
+        cosine[(size_t) i] = std::cos (2.0 * M_PI * i / frame);
+    for (int k = 1; k < frame / 2; ++k)
+        for (int n = 0, turn = (k % 2) * (frame / 4); n < frame; ++n, turn = (turn + k) % frame)
+            sum[(size_t) n] += cosine[(size_t) turn];
+
+    double peak = 0.0;
+    for (const double v : sum)
+        peak = std::max (peak, std::abs (v));
+    std::vector<float> period;
+    for (const double v : sum)
+        period.push_back ((float) (0.5 * v / peak));
+    return period;
+}
+
+// The period played over and over, the same on both channels or the right one inverted.
+StereoSignal periodicSignal (std::vector<float> period, bool inverted)
+{
+    return [period = std::move (period), inverted, position = size_t { 0 }] (float* l, float* r, int frames) mutable {
+        for (int i = 0; i < frames; ++i, position = (position + 1) % period.size())
+        {
+            l[i] = period[position];
+            r[i] = inverted ? -l[i] : l[i];
+        }
+    };
+}
+
 bool nearColour (juce::Colour c, juce::Colour wanted, int tolerance)
 {
     return std::abs (c.getRed() - wanted.getRed()) < tolerance && std::abs (c.getGreen() - wanted.getGreen()) < tolerance
@@ -471,6 +508,14 @@ TEST (AnalysisRealData, CorrelationOfIdenticalInvertedAndIndependentNoise)
     SGraphStreamStyle styleA;
     createStreamAStyle (styleA);
 
+    // Identical and inverted channels carry a signal that holds every bin strongly in any frame.
+    // White noise leaves a bin of a frame below the correlation's level threshold now and then (it
+    // reads nearer 0), and which frames the analyser takes, so which bins, follows the threads' timing.
+    const auto& environment = session.processor.getModel().getAnalyzer().getEnvironment();
+    const int frame = CFFTBlock2ChannelAnalyser::frameSizeFor (environment.isRateScaledSizing() ? 1 : 0, environment.getFixedFFTSizeIndex(),
+                                                               environment.getFFTSizeIndex(), environment.getSampleRate());
+    const auto period = flatInEveryFramePeriod (frame);
+
     // Independent channels are shown with the longest "Correlation Average Time", which averages
     // without end: the estimate then settles, where the default second follows each spectrum's
     // chance phases (about +-0.3 a band).
@@ -481,7 +526,7 @@ TEST (AnalysisRealData, CorrelationOfIdenticalInvertedAndIndependentNoise)
     {
         for (auto* engine : session.engines())
             engine->setSpectralCorrelationInfiniteAveraging (pair == NoisePair::independent);
-        session.signal = noiseSignal (pair);
+        session.signal = pair == NoisePair::independent ? noiseSignal (pair) : periodicSignal (period, pair == NoisePair::inverted);
         // The average starts once the previous signal has left the per-bin smoothing.
         session.runInTenths (0.5);
         for (auto* engine : session.engines())
@@ -489,6 +534,7 @@ TEST (AnalysisRealData, CorrelationOfIdenticalInvertedAndIndependentNoise)
         const int spectra = session.runInTenths (seconds);
         const SAnalysisGraphSnapshot *a = nullptr, *b = nullptr;
         ASSERT_TRUE (session.takeSnapshots (a, b));
+        ASSERT_EQ (session.engines()[0]->getFFTAnalyser().getFrameSize(), frame);
         // The time axis follows the snapshot delivered last, B's: each engine's span ends at the
         // moment it was asked, so A's may lie some milliseconds (a history column) apart.
         const auto span = b->meterTimeRange;
@@ -518,16 +564,13 @@ TEST (AnalysisRealData, CorrelationOfIdenticalInvertedAndIndependentNoise)
         }
         else
         {
-            // On the edge within 2 px from 40 Hz up. White noise leaves a band weak now and then
-            // (a frame's bin below the analysis' level threshold, which rises towards low
-            // frequencies and reads nearer 0): a short dip in a column or two is allowed, and the
-            // columns below 40 Hz, where such dips are the rule, are not judged.
-            SGraphLabelList frequencies;
-            graph.getFrequencyAxisLabelsA (frequencies);
-            const float forty = labelPosition (frequencies, 40.0);
-            ASSERT_GT (forty, 0.0f);
-            const std::vector<float> judged (average.begin() + (long) std::lround (forty * plot.getWidth()) - 2, average.end());
-            EXPECT_LE (valuesOff (judged, value, twoPixels), (int) judged.size() / 50) << name;
+            // On the edge within 2 px across the whole plot. Every spectrum gives every bin exactly
+            // +-1 (the channels' phases agree or lie half a turn apart), so all that is left is the
+            // error the average and the per-bin smoothing held before (at most 2): each tenth keeps
+            // e^(-2 pi 0.1 s / 1 s) = 0.53 of the average's and 0.29 of the smoothing's, under 0.001
+            // after fourteen.
+            ASSERT_GE (spectra, 14) << name;
+            EXPECT_EQ (valuesOff (average, value, twoPixels), 0) << name;
             EXPECT_NEAR (legendValue, value, 4.0 / legend.getHeight()) << name;
         }
 
