@@ -498,7 +498,7 @@ float medianMagnitude (std::vector<float> values)
     return values[values.size() / 2];
 }
 
-TEST (AnalysisRealData, CorrelationOfIdenticalInvertedAndIndependentNoise)
+TEST (AnalysisRealData, CorrelationOfIdenticalAndInvertedChannelsAndOfIndependentNoise)
 {
     RealDataSession session;
     ASSERT_TRUE (session.loaded);
