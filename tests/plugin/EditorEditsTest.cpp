@@ -2,13 +2,18 @@
 //
 // A host takes every gesture and value a plug-in reports as the user's edit: it marks the session
 // modified and, while it writes automation, records a point. Opening the editor must report
-// nothing; a click on a control reports exactly its own edit.
+// nothing; a click on a control reports exactly its own edit; an edit that only the plug-in's state
+// holds (no host parameter) reaches the host as a notice that the state changed.
 
 #include "plugin/HostToolRunner.h"
 #include "plugin/PluginFixture.h"
 
 #include "tools/host/EditorSnapshot.h"
 #include "tools/host/X11Input.h"
+#include "tools/host/X11Support.h"
+
+#include <functional>
+#include <optional>
 
 namespace korvix::test
 {
@@ -53,6 +58,14 @@ juce::Point<int> tabCentre (int index)
     return { 307 + 105 * index + 44, 17 + 32 };
 }
 
+// Sets a parameter's value in a state document, by scope element and parameter name.
+void setInDocument (juce::XmlElement& document, const char* scope, const char* name, double value)
+{
+    for (auto* p : document.getChildByName ("ParameterManager")->getChildByName (scope)->getChildWithTagNameIterator ("Parameter"))
+        if (p->getStringAttribute ("name") == name)
+            p->setAttribute ("mapped", value);
+}
+
 // A state of a fresh instance with the selected page and track 0's playback mode, and a
 // reference in track 0 when one is given.
 juce::MemoryBlock stateWith (host::HostedPlugin& plugin, int page, int mode, const juce::File& reference)
@@ -66,16 +79,109 @@ juce::MemoryBlock stateWith (host::HostedPlugin& plugin, int page, int mode, con
         sample->setAttribute ("index", 0);
         sample->setAttribute ("path", reference.getFullPathName());
     }
-    const auto setIn = [&] (const char* scope, const char* name, double value) {
-        for (auto* p : document->getChildByName ("ParameterManager")->getChildByName (scope)->getChildWithTagNameIterator ("Parameter"))
-            if (p->getStringAttribute ("name") == name)
-                p->setAttribute ("mapped", value);
-    };
-    setIn ("Global", "Selected Tab", page);
-    setIn ("Track0", "Track Sync", mode);
+    setInDocument (*document, "Global", "Selected Tab", page);
+    setInDocument (*document, "Track0", "Track Sync", mode);
     juce::MemoryBlock state;
     juce::AudioProcessor::copyXmlToBinary (*document, state);
     return state;
+}
+
+// Where a user points in an editor opened at the screen's top left: a pane's place in the editor
+// plus the control's in its pane (the playback page's panes lie at x 287, the playlist at
+// (287, 620), the sync pane at (614, 501); see ui/waveform and ui/LoudnessMatchController.cpp).
+const juce::Point<int> firstTrackMenu { 287 + 219 + 6, 620 + 1 + 10 }; // the three lines on the first track's row
+const juce::Point<int> modeBox { 287 + 248 + 30, 547 + 11 };
+const juce::Point<int> firstCueButton { 287 + 325 + 30, 547 + 12 };
+const juce::Point<int> gainBox { 287 + 90 + 30, 547 + 11 };
+const juce::Point<int> syncMillisecondsBox { 614 + 87 + 14, 501 + 46 + 11 };
+const juce::Point<int> presetBox { 84 + 61, 20 + 11 };
+
+// The framework's popup menus here: a 2-pixel border and rows 22 pixels high.
+int menuRowCentre (int row)
+{
+    return 2 + 22 * row + 11;
+}
+
+// The framework's file chooser, which opens 600 x 500: its path box, the first row of its file
+// list and its file name box, from its top left.
+const juce::Point<int> chooserPathBox { 276, 61 };
+const juce::Point<int> chooserFirstRow { 100, 93 };
+const juce::Point<int> chooserFileNameBox { 325, 500 - 61 };
+
+// Whether a window shows light text on its dark background in the area (its own coordinates).
+bool showsText (const host::ScreenWindow& window, juce::Rectangle<int> area)
+{
+    host::WindowPixels pixels;
+    std::string error;
+    if (! host::grabWindow (window.id, pixels, error))
+        return false;
+    area = area.getIntersection ({ pixels.width, pixels.height });
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if ((pixels.argb[(size_t) y * (size_t) pixels.width + (size_t) x] & 0xff) > 0xc0)
+                return true;
+    return false;
+}
+
+// The plug-in's menus and choosers are windows of their own, found by title: the topmost with
+// that title once one shows, or none.
+std::optional<host::ScreenWindow> waitForWindow (const std::string& title)
+{
+    std::optional<host::ScreenWindow> found;
+    pumpUntil ([&] {
+        for (const auto& window : host::screenWindows())
+            if (window.title == title)
+                found = window;
+        return found.has_value();
+    });
+    return found;
+}
+
+// A popup menu once it takes a click: the framework ignores a release in a menu's first 250 ms.
+std::optional<host::ScreenWindow> waitForMenu()
+{
+    const auto menu = waitForWindow ("menu");
+    host::EditorSnapshot::pump (0.3);
+    return menu;
+}
+
+// A file chooser once it has drawn its path.
+std::optional<host::ScreenWindow> waitForChooser (const std::string& title)
+{
+    auto chooser = waitForWindow (title);
+    if (chooser && ! pumpUntil ([&] { return showsText (*chooser, { 16, chooserPathBox.y - 9, 200, 18 }); }))
+        chooser.reset();
+    return chooser;
+}
+
+// The user's mouse and keyboard through the X server, as assertions.
+struct User
+{
+    ::testing::AssertionResult click (juce::Point<int> at) { return taken (host::clickAt (at.x, at.y, error)); }
+    // At a point of a window, from its top left.
+    ::testing::AssertionResult clickIn (const std::optional<host::ScreenWindow>& window, juce::Point<int> at)
+    {
+        if (! window)
+            return ::testing::AssertionFailure() << "the window never showed";
+        return click (at + juce::Point<int> (window->x, window->y));
+    }
+    ::testing::AssertionResult scroll (juce::Point<int> at, int notches) { return taken (host::scrollAt (at.x, at.y, notches, error)); }
+    ::testing::AssertionResult type (const juce::String& text) { return taken (host::typeText (text.toStdString(), error)); }
+
+private:
+    ::testing::AssertionResult taken (bool ok) { return ok ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << error; }
+    std::string error;
+};
+
+// The path of the file in track 0 in the state, or an empty string.
+juce::String firstTrackPath (host::HostedPlugin& plugin)
+{
+    if (const auto document = stateDocument (plugin.getState()))
+        if (auto* samples = document->getChildByName ("SampleManager"))
+            for (auto* sample : samples->getChildWithTagNameIterator ("Sample"))
+                if (sample->getIntAttribute ("index", -1) == 0)
+                    return sample->getStringAttribute ("path");
+    return {};
 }
 } // namespace
 
@@ -140,5 +246,102 @@ TEST_P (PluginEditorEdits, AClickOnAControlReportsExactlyItsOwnEdit)
     pumpUntil ([&] { return spy.reports.size() >= 3; }, 5.0);
     host::EditorSnapshot::pump (0.3);
     EXPECT_EQ (spy.reports.joinIntoString (", "), "begin Selected Tab, value Selected Tab 0.4, end Selected Tab");
+}
+
+// Edits that only the plug-in holds reach the host as a change of its state, made as a user makes
+// them in the editor, one after another, each from a state where it changes something: nothing
+// is reported before them, and each is reported.
+TEST_P (PluginEditorEdits, EachEditHeldOnlyInTheStateReachesTheHost)
+{
+    const ScopedSettings noTooltips ({ { "Tooltips", "0" } }); // no tooltip windows among the menus
+    const ScratchFolder scratch;
+    const auto reference = scratch.folder.getChildFile ("reference.wav");
+    ASSERT_TRUE (writeWav (reference, noise (2, 48000), 48000.0));
+    // The reference's chooser starts in the music folder while the track holds no file: kept
+    // empty, it lists a file only once the folder typed is read.
+    ASSERT_TRUE (juce::File::getSpecialLocation (juce::File::userMusicDirectory).createDirectory());
+
+    auto plugin = loadPrepared();
+    ASSERT_NE (plugin, nullptr);
+
+    // A preset in the plug-in's preset folder: the fresh state with another gain on track 0.
+    const auto preset = configFolder().getChildFile ("VST3 Presets/Halvoria/ZARVO Korvidan/Notice.kvd");
+    const juce::ScopeGuard removePreset { [&] { preset.deleteFile(); } };
+    {
+        auto document = stateDocument (plugin->getState());
+        ASSERT_NE (document, nullptr);
+        setInDocument (*document, "Track0", "Track Gain", -6.0);
+        ASSERT_TRUE (preset.getParentDirectory().createDirectory());
+        ASSERT_TRUE (document->writeTo (preset));
+    }
+
+    EditSpy spy (plugin->getInstance(), isVst3());
+    juce::String error;
+    auto editor = host::EditorSnapshot::open (*plugin, error);
+    ASSERT_NE (editor, nullptr) << error;
+    host::EditorSnapshot::pump (0.5);
+    ASSERT_EQ (spy.stateNotices, 0) << "opening: " << spy.reports.joinIntoString (", ");
+
+    User user;
+    const auto trackValue = [&] (const char* name) { return stateValue (*plugin, "Track0", name); };
+    struct Edit
+    {
+        const char* name;
+        std::function<void()> make; // fails the test when a window or a list never shows
+        std::function<bool()> done; // the state holds the edit
+    };
+    const Edit edits[] = {
+        { "a reference loaded from the track's menu",
+          [&] {
+              ASSERT_TRUE (user.click (firstTrackMenu));
+              ASSERT_TRUE (user.clickIn (waitForMenu(), { 100, menuRowCentre (0) })); // "Load Audio File..."
+              // Its file name box takes no text (several files may be chosen): the folder goes
+              // into the path box, and a double-click on the file opens it.
+              const auto chooser = waitForChooser ("Load Audio File");
+              ASSERT_TRUE (user.clickIn (chooser, chooserPathBox));
+              ASSERT_TRUE (user.type (scratch.folder.getFullPathName() + "\n"));
+              ASSERT_TRUE (pumpUntil ([&] { return showsText (*chooser, { 30, chooserFirstRow.y - 8, 170, 16 }); }))
+                  << "the chooser never listed the file";
+              ASSERT_TRUE (user.clickIn (chooser, chooserFirstRow));
+              ASSERT_TRUE (user.clickIn (chooser, chooserFirstRow));
+          },
+          [&] { return firstTrackPath (*plugin) == reference.getFullPathName(); } },
+        { "cue 1 set in Latch",
+          [&] { ASSERT_TRUE (user.click (firstCueButton)); },
+          [&] { return trackValue ("Cue 1 Active") == 1.0; } },
+        { "the track's gain raised by the wheel",
+          [&] { ASSERT_TRUE (user.scroll (gainBox, 3)); },
+          [&] { return trackValue ("Track Gain") > 1.0; } },
+        { "the playback mode changed from Latch to Sync",
+          [&] {
+              ASSERT_TRUE (user.click (modeBox));
+              ASSERT_TRUE (user.clickIn (waitForMenu(), { 30, menuRowCentre (2) }));
+          },
+          [&] { return trackValue ("Track Sync") == 2.0; } },
+        // A notch moves the pane's fine boxes by about a millisecond, cut to whole ones: 5 make 4.
+        { "the sync point moved by the wheel on its milliseconds",
+          [&] { ASSERT_TRUE (user.scroll (syncMillisecondsBox, 5)); },
+          [&] { return trackValue ("Cue Sync Box Frame") > 0.0; } },
+        { "a preset opened from the preset menu",
+          [&] {
+              ASSERT_TRUE (user.click (presetBox));
+              ASSERT_TRUE (user.clickIn (waitForMenu(), { 60, menuRowCentre (1) })); // "Open Preset..."
+              ASSERT_TRUE (user.clickIn (waitForChooser ("Open Preset"), chooserFileNameBox));
+              // The first return picks the file the path names, the second opens it.
+              ASSERT_TRUE (user.type (preset.getFullPathName() + "\n\n"));
+          },
+          [&] { return trackValue ("Track Gain") == -6.0; } },
+    };
+
+    for (const auto& edit : edits)
+    {
+        SCOPED_TRACE (edit.name);
+        spy.stateNotices = 0;
+        edit.make();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE (pumpUntil (edit.done)) << "the edit never reached the state";
+        EXPECT_TRUE (pumpUntil ([&] { return spy.stateNotices > 0; }, 5.0)) << "the host heard of no change to the state";
+    }
 }
 } // namespace korvix::test
