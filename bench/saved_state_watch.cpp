@@ -4,41 +4,20 @@
 // (the look that tells the host). Prints the median and the 95th percentile in microseconds and
 // the median's ratio to its budget, half a percent of the cycle (1 or less meets it).
 
+#include "BenchTiming.h"
+
 #include "core/KorvidanAudioProcessor.h"
 #include "core/KorvidanIndices.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <functional>
-#include <vector>
 
 namespace
 {
-struct Timing
+void report (const char* name, benchtiming::Timing timing, double budgetUs)
 {
-    double median, p95;
-};
-
-Timing measure (const std::function<void (int)>& step, int runs)
-{
-    std::vector<double> us;
-    for (int i = 0; i < runs + 20; ++i)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        step (i);
-        const auto end = std::chrono::steady_clock::now();
-        if (i >= 20) // warm-up
-            us.push_back (std::chrono::duration<double, std::micro> (end - start).count());
-    }
-    std::sort (us.begin(), us.end());
-    return { us[us.size() / 2], us[(us.size() * 95) / 100] };
-}
-
-void report (const char* name, Timing t, double budgetUs)
-{
-    std::printf ("%-34s median %7.1f us  p95 %7.1f us  budget %5.0f us  ratio %.3f  %s\n", name, t.median, t.p95, budgetUs,
-                 t.median / budgetUs, t.median <= budgetUs ? "ok" : "MISSED");
+    const double median = timing.median * 1000.0, p95 = timing.p95 * 1000.0;
+    std::printf ("%-34s median %7.1f us  p95 %7.1f us  budget %5.0f us  ratio %.3f  %s\n", name, median, p95, budgetUs, median / budgetUs,
+                 median <= budgetUs ? "ok" : "MISSED");
 }
 } // namespace
 
@@ -56,14 +35,14 @@ int main()
 
     constexpr double budgetUs = 0.005 * 40000.0;
     constexpr int runs = 2000;
-    report ("look, nothing changed", measure ([&] (int) { model.reportSavedStateChange(); }, runs), budgetUs);
+    report ("look, nothing changed", benchtiming::measure ([&] (int) { model.reportSavedStateChange(); }, runs), budgetUs);
 
     auto& parameters = model.getParameterManager();
     const korvix::ParameterAddress gain { korvix::trackScopeName (3), korvix::CallbackParameters::trackGain };
-    report ("look after a track gain changed", measure ([&] (int i) {
-                parameters.setValue (gain, (double) (i % 24) - 12.0, nullptr, korvix::changeSourceUserInterface);
-                model.reportSavedStateChange();
-            }, runs),
-            budgetUs);
+    const auto changeThenLook = [&] (int i) {
+        parameters.setValue (gain, (double) (i % 24) - 12.0, nullptr, korvix::changeSourceUserInterface);
+        model.reportSavedStateChange();
+    };
+    report ("look after a track gain changed", benchtiming::measure (changeThenLook, runs), budgetUs);
     return 0;
 }

@@ -5,6 +5,7 @@
 // views' logical size when painted at every UI scale.
 
 #include "BenchSignals.h"
+#include "BenchTiming.h"
 
 #include "core/Audio.h"
 #include "tracks/SampleInfo.h"
@@ -14,10 +15,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <vector>
 
 namespace
@@ -68,25 +67,8 @@ std::shared_ptr<korvix::WaveformInfo> buildLongWaveform (const juce::File& file)
     return waveform;
 }
 
-struct Timing
-{
-    double median, p95;
-};
-
-Timing measure (const std::function<void (int)>& step, int runs)
-{
-    std::vector<double> ms;
-    for (int i = 0; i < runs + 10; ++i)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        step (i);
-        const auto end = std::chrono::steady_clock::now();
-        if (i >= 10) // warm-up
-            ms.push_back (std::chrono::duration<double, std::milli> (end - start).count());
-    }
-    std::sort (ms.begin(), ms.end());
-    return { ms[ms.size() / 2], ms[(ms.size() * 95) / 100] };
-}
+using benchtiming::measure;
+using benchtiming::Timing;
 
 // A budget of 0: none, only the times.
 void report (const char* name, Timing t, double budgetMs)
