@@ -6,6 +6,10 @@
 # fst's pin properties end at the short label, but the framework's plug-in side writes the
 # label's terminator one byte past it, and hosts reserve 48 bytes there: the copy reserves them
 # too, so that a host built with these headers (our test host) isn't written past its structure.
+# fst leaves the numbers of some host calls unknown and gives each a stand-in (100000 plus its
+# line) that no host knows: the two the framework's plug-in side makes to report a change, the
+# display update (a change of state: hosts mark the project modified) and the latency change,
+# get the numbers hosts answer to (42 and 13, as in the headers of hosts such as Ardour).
 
 set(KORVIDAN_FST_DIR "/usr/include/pluginterfaces/fst" CACHE PATH "Folder with Debian's fst headers")
 set(KORVIDAN_VST2_SDK_DIR "${CMAKE_BINARY_DIR}/vst2-fst")
@@ -26,6 +30,17 @@ string(REPLACE "  char shortLabel[8];\n} FST_UNKNOWN(t_fstPinProperties);"
 if(_fst_patched STREQUAL _fst_before_pins)
     message(FATAL_ERROR "fst.h's pin properties changed: review the reserved-room patch")
 endif()
+
+foreach(_call IN ITEMS "IOChanged:13" "UpdateDisplay:42")
+    string(REPLACE ":" ";" _call "${_call}")
+    list(GET _call 0 _name)
+    list(GET _call 1 _number)
+    set(_fst_before_call "${_fst_patched}")
+    string(REPLACE "FST_HOST_OPCODE_UNKNOWN(${_name})," "FST_HOST_OPCODE(${_name}, ${_number})," _fst_patched "${_fst_patched}")
+    if(_fst_patched STREQUAL _fst_before_call)
+        message(FATAL_ERROR "fst.h no longer leaves audioMaster${_name} unknown: review the host-call numbers")
+    endif()
+endforeach()
 
 file(MAKE_DIRECTORY "${_vst2_out}")
 file(CONFIGURE OUTPUT "${_vst2_out}/fst.h" CONTENT "${_fst_patched}" @ONLY)

@@ -74,10 +74,6 @@ KorvidanAudioProcessorEditorComponent::KorvidanAudioProcessorEditorComponent (Ko
       clock (korvix::editor_frame::steadySeconds),
       glVersionReader (korvix::editor_frame::readGLVersion)
 {
-    // Edits that came while no editor was open (a loudness match ending) are told first: what
-    // the panes set up below is not.
-    model->reportSavedStateChange();
-
     for (auto* engine : model->getAnalyzer().getStreamEngines())
         graphEngines.push_back (engine);
 
@@ -142,7 +138,8 @@ KorvidanAudioProcessorEditorComponent::KorvidanAudioProcessorEditorComponent (Ko
 
     // Panes set the state up as they show it (SYNC's pane selects and sets its sync cue, partly
     // when its mode box echoes the mode it was given, a message posted above): an opening is no
-    // edit of the user's, and the host hears of the result with the next one.
+    // edit of the user's, and the host hears of the result with the next one. Nor is a change
+    // that came while no editor was open: the editor told of the user's edits as it closed.
     model->acceptSavedState();
     juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<KorvidanAudioProcessorEditorComponent> (this)] {
         if (safe != nullptr)
