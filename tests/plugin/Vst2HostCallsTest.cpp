@@ -112,11 +112,13 @@ TEST (PluginEditorEditsVst2, HostCallsCarryTheNumbersHostsKnow)
     {
         HostWindow window;
         dispatch (Vst2::effEditOpen, 0, window.getPeer()->getNativeHandle());
+        // The host calls the editor's idle every turn of its own loop.
         const auto idleFor = [&] (double seconds, const std::function<bool()>& until) {
-            return pumpUntil ([&] {
+            const auto idleThenLook = [&] {
                 dispatch (Vst2::effEditIdle);
                 return until != nullptr && until();
-            }, seconds);
+            };
+            return pumpUntil (idleThenLook, seconds);
         };
         idleFor (1.0, nullptr);
         EXPECT_EQ (hostCalls.count (updateDisplayCall), 0) << "opening the editor";
