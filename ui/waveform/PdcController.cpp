@@ -85,7 +85,12 @@ void PdcController::DelayNumberBox::setTextFieldHeld (bool held)
     textField->setFont (juce::Font (13.0f, juce::Font::plain));
     textField->setInputRestrictions (6, "0123456789");
     textField->setSelectAllWhenFocused (true);
-    textField->onFocusLost = [this] { textField->setVisible (false); };
+    // Handled after the loss: a window manager that takes the window's focus at each click (one
+    // into the field too) has handed it straight back to the field by then, and typing goes on.
+    textField->onFocusLost = [this] {
+        if (! textField->hasKeyboardFocus (false))
+            textField->setVisible (false);
+    };
     textField->onEscapeKey = [this] { textField->setVisible (false); };
     textField->onReturnKey = [this] { applyTypedValue(); };
     resized();

@@ -245,6 +245,52 @@ TEST_F (PdcPanel, HidingTheEditorsWindowEndsTheTypingAndShownAgainItTypes)
     EXPECT_EQ (getParameter ("Analysis", pdcValue), 480.0);
 }
 
+// A window manager that focuses the host's window at every click (Openbox does) takes the X focus
+// from the editor's embedded window just before the click reaches it; the click takes it back, and
+// the window's regained focus arrives after. Typing must go on in the field the click gave it to:
+// one opened by a double-click while another control had the focus, and one clicked into.
+TEST_F (PdcPanel, TheFieldKeepsTheFocusAWindowManagerTakesAtEachClick)
+{
+    struct Focusable : juce::Component
+    {
+        Focusable() { setWantsKeyboardFocus (true); }
+    } other;
+    root().addAndMakeVisible (other);
+    other.setBounds (0, 0, 10, 10);
+    if (! editor->isOnDesktop())
+        showOnDesktop (*editor);
+    if (! panel().isOpen())
+        pressPdcButton();
+    auto* peer = editor->getPeer();
+    ASSERT_NE (peer, nullptr);
+    other.grabKeyboardFocus();
+    ASSERT_TRUE (other.hasKeyboardFocus (false));
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> click;
+    } clicks[] = {
+        { "a double-click on the box", [&] { box().mouseDoubleClick (mouseEventAt (box(), juce::ModifierKeys::leftButtonModifier)); } },
+        { "a click into the field", [&] { field().grabKeyboardFocus(); } },
+    };
+    for (const auto& c : clicks)
+    {
+        SCOPED_TRACE (c.name);
+        peer->handleFocusLoss();
+        c.click();
+        peer->handleFocusGain();
+        pump (50); // the field hears of its loss by a posted message
+        EXPECT_TRUE (field().isVisible());
+        EXPECT_TRUE (field().hasKeyboardFocus (false));
+        EXPECT_FALSE (other.hasKeyboardFocus (false));
+    }
+    field().insertTextAtCaret ("480");
+    key (juce::KeyPress::returnKey);
+    EXPECT_EQ (getParameter ("Analysis", pdcValue), 480.0);
+    root().removeChildComponent (&other);
+}
+
 TEST_F (PdcPanel, LooksAtTheFourScales)
 {
     setParameter ("Analysis", pdcValue, 480.0);
