@@ -339,11 +339,13 @@ TEST (ListeningFilterBankThreads, SettersFromAnotherThreadWhileProcessing)
     bank.prepare (48000.0, 256, 2);
     std::atomic<bool> done { false };
     std::thread parameters ([&] {
-        for (int i = 0; ! done.load(); ++i)
+        // Unsigned: on a loaded machine the loop turns millions of times, past where i * 997
+        // fits an int.
+        for (unsigned i = 0; ! done.load(); ++i)
         {
             bank.setOn (i % 5 != 0);
-            bank.setSlope (i % 4);
-            bank.setMode (i % 3);
+            bank.setSlope ((int) (i % 4));
+            bank.setMode ((int) (i % 3));
             bank.setLowFrequency ((float) (10 + (i * 37) % 2000));
             bank.setHighFrequency ((float) (500 + (i * 997) % 22000));
             std::this_thread::yield();
