@@ -5,6 +5,7 @@
 // nothing; a click on a control reports exactly its own edit; an edit that only the plug-in's state
 // holds (no host parameter) reaches the host as a notice that the state changed.
 
+#include "plugin/EditorPoints.h"
 #include "plugin/HostToolRunner.h"
 #include "plugin/PluginFixture.h"
 
@@ -85,16 +86,6 @@ juce::MemoryBlock stateWith (host::HostedPlugin& plugin, int page, int mode, con
     juce::AudioProcessor::copyXmlToBinary (*document, state);
     return state;
 }
-
-// Where a user points in an editor opened at the screen's top left: a pane's place in the editor
-// plus the control's in its pane (the playback page's panes lie at x 287, the playlist at
-// (287, 620), the sync pane at (614, 501); see ui/waveform and ui/LoudnessMatchController.cpp).
-const juce::Point<int> firstTrackMenu { 287 + 219 + 6, 620 + 1 + 10 }; // the three lines on the first track's row
-const juce::Point<int> modeBox { 287 + 248 + 30, 547 + 11 };
-const juce::Point<int> firstCueButton { 287 + 325 + 30, 547 + 12 };
-const juce::Point<int> gainBox { 287 + 90 + 30, 547 + 11 };
-const juce::Point<int> syncMillisecondsBox { 614 + 87 + 14, 501 + 46 + 11 };
-const juce::Point<int> presetBox { 84 + 61, 20 + 11 };
 
 // The framework's popup menus here: a 2-pixel border and rows 22 pixels high.
 int menuRowCentre (int row)

@@ -4,6 +4,7 @@
 // built against one interface header, so a call whose number the header gets wrong still reaches
 // the test host, and no other host: only a host of its own, with the numbers hosts know, shows it.
 
+#include "plugin/EditorPoints.h"
 #include "plugin/PluginFixture.h"
 
 #include "tools/host/X11Input.h"
@@ -30,6 +31,12 @@ struct HostCalls
 {
     std::mutex lock;
     std::vector<int> opcodes;
+
+    void clear()
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        opcodes.clear();
+    }
 
     int count (int opcode)
     {
@@ -84,6 +91,7 @@ struct HostWindow : juce::Component
 TEST (PluginEditorEditsVst2, HostCallsCarryTheNumbersHostsKnow)
 {
     ScopedSettings settings ({ { "Graphics Latency", "1" }, { "Tooltips", "0" } });
+    hostCalls.clear(); // the callback is a plain function: its record outlives a run of the case
     void* library = dlopen (pluginFile (PluginFormat::vst2).getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE (library, nullptr) << dlerror();
     using Entry = Vst2::AEffect* (*) (Vst2::audioMasterCallback);
@@ -127,7 +135,7 @@ TEST (PluginEditorEditsVst2, HostCallsCarryTheNumbersHostsKnow)
         for (int edit = 1; edit <= 2; ++edit)
         {
             std::string error;
-            ASSERT_TRUE (host::scrollAt (287 + 90 + 30, 547 + 11, 3, error)) << error;
+            ASSERT_TRUE (host::scrollAt (gainBox.x, gainBox.y, 3, error)) << error;
             EXPECT_TRUE (idleFor (5.0, [&] { return hostCalls.count (updateDisplayCall) >= edit; }))
                 << "edit " << edit << " never reached the host as a display update";
         }
