@@ -1,9 +1,10 @@
 // The plug-in's own event loops on X, as the VST2 and VST3 wrappers compile them (the patched copy
-// of the framework's header): the host's idle calls, which run the VST2 editor's events, and the
-// plug-in's message thread. A window that one of the plug-in's windows uncovers on closing (the
-// editor under a menu) repaints without waiting for another X event. The framework waits for the
-// server when it destroys a window, and the server's Expose for the window beneath comes before
-// the reply: Xlib reads it into its queue and the socket has nothing left to read.
+// of the framework's header): the host's idle calls, which run the VST2 editor's events, the
+// host's run loop, which calls the VST3 editor back for each of its descriptors found readable,
+// and the plug-in's message thread. A window that one of the plug-in's windows uncovers on closing
+// (the editor under a menu) repaints without waiting for another X event. The framework waits for
+// the server when it destroys a window, and the server's Expose for the window beneath comes
+// before the reply: Xlib reads it into its queue and the socket has nothing left to read.
 
 #include "tools/host/X11Support.h"
 
@@ -12,6 +13,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <poll.h>
 
 // Last, with Xlib's names (GoogleTest has names of its own that they would clash with), which the
 // framework's window system brings; this file stays out of unity batches for that.
@@ -52,6 +56,23 @@ void handOnXlibsQueue()
         juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (juce::X11Symbols::getInstance()->xConnectionNumber (juce::XWindowSystem::getInstance()->getDisplay()));
 }
 
+// A host's run loop as the VST3 editor meets it: it watches the plug-in's descriptors and calls
+// back, as the wrapper's handler, for each one it finds readable, about every 10 ms.
+void runHostRunLoop (int milliseconds)
+{
+    for (const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds; juce::Time::getMillisecondCounter() < end;)
+    {
+        std::vector<pollfd> watched;
+        for (const auto fd : juce::LinuxEventLoopInternal::getRegisteredFds())
+            watched.push_back ({ fd, POLLIN, 0 });
+        if (::poll (watched.data(), (nfds_t) watched.size(), 10) <= 0)
+            continue;
+        for (const auto& w : watched)
+            if ((w.revents & POLLIN) != 0)
+                juce::dispatchReadableFd (w.fd);
+    }
+}
+
 // The colour on screen at a point of the window, read over a connection of its own.
 juce::uint32 pixelAt (unsigned long window, juce::Point<int> at)
 {
@@ -69,9 +90,14 @@ TEST (PluginEventLoop, AWindowUncoveredByAClosingWindowRepaintsWithNoFurtherXEve
     // Points of the editor's window under the menu and beside it.
     const juce::Point<int> covered { 80, 60 }, uncovered { 10, 10 };
 
-    for (const bool onMessageThread : { false, true })
+    enum class Loop { hostIdleCalls, hostRunLoop, messageThread };
+    for (const auto kind : { Loop::hostIdleCalls, Loop::hostRunLoop, Loop::messageThread })
     {
-        SCOPED_TRACE (onMessageThread ? "the plug-in's message thread" : "the host's idle calls");
+        const bool onMessageThread = kind == Loop::messageThread;
+        SCOPED_TRACE (onMessageThread ? "the plug-in's message thread"
+                      : kind == Loop::hostRunLoop ? "the host's run loop" : "the host's idle calls");
+        // Held by both host loops as the wrappers hold it: the plug-in's message thread rests and
+        // the host's thread is the message thread.
         auto& loop = hostDrivenLoop();
         juce::SharedResourcePointer<juce::MessageThread> messageThread;
         std::unique_ptr<Pane> editor, menu;
@@ -86,6 +112,8 @@ TEST (PluginEventLoop, AWindowUncoveredByAClosingWindowRepaintsWithNoFurtherXEve
                 juce::Thread::sleep (10);
             }
         };
+        if (kind == Loop::hostRunLoop)
+            run = runHostRunLoop;
         if (onMessageThread)
         {
             messageThread->start();
