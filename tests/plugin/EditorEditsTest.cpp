@@ -335,4 +335,34 @@ TEST_P (PluginEditorEdits, EachEditHeldOnlyInTheStateReachesTheHost)
         EXPECT_TRUE (pumpUntil ([&] { return spy.stateNotices > 0; }, 5.0)) << "the host heard of no change to the state";
     }
 }
+
+// The editor looks at the state on its 40 ms cycle and once more as it closes. An edit closed
+// within a few milliseconds, before the cycle's next look, still reaches the host; over several
+// rounds no cycle's look could have told of them all.
+TEST_P (PluginEditorEdits, AnEditMadeJustBeforeTheEditorClosesReachesTheHost)
+{
+    auto plugin = loadPrepared();
+    ASSERT_NE (plugin, nullptr);
+    const auto gain = [&] { return stateValue (*plugin, "Track0", "Track Gain"); };
+    User user;
+    for (int round = 1; round <= 5; ++round)
+    {
+        SCOPED_TRACE ("round " + juce::String (round));
+        juce::String error;
+        auto editor = host::EditorSnapshot::open (*plugin, error);
+        ASSERT_NE (editor, nullptr) << error;
+        host::EditorSnapshot::pump (0.5);
+
+        EditSpy spy (plugin->getInstance(), isVst3());
+        const auto before = gain();
+        ASSERT_TRUE (user.scroll (gainBox, 1));
+        // Closed as soon as the state holds the edit.
+        for (const auto deadline = juce::Time::getMillisecondCounterHiRes() + 5000.0;
+             gain() == before && juce::Time::getMillisecondCounterHiRes() < deadline;)
+            host::EditorSnapshot::pump (0.001);
+        ASSERT_NE (gain(), before) << "the edit never reached the state";
+        editor.reset();
+        EXPECT_TRUE (pumpUntil ([&] { return spy.stateNotices > 0; }, 2.0)) << "the host heard of no change to the state";
+    }
+}
 } // namespace korvix::test
