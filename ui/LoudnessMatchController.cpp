@@ -44,6 +44,7 @@ LoudnessMatchController::LoudnessMatchController (EditorDelegate* delegate_, juc
                                "Match Mode, Right-Click (Control+Click) to open the Match Menu and select a new mode.");
     matchClickArea.setAlpha (0.0f);
     matchClickArea.setTriggeredOnMouseDown (true);
+    matchClickArea.setWantsKeyboardFocus (false); // as the editor's own buttons: Return stays the host's
     matchClickArea.onClick = [this] { matchClicked(); };
     pane->addAndMakeVisible (matchClickArea);
 

@@ -216,6 +216,7 @@ void SettingsController::addTextButton (juce::Component& section, juce::TextButt
     button.setColour (juce::TextButton::textColourOffId, settingsText);
     button.setColour (juce::TextButton::textColourOnId, settingsText);
     button.setBounds (bounds);
+    button.setWantsKeyboardFocus (false); // as the editor's own buttons: Return stays the host's
     button.addListener (this);
     section.addAndMakeVisible (button);
 }

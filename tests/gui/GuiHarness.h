@@ -246,7 +246,8 @@ public:
     std::vector<std::vector<std::string>> launches;
 };
 
-// The X server's own pointer (XTest), for drags that only real input can drive.
+// The X server's own pointer (XTest), for drags that only real input can drive. It leaves the
+// pointer in the screen's far corner when it goes.
 class RealMouse
 {
 public:

@@ -22,8 +22,14 @@ RealMouse::RealMouse()
 
 RealMouse::~RealMouse()
 {
-    if (display != nullptr)
-        XCloseDisplay ((Display*) display);
+    if (display == nullptr)
+        return;
+    // Parked in the screen's far corner: a graph that later tests paint where the pointer was left
+    // would draw its hover read-out over what they look at.
+    auto* d = (Display*) display;
+    XTestFakeMotionEvent (d, -1, DisplayWidth (d, DefaultScreen (d)) - 1, DisplayHeight (d, DefaultScreen (d)) - 1, CurrentTime);
+    XSync (d, False);
+    XCloseDisplay (d);
 }
 
 void RealMouse::moveTo (juce::Point<int> screen)

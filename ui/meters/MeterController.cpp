@@ -175,6 +175,7 @@ MeterController::MeterController (EditorDelegate* delegate_, juce::Component* pa
     for (auto* area : { &matchClickArea, &matchAllClickArea })
     {
         area->setTriggeredOnMouseDown (true);
+        area->setWantsKeyboardFocus (false); // as the editor's own buttons: Return stays the host's
         area->addListener (this);
     }
 

@@ -19,6 +19,8 @@ public:
         : ButtonBase (juce::String()), binding (delegate)
     {
         this->setName (componentName);
+        // Clicked, it keeps no keys: Return would click it again unseen (the editor draws no focus).
+        this->setWantsKeyboardFocus (false);
         this->addListener (this);
         binding.setListener (this);
     }

@@ -8,6 +8,9 @@ namespace korvix
 ComboBox::ComboBox (ParameterDelegate* delegate) : juce::ComboBox (juce::String()), binding (delegate)
 {
     setJustificationType (juce::Justification::centred);
+    // Clicked, it keeps no keys: Return would open its menu and the arrows change its choice unseen
+    // (the editor draws no focus).
+    setWantsKeyboardFocus (false);
     addListener (this);
     binding.setListener (this);
 }

@@ -8,6 +8,8 @@ TextButton::TextButton (ParameterDelegate* delegate, const juce::String& text)
 {
     setButtonText (text);
     addListener (this);
+    // Clicked, it keeps no keys: Return would press it again unseen (the editor draws no focus).
+    setWantsKeyboardFocus (false);
     setLookAndFeel (&lookAndFeel);
     setColour (juce::TextButton::textColourOnId, juce::Colour (Palette::onColour));
 }

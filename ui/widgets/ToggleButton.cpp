@@ -11,6 +11,8 @@ ToggleButton::ToggleButton (ParameterDelegate* delegate, const juce::String& tex
 {
     // Registered before any pane's listener; the framework calls listeners last-added first.
     addListener (this);
+    // Clicked, it keeps no keys: Return would switch it again unseen (the editor draws no focus).
+    setWantsKeyboardFocus (false);
     setLookAndFeel (&look);
     setColour (juce::ToggleButton::textColourId, juce::Colour (Palette::onColour));
     setColour (juce::ToggleButton::tickColourId, juce::Colour (Palette::text));
