@@ -11,6 +11,10 @@ const juce::Point<int> firstTrackMenu { 287 + 219 + 6, 620 + 1 + 10 }; // the th
 const juce::Point<int> modeBox { 287 + 248 + 30, 547 + 11 };
 const juce::Point<int> firstCueButton { 287 + 325 + 30, 547 + 12 };
 const juce::Point<int> gainBox { 287 + 90 + 30, 547 + 11 };
+const juce::Point<int> detailWaveform { 287 + 456, 206 + 135 };
+// In Sync: the "PDC" button, and the delay box of the "Manual Align" panel it opens.
+const juce::Point<int> pdcButton { 287 + 248 + 30, 576 + 12 };
+const juce::Point<int> delayBox { 287 + 325 + 71 + 31, 541 + 35 + 10 };
 const juce::Point<int> syncMillisecondsBox { 614 + 87 + 14, 501 + 46 + 11 };
 const juce::Point<int> presetBox { 84 + 61, 20 + 11 };
 } // namespace korvix::test
