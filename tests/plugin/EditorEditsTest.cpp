@@ -365,4 +365,50 @@ TEST_P (PluginEditorEdits, AnEditMadeJustBeforeTheEditorClosesReachesTheHost)
         EXPECT_TRUE (pumpUntil ([&] { return spy.stateNotices > 0; }, 2.0)) << "the host heard of no change to the state";
     }
 }
+
+// Keys go where the user clicked into. The framework gives the plug-in's window the X keyboard at
+// every click into it; after a click on a control that takes no keys, Return and digits edit
+// nothing (Return clicked "Listen A + B" after a click on the delay box). The field the user
+// opens takes them.
+TEST_P (PluginEditorEdits, KeysTypedAfterAClickOnAControlThatTakesNoneEditNothingAndTheFieldOpenedTakesThem)
+{
+    auto plugin = loadPrepared();
+    ASSERT_NE (plugin, nullptr);
+    plugin->setState (stateWith (*plugin, 0, 2, {})); // Sync, where the playback page shows "PDC"
+    juce::String error;
+    auto editor = host::EditorSnapshot::open (*plugin, error);
+    ASSERT_NE (editor, nullptr) << error;
+    host::EditorSnapshot::pump (0.5);
+    const auto stateText = [&] { return stateDocument (plugin->getState())->toString(); };
+
+    User user;
+    ASSERT_TRUE (user.click (pdcButton));
+    const struct
+    {
+        const char* name;
+        juce::Point<int> at;
+    } clicks[] = {
+        { "the delay box", delayBox },
+        { "the track's gain box", gainBox },
+        { "the waveform", detailWaveform },
+    };
+    for (const auto& c : clicks)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (user.click (c.at));
+        host::EditorSnapshot::pump (0.3);
+        const auto before = stateText();
+        ASSERT_TRUE (user.type ("55\n"));
+        host::EditorSnapshot::pump (0.3);
+        EXPECT_EQ (stateText(), before) << "the keys changed the state";
+        EXPECT_EQ (host::screenWindows().size(), 1u) << "a menu or dialog opened";
+    }
+
+    // A double-click opens the delay box's field.
+    ASSERT_TRUE (user.click (delayBox));
+    ASSERT_TRUE (user.click (delayBox));
+    host::EditorSnapshot::pump (0.3);
+    ASSERT_TRUE (user.type ("480\n"));
+    EXPECT_TRUE (pumpUntil ([&] { return stateValue (*plugin, "Analysis", "PDC Value") == 480.0; }, 2.0));
+}
 } // namespace korvix::test

@@ -1,10 +1,12 @@
 // The delay-compensation panel on the real model: opened and closed with the playback pane's
 // "PDC" button and "X", the delay box's slow drag and typed entry, the editor closed while a
-// value is typed, and its look at the four scales.
+// value is typed, where keys typed after a click go, and its look at the four scales.
 
 #include "gui/GuiHarness.h"
 
 #include "core/Korvidan.h"
+#include "tools/host/X11Input.h"
+#include "ui/LoudnessMatchController.h"
 #include "ui/WorkspaceController.h"
 #include "ui/waveform/PdcController.h"
 
@@ -17,6 +19,41 @@ constexpr int pdcValue = 60, listenAPlusB = 15;
 juce::MouseEvent pdcMouseAt (juce::Component& c, float y, juce::ModifierKeys mods)
 {
     return mouseEventAt (c, mods).withNewPosition (juce::Point<float> (c.getWidth() / 2.0f, y));
+}
+
+// Every parameter value of every scope, by scope and index.
+std::map<std::string, std::vector<double>> allValues (korvix::Korvidan& model)
+{
+    std::map<std::string, std::vector<double>> values;
+    auto& parameters = model.getParameterManager();
+    for (const auto& scope : parameters.getScopeNames())
+    {
+        const auto count = parameters.getScopeInfo (scope).specs->size();
+        for (int i = 0; i < (int) count; ++i)
+            values[scope].push_back (parameters.getValue ({ scope, i }));
+    }
+    return values;
+}
+
+// The parameters whose values differ, named for a failure message.
+juce::String changedBetween (const std::map<std::string, std::vector<double>>& before, const std::map<std::string, std::vector<double>>& after)
+{
+    juce::StringArray changed;
+    for (const auto& [scope, values] : after)
+        for (size_t i = 0; i < values.size(); ++i)
+            if (before.at (scope).size() <= i || before.at (scope)[i] != values[i])
+                changed.add (juce::String (scope) + " " + juce::String ((int) i));
+    return changed.joinIntoString (", ");
+}
+
+// Components of the tree that would take the keyboard, with where they sit.
+void collectKeyTakers (juce::Component& c, const juce::String& path, juce::StringArray& takers)
+{
+    const auto here = path + "/" + (c.getName().isNotEmpty() ? c.getName() : juce::String (typeid (c).name()));
+    if (c.getWantsKeyboardFocus() && dynamic_cast<juce::TextEditor*> (&c) == nullptr)
+        takers.add (here);
+    for (auto* child : c.getChildren())
+        collectKeyTakers (*child, here, takers);
 }
 } // namespace pdc_panel_test
 
@@ -73,6 +110,19 @@ protected:
     {
         field().keyPressed (juce::KeyPress (code));
         pump (20);
+    }
+
+    juce::Point<int> centreOf (juce::Component& c) { return c.getScreenBounds().getCentre(); }
+
+    // Keys typed on the X server's keyboard into the editor's window, which the framework gives
+    // the X focus at every click into it.
+    void typeIntoTheWindow (const std::string& text)
+    {
+        editor->getPeer()->grabFocus();
+        pump (50);
+        std::string error;
+        ASSERT_TRUE (korvix::host::typeText (text, error)) << error;
+        pump (200);
     }
 
     std::unique_ptr<KorvidanAudioProcessorEditor> editor;
@@ -289,6 +339,70 @@ TEST_F (PdcPanel, TheFieldKeepsTheFocusAWindowManagerTakesAtEachClick)
     key (juce::KeyPress::returnKey);
     EXPECT_EQ (getParameter ("Analysis", pdcValue), 480.0);
     root().removeChildComponent (&other);
+}
+
+// The editor draws no focus outline, so a key handed to a control the user did not click into
+// acts unseen (Return clicked "Listen A + B" after a click on the delay box): a click hands the
+// keys to no control but a text field the user opens.
+TEST_F (PdcPanel, AClickOnAControlThatTakesNoKeysHandsThemToNoOtherControl)
+{
+    RealMouse mouse;
+    if (! mouse.isAvailable())
+        GTEST_SKIP() << "no XTest";
+    showOnDesktop (*editor);
+    auto& pdcButton = playback().getPdcButton();
+    mouse.moveTo (centreOf (pdcButton));
+    mouse.press();
+    mouse.release();
+    ASSERT_TRUE (panel().isVisible());
+    ASSERT_EQ (getParameter ("Global", listenAPlusB), 1.0);
+
+    const struct
+    {
+        const char* name;
+        juce::Component& control;
+    } clicks[] = {
+        { "the delay box", box() },
+        { "the track's gain box", root().getWorkspaceController().getLoudnessMatch().getGainBox() },
+        { "the waveform", playback().getDetailView() },
+    };
+    for (const auto& c : clicks)
+    {
+        SCOPED_TRACE (c.name);
+        mouse.moveTo (centreOf (c.control));
+        mouse.press();
+        mouse.release();
+        pump (100);
+        const auto before = allValues (model());
+
+        typeIntoTheWindow ("55\n");
+        EXPECT_EQ (changedBetween (before, allValues (model())), "") << "parameters the keys changed";
+        EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0) << "a menu or dialog opened";
+        EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus()) << "a menu opened";
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        EXPECT_TRUE (focused == nullptr || ! editor->isParentOf (focused)) << "the keys went to " << focused->getName();
+    }
+
+    // A double-click opens the delay box's field, which takes the digits and Return.
+    mouse.moveTo (centreOf (box()));
+    for (int i = 0; i < 2; ++i)
+    {
+        mouse.press();
+        mouse.release();
+    }
+    ASSERT_TRUE (pumpUntil ([&] { return box().getTextField() != nullptr && box().getTextField()->hasKeyboardFocus (false); }, 1000));
+    typeIntoTheWindow ("480\n");
+    EXPECT_EQ (getParameter ("Analysis", pdcValue), 480.0);
+    EXPECT_EQ (getParameter ("Global", listenAPlusB), 1.0);
+}
+
+// Buttons, boxes and menus of the editor never hold the keyboard: one clicked would take Return
+// (and a menu box the arrows), unseen.
+TEST_F (PdcPanel, NoControlOfTheEditorButATextFieldTakesTheKeyboard)
+{
+    juce::StringArray takers;
+    collectKeyTakers (*editor, {}, takers);
+    EXPECT_EQ (takers.joinIntoString ("\n"), "");
 }
 
 TEST_F (PdcPanel, LooksAtTheFourScales)
