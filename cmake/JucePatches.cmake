@@ -20,7 +20,7 @@ set(_juce_patch_files juce_audio_plugin_client_VST3.cpp VST3/juce_VST3_Wrapper.c
                       utility/juce_LinuxMessageThread.h)
 set(_juce_gui "${JUCE_MODULES_DIR}/juce_gui_basics")
 set(_juce_gui_patch_files native/juce_linux_Windowing.cpp windows/juce_VBlankAttachement.cpp
-                          windows/juce_ComponentPeer.cpp)
+                          windows/juce_ComponentPeer.cpp native/x11/juce_linux_XWindowSystem.cpp)
 file(GLOB _juce_patches "${CMAKE_CURRENT_LIST_DIR}/juce-patches/*.patch")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_juce_patches})
 

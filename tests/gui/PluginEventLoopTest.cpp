@@ -5,6 +5,9 @@
 // (the editor under a menu) repaints without waiting for another X event. The framework waits for
 // the server when it destroys a window, and the server's Expose for the window beneath comes
 // before the reply: Xlib reads it into its queue and the socket has nothing left to read.
+//
+// Also what the host's X error handler hears of the plug-in's requests: Xlib has one handler per
+// process, a plug-in installs none, and a toolkit's ends the host's process at the first error.
 
 #include "tools/host/X11Support.h"
 
@@ -71,6 +74,14 @@ void runHostRunLoop (int milliseconds)
             if ((w.revents & POLLIN) != 0)
                 juce::dispatchReadableFd (w.fd);
     }
+}
+
+// The host's X error handler, counting the errors it is handed.
+int hostErrors = 0;
+int countHostError (Display*, XErrorEvent*)
+{
+    ++hostErrors;
+    return 0;
 }
 
 // The colour on screen at a point of the window, read over a connection of its own.
@@ -183,4 +194,35 @@ TEST (PluginEventLoop, AWindowUncoveredByAClosingWindowRepaintsWithNoFurtherXEve
     }
 }
 
+
+// A window of the plug-in that loses the focus asks whether the window that has it lies inside it,
+// walking up from that window, another client's, which may be gone by then (a file chooser closed
+// with Escape, the host's window closing): Ardour quit at the BadWindow of that walk.
+TEST (PluginXErrors, AWindowAnotherClientDestroyedIsLookedUpWithNoErrorForTheHost)
+{
+    Pane window (juce::Colours::black);
+    window.setBounds (40, 40, 100, 100);
+    window.addToDesktop (0);
+    const auto ours = (::Window) (juce::pointer_sized_uint) window.getPeer()->getNativeHandle();
+
+    auto* other = XOpenDisplay (nullptr);
+    ASSERT_NE (other, nullptr);
+    const auto gone = XCreateSimpleWindow (other, DefaultRootWindow (other), 0, 0, 10, 10, 0, 0, 0);
+    XSync (other, False);
+    XDestroyWindow (other, gone);
+    XSync (other, False);
+
+    const auto previous = XSetErrorHandler (countHostError);
+    hostErrors = 0;
+    EXPECT_FALSE (juce::XWindowSystem::getInstance()->isParentWindowOf (ours, gone));
+    EXPECT_EQ (hostErrors, 0) << "the plug-in's error reached the host's handler";
+
+    // The host's own errors still reach it.
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    EXPECT_EQ (XQueryTree (other, gone, &root, &parent, &children, &count), 0);
+    EXPECT_EQ (hostErrors, 1);
+    XSetErrorHandler (previous);
+    XCloseDisplay (other);
+}
 } // namespace korvix::gui
