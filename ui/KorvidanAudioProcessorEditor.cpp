@@ -137,20 +137,27 @@ KorvidanAudioProcessorEditorComponent::KorvidanAudioProcessorEditorComponent (Ko
     showingWatcher = std::make_unique<ShowingWatcher> (*this);
 
     // Panes set the state up as they show it (SYNC's pane selects and sets its sync cue, partly
-    // when its mode box echoes the mode it was given, a message posted above): an opening is no
-    // edit of the user's, and the host hears of the result with the next one. Nor is a change
-    // that came while no editor was open: the editor told of the user's edits as it closed.
+    // when its mode box echoes the mode it was given, a message posted above, partly when the
+    // cycle hands on the notices the panes' set-up left pending): an opening is no edit of the
+    // user's, and the host hears of the result with the next one. Nor is a change that came
+    // while no editor was open: the editor told of the user's edits as it closed. The cycle's
+    // first turn may come before that message: the framework counts a new timer's first period
+    // from its timer thread's last wake, and a slow opening lets it fall due at once.
     model->acceptSavedState();
     juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<KorvidanAudioProcessorEditorComponent> (this)] {
         if (safe != nullptr)
+        {
             safe->model->acceptSavedState();
+            safe->openingSettled = true;
+        }
     });
 }
 
 KorvidanAudioProcessorEditorComponent::~KorvidanAudioProcessorEditorComponent()
 {
     // An edit of the last moments reaches the host before the panes go.
-    model->reportSavedStateChange();
+    if (openingSettled)
+        model->reportSavedStateChange();
     showingWatcher.reset();
     stopTimer (1);
     stopTimer (0);
@@ -339,7 +346,8 @@ void KorvidanAudioProcessorEditorComponent::timerCallback (int timerId)
             checkGLVersion();
             // Notices flow while hidden too: panes keep their state, and only repaint on a change.
             model->getParameterManager().flushPendingNotifications();
-            model->reportSavedStateChange();
+            if (openingSettled)
+                model->reportSavedStateChange();
             const bool wasShowing = windowShowing;
             updateWindowShowing();
             if (! windowShowing)

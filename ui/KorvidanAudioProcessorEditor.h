@@ -184,6 +184,8 @@ private:
     std::atomic<bool> glVersionRead { false };
     bool windowShowing = true;
     bool placed = false; // has had a window
+    // Until the opening's last look has accepted the panes' set-up, no look reports.
+    bool openingSettled = false;
     // The highest peak of each stream's channels while the window was hidden, for the clip lamps.
     std::array<std::array<float, 2>, 2> peaksWhileHidden {};
     // Last, so that it goes first.
