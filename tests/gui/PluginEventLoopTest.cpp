@@ -178,18 +178,21 @@ TEST (PluginEventLoop, AWindowUncoveredByAClosingWindowRepaintsWithNoFurtherXEve
         settle (300);
         ASSERT_EQ (eventsInXlibsQueue(), 0);
 
-        // Closed from a message, as a menu closes itself; then only the loop runs.
+        // Closed from a message, as a menu closes itself; then only the loop runs, for 100 ms and
+        // ten of its turns at least: a loaded machine stretches each turn (the repaint takes three
+        // of the host's idle calls), and without a further X event none ever comes.
         juce::MessageManager::callAsync ([&] { menu = nullptr; });
         const auto deadline = juce::Time::getMillisecondCounterHiRes() + 100.0;
         juce::uint32 shown = 0;
-        int left = 0;
+        int left = 0, turns = 0;
         do
         {
             run (10);
+            ++turns;
             shown = pixelAt (editorWindow, covered);
             left = eventsInXlibsQueue();
-        } while ((shown != editorColour || left != 0) && juce::Time::getMillisecondCounterHiRes() < deadline);
-        EXPECT_EQ (shown, editorColour) << "the uncovered area still shows " << juce::String::toHexString ((int) shown) << " 100 ms later";
+        } while ((shown != editorColour || left != 0) && (turns < 10 || juce::Time::getMillisecondCounterHiRes() < deadline));
+        EXPECT_EQ (shown, editorColour) << "the uncovered area still shows " << juce::String::toHexString ((int) shown) << " after 100 ms and " << turns << " turns";
         EXPECT_EQ (left, 0) << "events left in Xlib's queue";
     }
 }
