@@ -86,6 +86,9 @@ report_failures() {
     [ -f "$log" ] || continue
     echo "== failed cases in $dir (whole output: $log)"
     grep -E -A5 '^\[  FAILED  \] [^0-9]|: Failure$|ERROR: [A-Za-z]+Sanitizer|^SUMMARY: ' "$log" | head -n 80 || true
+    # A test program ended by a signal (or an X server that never started) leaves no failure line:
+    # what it printed last shows where.
+    grep -E -B12 '^xvfb-shard: .* ended by signal|^Xvfb did not start' "$log" | head -n 40 || true
   done
 }
 

@@ -35,4 +35,8 @@ if [ -z "$display" ]; then
 fi
 status=0
 DISPLAY=":$display" "$@" || status=$?
+# A program that a signal ends prints no failure of its own.
+if [ $status -gt 128 ]; then
+  echo "xvfb-shard: $(basename "$1") ended by signal $((status - 128)) ($(kill -l $((status - 128)) 2>/dev/null || echo unknown))" >&2
+fi
 exit $status
