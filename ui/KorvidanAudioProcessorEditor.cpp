@@ -136,13 +136,13 @@ KorvidanAudioProcessorEditorComponent::KorvidanAudioProcessorEditorComponent (Ko
     startTimer (3, 2000);
     showingWatcher = std::make_unique<ShowingWatcher> (*this);
 
-    // Panes set the state up as they show it (SYNC's pane selects and sets its sync cue, partly
-    // when its mode box echoes the mode it was given, a message posted above, partly when the
-    // cycle hands on the notices the panes' set-up left pending): an opening is no edit of the
-    // user's, and the host hears of the result with the next one. Nor is a change that came
-    // while no editor was open: the editor told of the user's edits as it closed. The cycle's
-    // first turn may come before that message: the framework counts a new timer's first period
-    // from its timer thread's last wake, and a slow opening lets it fall due at once.
+    // Panes set the state up as they show it (SYNC's pane selects and sets its sync cue when its
+    // mode box echoes the mode it was given, a message posted above, or when the cycle hands on
+    // the notices the set-up left pending): an opening is no edit of the user's, and the host
+    // hears of the result with the next one. Nor is a change that came while no editor was open:
+    // the editor told of the user's edits as it closed. The cycle may turn before that message
+    // (the framework counts a new timer's first period from its timer thread's last wake), so it
+    // reports only once the opening has settled.
     model->acceptSavedState();
     juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<KorvidanAudioProcessorEditorComponent> (this)] {
         if (safe != nullptr)

@@ -4,26 +4,9 @@
 #include "core/Korvidan.h"
 
 #include <atomic>
-#include <map>
 #include <thread>
 
 using namespace korvix::gui;
-
-namespace editor_on_host_thread_test
-{
-// Every parameter value of every scope, by scope name.
-std::map<std::string, std::vector<double>> allValues (korvix::ParameterManager& parameters)
-{
-    std::map<std::string, std::vector<double>> values;
-    for (const auto& name : parameters.getScopeNames())
-    {
-        const auto count = parameters.getScopeInfo (name).specs->size();
-        for (size_t i = 0; i < count; ++i)
-            values[name].push_back (parameters.getValue ({ name, (int) i }));
-    }
-    return values;
-}
-} // namespace editor_on_host_thread_test
 
 // On Linux the framework's VST3 wrapper builds the editor on the host's thread while the
 // plug-in's own message thread is still its message thread, holding the message manager's
@@ -33,7 +16,6 @@ using EditorOnHostThread = EditorFixture;
 
 TEST_F (EditorOnHostThread, BuildingTheEditorOutsideTheMessageThreadChangesNoParameter)
 {
-    using namespace editor_on_host_thread_test;
     auto& parameters = model().getParameterManager();
     // Values away from the first items, so a box that wrote its first item shows.
     parameters.setValue ({ korvix::analysisSection, 2 }, 2.0, nullptr, korvix::changeSourceModel); // window type

@@ -396,6 +396,18 @@ juce::Image snapshot (juce::Component& component, float scale)
     return component.createComponentSnapshot (component.getLocalBounds(), true, scale);
 }
 
+std::map<std::string, std::vector<double>> allValues (ParameterManager& parameters)
+{
+    std::map<std::string, std::vector<double>> values;
+    for (const auto& name : parameters.getScopeNames())
+    {
+        const auto count = parameters.getScopeInfo (name).specs->size();
+        for (size_t i = 0; i < count; ++i)
+            values[name].push_back (parameters.getValue ({ name, (int) i }));
+    }
+    return values;
+}
+
 int pixelsDifferingInPartialPaint (juce::Component& component, juce::Rectangle<int> area)
 {
     auto paint = [&component] (std::optional<juce::Rectangle<int>> clip) {

@@ -6,6 +6,7 @@
 
 #include "analysis/IAnalysisStreamGraphInterface.h"
 #include "core/KorvidanAudioProcessor.h"
+#include "core/ParameterManager.h"
 #include "core/Platform.h"
 #include "ui/EditorDelegate.h"
 #include "ui/KorvidanAudioProcessorEditor.h"
@@ -303,6 +304,10 @@ struct WavFixtures
     static bool write (const juce::File& file, int channels, double rate, int frames, int bits,
                        const std::function<float (int, int)>& generator);
 };
+
+//==============================================================================
+// Every parameter value of every scope, by scope name and index.
+std::map<std::string, std::vector<double>> allValues (ParameterManager& parameters);
 
 //==============================================================================
 // Mouse events for a component's own handlers, at its centre

@@ -21,20 +21,6 @@ juce::MouseEvent pdcMouseAt (juce::Component& c, float y, juce::ModifierKeys mod
     return mouseEventAt (c, mods).withNewPosition (juce::Point<float> (c.getWidth() / 2.0f, y));
 }
 
-// Every parameter value of every scope, by scope and index.
-std::map<std::string, std::vector<double>> allValues (korvix::Korvidan& model)
-{
-    std::map<std::string, std::vector<double>> values;
-    auto& parameters = model.getParameterManager();
-    for (const auto& scope : parameters.getScopeNames())
-    {
-        const auto count = parameters.getScopeInfo (scope).specs->size();
-        for (int i = 0; i < (int) count; ++i)
-            values[scope].push_back (parameters.getValue ({ scope, i }));
-    }
-    return values;
-}
-
 // The parameters whose values differ, named for a failure message.
 juce::String changedBetween (const std::map<std::string, std::vector<double>>& before, const std::map<std::string, std::vector<double>>& after)
 {
@@ -373,10 +359,10 @@ TEST_F (PdcPanel, AClickOnAControlThatTakesNoKeysHandsThemToNoOtherControl)
         mouse.press();
         mouse.release();
         pump (100);
-        const auto before = allValues (model());
+        const auto before = allValues (model().getParameterManager());
 
         typeIntoTheWindow ("55\n");
-        EXPECT_EQ (changedBetween (before, allValues (model())), "") << "parameters the keys changed";
+        EXPECT_EQ (changedBetween (before, allValues (model().getParameterManager())), "") << "parameters the keys changed";
         EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0) << "a menu or dialog opened";
         EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus()) << "a menu opened";
         auto* focused = juce::Component::getCurrentlyFocusedComponent();
