@@ -5,6 +5,7 @@
 // Every step checks the output audio as well as the editor; no allocation happens inside
 // processBlock throughout.
 
+#include "common/PositionFile.h"
 #include "gui/GuiHarness.h"
 #include "gui/RealTimeFeeder.h"
 
@@ -40,40 +41,11 @@ namespace korvix::gui
 
 namespace editor_end_to_end_test
 {
+using namespace korvix::test;
 using CP = korvix::CallbackParameters;
 constexpr double e2eRate = RealTimeFeeder::rate;
-constexpr double positionUnit = 1.0 / 16777216.0;
 constexpr int64_t syncHostFrame = 96000;              // 2 s
 constexpr double listenSumGain = 0.50118723362727224; // -6 dB on A + B
-
-// Frame k of the position file holds (k + 1) / 2^24 on the left and its negative on the right.
-juce::File writePositionFile (const juce::File& file, int frames)
-{
-    juce::AudioBuffer<float> audio (2, frames);
-    for (int k = 0; k < frames; ++k)
-    {
-        audio.setSample (0, k, (float) ((k + 1) * positionUnit));
-        audio.setSample (1, k, (float) (-(k + 1) * positionUnit));
-    }
-    file.deleteFile();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.createOutputStream().release(), e2eRate, 2, 32, {}, 0));
-    EXPECT_NE (writer, nullptr);
-    if (writer != nullptr)
-        writer->writeFromAudioSampleBuffer (audio, 0, frames);
-    return file;
-}
-
-// The file frame an output sample names at the gain it went through, or nullopt for anything
-// that is not a frame of the position file (silence, the tone, a crossfade).
-std::optional<int64_t> fileFrameOf (float left, float right, double gain = 1.0)
-{
-    const double units = (double) left / gain / positionUnit;
-    const auto k = std::llround (units);
-    if (k < 1 || std::abs (units - (double) k) > 0.05 || right != -left)
-        return std::nullopt;
-    return k - 1;
-}
 
 // Integrated loudness of captured frames [from, end), by libebur128.
 double loudnessOf (const RealTimeFeeder::Capture& c, int from = 0)
@@ -95,22 +67,6 @@ double rmsDb (const RealTimeFeeder::Capture& c, int from = 0)
     for (int i = from; i < c.size(); ++i)
         sum += (double) c.left[(size_t) i] * c.left[(size_t) i];
     return 10.0 * std::log10 (sum / std::max (1, c.size() - from) + 1.0e-30);
-}
-
-// B heard: the captured frames from `from` on play consecutive frames of the position file.
-::testing::AssertionResult playsConsecutiveFrames (const RealTimeFeeder::Capture& c, int from, double gain = 1.0)
-{
-    std::optional<int64_t> previous;
-    for (int i = from; i < c.size(); ++i)
-    {
-        const auto frame = fileFrameOf (c.left[(size_t) i], c.right[(size_t) i], gain);
-        if (! frame || (previous && *frame != *previous + 1))
-            return ::testing::AssertionFailure() << "output frame " << i << " of " << c.size() << " holds " << c.left[(size_t) i]
-                                                 << (frame ? ", file frame " + std::to_string (*frame) : std::string()) << " after file frame "
-                                                 << (previous ? std::to_string (*previous) : std::string ("none"));
-        previous = frame;
-    }
-    return ::testing::AssertionSuccess();
 }
 
 // A heard: the 1 kHz tone at its level (RMS of a -14 dBFS sine, -17 dB), nothing of the file.
@@ -400,7 +356,7 @@ void EditorEndToEnd::switchStreamsWithTheSelectedRow()
         clickRow (0);
         EXPECT_EQ (getParameter (globalSection, CP::abSwitch), b ? 1.0 : 0.0);
         const auto heard = listen (0.35);
-        EXPECT_TRUE (b ? playsConsecutiveFrames (heard, afterFade) : playsTheTone (heard, afterFade)) << (b ? "B" : "A");
+        EXPECT_TRUE (b ? playsConsecutiveFrames (heard.left.data(), heard.right.data(), afterFade, heard.size()) : playsTheTone (heard, afterFade)) << (b ? "B" : "A");
     }
 }
 

@@ -2,9 +2,10 @@
 //
 // A host takes every gesture and value a plug-in reports as the user's edit: it marks the session
 // modified and, while it writes automation, records a point. Opening the editor must report
-// nothing; a click on a control reports exactly its own edit; an edit that only the plug-in's state
+// nothing, nor change what plays; a click on a control reports exactly its own edit; an edit that only the plug-in's state
 // holds (no host parameter) reaches the host as a notice that the state changed.
 
+#include "common/PositionFile.h"
 #include "plugin/EditorPoints.h"
 #include "plugin/HostToolRunner.h"
 #include "plugin/PluginFixture.h"
@@ -13,8 +14,11 @@
 #include "tools/host/X11Input.h"
 #include "tools/host/X11Support.h"
 
+#include <chrono>
 #include <functional>
 #include <optional>
+#include <thread>
+#include <vector>
 
 namespace korvix::test
 {
@@ -410,5 +414,70 @@ TEST_P (PluginEditorEdits, KeysTypedAfterAClickOnAControlThatTakesNoneEditNothin
     host::EditorSnapshot::pump (0.3);
     ASSERT_TRUE (user.type ("480\n"));
     EXPECT_TRUE (pumpUntil ([&] { return stateValue (*plugin, "Analysis", "PDC Value") == 480.0; }, 2.0));
+}
+
+// A host that builds the editor anew at each opening of the plug-in's window: the reference
+// playing in Cue mode from its cue plays on as the editor opens, and after the opening's later
+// notices, instead of going back to the cue.
+TEST_P (PluginEditorEdits, AReferencePlayingFromItsCuePlaysOnAsTheEditorOpens)
+{
+    const ScratchFolder scratch;
+    const auto reference = writePositionFile (scratch.folder.getChildFile ("position.wav"), 30 * 48000);
+    constexpr double cueFrame = 24000.0;
+
+    auto plugin = loadPrepared();
+    ASSERT_NE (plugin, nullptr);
+    {
+        auto document = stateDocument (stateWith (*plugin, 0, 1, reference));
+        ASSERT_NE (document, nullptr);
+        setInDocument (*document, "Track0", "Cue 1 Frame", cueFrame);
+        setInDocument (*document, "Track0", "Cue 1 Active", 1.0);
+        setInDocument (*document, "Track0", "Selected Cue", 0.0);
+        juce::MemoryBlock state;
+        juce::AudioProcessor::copyXmlToBinary (*document, state);
+        plugin->setState (state);
+    }
+    juce::String error;
+    ASSERT_TRUE (plugin->setParameter ("AB Switch", "text:B", error)) << error;
+    plugin->getTransport().setPlaying (true);
+
+    // Blocks of silence at A, no faster than real time so that the streamed reference keeps up;
+    // the output is kept.
+    std::vector<float> left, right;
+    juce::AudioBuffer<float> block (2, plugin->getMaximumBlockSize());
+    auto due = std::chrono::steady_clock::now();
+    const auto play = [&] (double seconds) {
+        for (int frames = 0; frames < (int) (seconds * plugin->getSampleRate()); frames += block.getNumSamples())
+        {
+            block.clear();
+            plugin->process (block);
+            left.insert (left.end(), block.getReadPointer (0), block.getReadPointer (0) + block.getNumSamples());
+            right.insert (right.end(), block.getReadPointer (1), block.getReadPointer (1) + block.getNumSamples());
+            due = std::max (due + std::chrono::microseconds ((juce::int64) (block.getNumSamples() * 1.0e6 / plugin->getSampleRate())),
+                            std::chrono::steady_clock::now());
+            std::this_thread::sleep_until (due);
+            host::EditorSnapshot::pump (0.0);
+        }
+    };
+
+    const auto referencePlays = [&] {
+        play (0.1);
+        return fileFrameOf (left.back(), right.back()).has_value();
+    };
+    ASSERT_TRUE (pumpUntil (referencePlays, 20.0)) << "B never played the reference";
+    play (1.0);
+
+    for (int opening = 1; opening <= 2; ++opening)
+    {
+        SCOPED_TRACE ("opening " + juce::String (opening));
+        const int from = (int) left.size() - 4096;
+        auto editor = host::EditorSnapshot::open (*plugin, error);
+        ASSERT_NE (editor, nullptr) << error;
+        play (1.0);
+        EXPECT_TRUE (playsConsecutiveFrames (left.data(), right.data(), from, (int) left.size()));
+        editor.reset();
+        play (0.3);
+    }
+    EXPECT_EQ (stateValue (*plugin, "Track0", "Cue 1 Frame"), cueFrame);
 }
 } // namespace korvix::test

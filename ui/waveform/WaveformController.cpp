@@ -188,7 +188,9 @@ WaveformController::WaveformController (EditorDelegate* delegate_, juce::Compone
     const int selected = readSelectedCue();
     for (int j = 0; j < 3; ++j)
         if (isCueActive (j))
-            cueButtonClicked (cueButtons[selected]);
+            recallCue (selected);
+
+    opening = false;
 }
 
 WaveformController::~WaveformController()
@@ -226,7 +228,13 @@ int WaveformController::readTrackMode() const
 void WaveformController::parameterChanged (ParameterAddress address, double value)
 {
     if (modeBinding.isBound() && address == modeBinding.getAddress())
-        applyPlaybackMode (CP::toInt (readTrack (CP::trackSync)));
+    {
+        // The selector writes its own value back after it is built: applying the same mode to the
+        // same track again would send B to its cue once more.
+        const int mode = CP::toInt (readTrack (CP::trackSync));
+        if (opening || mode != appliedMode || track != appliedModeTrack)
+            applyPlaybackMode (mode);
+    }
 
     if (address == addresses::selectedTrack)
         switchToTrack (value);
@@ -300,10 +308,13 @@ void WaveformController::loadTrackWaveform (int trackIndex)
 
 void WaveformController::applyPlaybackMode (int mode)
 {
+    appliedMode = mode;
+    appliedModeTrack = track;
+
     if (mode == PlaybackMode::syncMode)
     {
         syncMode = true;
-        cueButtonClicked (cueButtons[4]);
+        recallCue (4);
         cueEditor.setSyncMode (1);
         setPlaybackModeControls (PlaybackMode::syncMode, false);
     }
@@ -315,7 +326,7 @@ void WaveformController::applyPlaybackMode (int mode)
         {
             cue3Active = isCueActive (j);
             if (cue3Active && mode == PlaybackMode::cueMode)
-                cueButtonClicked (cueButtons[readSelectedCue()]);
+                recallCue (readSelectedCue());
         }
         // The fifth cue is set up afresh at the next SYNC; its frame, the sync point, stays.
         if (! cue3Active)
@@ -378,6 +389,39 @@ void WaveformController::activateCue (int cue, bool trigger)
     if (cue == 4)
         model->setCueAtPlayPosition (track, 4);
 
+    lightCueButton (cue);
+}
+
+void WaveformController::recallCue (int cue)
+{
+    // The mode is first applied before the cue buttons exist.
+    if (cue >= cueButtons.size())
+        return;
+
+    // An opening editor shows the cue it finds and changes nothing that is heard: while B can be
+    // heard, B stays where it plays (in SYNC, in step), and no user cue is set that the user has
+    // not set. The sync cue is set up with its mode, which moves nothing.
+    if (opening && cue < numCues - 1 && ! isCueActive (cue))
+        return;
+
+    if (opening && isCueActive (cue) && isReferenceHeard())
+    {
+        selectedCueBinding.setValue ((double) cue, 0);
+        lightCueButton (cue);
+        return;
+    }
+
+    cueButtonClicked (cueButtons[cue]);
+}
+
+bool WaveformController::isReferenceHeard() const
+{
+    return model->isHostPlaying()
+           || (readTrackMode() == PlaybackMode::manualMode && readTrack (CP::trackTransport) != 0.0);
+}
+
+void WaveformController::lightCueButton (int cue)
+{
     auto* button = cueButtons[cue];
     if (button->isActive())
     {

@@ -116,12 +116,17 @@ private:
     int readSelectedCue() const;
     int readTrackMode() const;
     void switchToTrack (double value);
+    void recallCue (int cue);
+    void lightCueButton (int cue);
+    bool isReferenceHeard() const;
     void pauseViews();
     void resumeViews();
     void showRestartBanner();
     void togglePdcPanel();
 
     bool syncMode = false;
+    bool opening = true; // the constructor runs
+    int appliedMode = -1, appliedModeTrack = -1;
     // The "Listen A + B" value last heard: its listener is also told the value when it registers.
     float listenAPlusB = 0.0f;
     bool animationsPaused = false; // the editor's window does not show
