@@ -85,13 +85,28 @@ void SampleSlot::requestHostAlignment (std::int64_t filePosition) noexcept
 
 void SampleSlot::setPlayMode (int mode) noexcept
 {
-    if (mode == getPlayMode())
+    const int previous = getPlayMode();
+    if (mode == previous)
         return;
 
     playMode.store (mode, std::memory_order_relaxed);
 
     if (mode == syncMode)
         requestHostAlignment (convertHostPosition (hostPosition));
+    else if (previous == syncMode)
+        dropHostAlignment();
+}
+
+void SampleSlot::dropHostAlignment() noexcept
+{
+    // Still pending (the host stopped, B short of the sync point, the track not heard), it would
+    // play in the new mode as a file frame without the sync offset: B resumes where it stands
+    // instead. The exchange keeps a seek that the message thread wrote meanwhile.
+    auto alignment = hostAlignment;
+    if (alignment != noRequest)
+        pendingPosition.compare_exchange_strong (alignment, noRequest, std::memory_order_acq_rel);
+
+    hostAlignment = noRequest;
 }
 
 void SampleSlot::setPosition (std::int64_t frame) noexcept

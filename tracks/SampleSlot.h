@@ -133,6 +133,8 @@ private:
 
     // A SYNC request to play where the host is; audio thread.
     void requestHostAlignment (std::int64_t filePosition) noexcept;
+    // Leaving SYNC: a request to play where the host is, still pending, no longer applies.
+    void dropHostAlignment() noexcept;
 
     // Whether a request examined now is applied, by its spacing from the previous one.
     bool examineRequest (double nowMs) noexcept;

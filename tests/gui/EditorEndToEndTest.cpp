@@ -258,6 +258,16 @@ protected:
         pump (30);
     }
 
+    // Whether the selected track's overview has its waveform, waiting up to 20 s for it.
+    bool overviewReady()
+    {
+        return pumpUntil ([&] {
+            const auto info = playback().getOverview().getWaveformInfo();
+            return info != nullptr && info->getState() == korvix::WaveformInfo::stateReady;
+        },
+                          20000);
+    }
+
     void chooseMode (int mode)
     {
         playback().getModeSelector().setSelectedItemIndex (mode, juce::sendNotificationSync);
@@ -330,11 +340,7 @@ void EditorEndToEnd::dropBothFiles()
 
     // The selected track's overview draws its waveform.
     auto& overview = playback().getOverview();
-    ASSERT_TRUE (pumpUntil ([&] {
-        const auto info = overview.getWaveformInfo();
-        return info != nullptr && info->getState() == korvix::WaveformInfo::stateReady;
-    },
-                            20000));
+    ASSERT_TRUE (overviewReady());
     pump (50);
     const auto image = overview.createComponentSnapshot (overview.getLocalBounds(), false);
     EXPECT_TRUE (plotShows (image, image.getBounds(), juce::Colour (korvix::WaveformRenderer::waveColour))) << "no waveform drawn";
@@ -725,6 +731,60 @@ TEST_F (EditorEndToEnd, TheComparisonWorkflowRunsFromTheEditor)
     feeder->stop();
     if (test::AllocationCounter::isAvailable())
         EXPECT_EQ (feeder->getAllocations(), 0) << "first in block " << feeder->getFirstAllocatingBlock() << " of " << feeder->getBlocks();
+}
+
+// A SYNC track's settings cleared from its row's menu with the host stopped: B resumes where it
+// stood, not at the host's time, and the waveform and the track data show that place in the file.
+TEST_F (EditorEndToEnd, ClearingAStoppedSyncTracksSettingsLeavesBWhereItStood)
+{
+    open();
+    feeder->start();
+    row (0).filesDropped ({ positionFile.getFullPathName() }, 10, 10);
+    ASSERT_TRUE (pumpUntil ([&] { return samples().isSampleReady (0); }, 20000));
+    auto& overview = playback().getOverview();
+    ASSERT_TRUE (overviewReady());
+    clickRow (0);
+    ASSERT_EQ (getParameter (globalSection, CP::abSwitch), 1.0);
+    chooseMode (2);
+
+    // SET at 2 s with the sync cue at the file's start; the host then plays from 10.5 s (B from
+    // 8.5 s) and stops at about 11.2 s, past the 10 s file's end, with B at about 9.2 s.
+    feeder->relocate (syncHostFrame);
+    feeder->runFor (0.2);
+    click (playback().getSyncPane().getSetButton());
+    ASSERT_EQ (trackValue (0, CP::cueSyncBoxFrame), (double) syncHostFrame);
+    feeder->relocate ((int64_t) (10.5 * e2eRate));
+    feeder->setPlaying (true);
+    feeder->runFor (0.7);
+    feeder->setPlaying (false);
+    feeder->runFor (0.2);
+    const auto stood = model().getSlotTable().getSourcePosition (0);
+    ASSERT_GT (stood, (int64_t) (9.1 * e2eRate)) << "B played in SYNC";
+    ASSERT_LT (stood, (int64_t) (9.5 * e2eRate));
+
+    auto& menu = root().getPlaylistController().getMenuButton (0);
+    menu.showPopup();
+    ASSERT_FALSE (dialogs.entries.empty());
+    dialogs.answer (dialogs.entries.size() - 1, korvix::PlaylistController::clearItem);
+    ASSERT_EQ (trackValue (0, CP::trackSync), 0.0) << "LATCH, the default";
+
+    pumpUntil ([&] { return playback().getPlayPosition() == stood; }, 1000);
+    EXPECT_EQ (playback().getPlayPosition(), stood);
+    EXPECT_TRUE (juce::isPositiveAndBelow (overview.getPlayColumn(), overview.getWidth())) << "the play line on the waveform";
+    EXPECT_EQ (workspace().getTrackData().getPositionLabel().getText(), "0m 09s");
+
+    feeder->beginCapture (0.4);
+    feeder->setPlaying (true);
+    RealTimeFeeder::Capture resumed;
+    ASSERT_TRUE (feeder->collect (resumed));
+    int first = 0;
+    while (first < resumed.size() && ! fileFrameOf (resumed.left[(size_t) first], resumed.right[(size_t) first]))
+        ++first;
+    ASSERT_LT (first, resumed.size()) << "B never played";
+    const auto resumedAt = *fileFrameOf (resumed.left[(size_t) first], resumed.right[(size_t) first]);
+    EXPECT_GE (resumedAt, stood);
+    EXPECT_LT (resumedAt, stood + RealTimeFeeder::block);
+    EXPECT_TRUE (playsConsecutiveFrames (resumed, first));
 }
 
 } // namespace korvix::gui

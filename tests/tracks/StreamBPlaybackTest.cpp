@@ -388,6 +388,109 @@ TEST_F (StreamB, AMovedSyncPointIsHeardWhileTheReferencePlaysAndTheLastQuickEdit
     expectFrames (switched, now(), aligned (secondPoint), "the last edit");
 }
 
+// The host stopped in SYNC asks B to follow it when it plays again; a change of mode before then
+// (the mode menu, or "Clear Track Settings", which gives the track its defaults) leaves SYNC, and B
+// resumes where it stood (CUE: at its cue, as on every start), not at the host's time. The position
+// shown until then is where B stands, inside the file.
+TEST_F (StreamB, LeavingSyncWhileTheHostIsStoppedKeepsBWhereItStood)
+{
+    constexpr int block = 512;
+    constexpr std::int64_t length = 30 * 48000;
+    enum class Change
+    {
+        latch,
+        cue,
+        manual,
+        clearTrackSettings
+    };
+    struct Case
+    {
+        const char* what;
+        Change change;
+    };
+    const Case changes[] = { { "to LATCH", Change::latch },
+                             { "to CUE", Change::cue },
+                             { "to MANUAL", Change::manual },
+                             { "Clear Track Settings", Change::clearTrackSettings } };
+    // The sync point is the host's 2 s. With the sync cue at 0 the host stops 2 s after B's place,
+    // past the file's end; with it at 10 s, 8 s before.
+    const std::pair<std::int64_t, std::int64_t> syncCues[] = { { 0, 28 * 48000 + 96000 }, { 10 * 48000, 11 * 48000 } };
+
+    for (const auto& [syncCue, hostStart] : syncCues)
+        for (const auto& c : changes)
+        {
+            SCOPED_TRACE (std::string (c.what) + ", sync cue at " + std::to_string (syncCue / 48000) + " s");
+            restart();
+
+            prepare (48000.0, block);
+            set (globalSection, 0, 1.0);
+            setTrack (T::trackSync, 2);
+            setTrack (T::cueSyncBoxFrame, 96000);
+            setTrack (T::cue5Frame, (double) syncCue);
+            load (positionFileOf (48000.0, length, "sync30s48.wav"));
+
+            transport.setPosition (hostStart);
+            run (0.2, block);
+            transport.setPlaying (true);
+            run (0.4, block);
+            transport.setPlaying (false);
+            run (0.2, block);
+            const auto stood = model().getSlotTable().getSourcePosition (0);
+            ASSERT_GT (stood, hostStart - 96000 + syncCue) << "B played in SYNC";
+            ASSERT_LT (stood, length);
+
+            switch (c.change)
+            {
+                case Change::latch: setTrack (T::trackSync, 0); break;
+                case Change::cue: setTrack (T::trackSync, 1); break;
+                case Change::manual: setTrack (T::trackSync, 3); break;
+                case Change::clearTrackSettings:
+                    model().getParameterManager().restoreDefaults (firstTrackSection);
+                    ASSERT_EQ (model().getParameterManager().getValue ({ firstTrackSection, T::trackSync }), 0.0);
+                    break;
+            }
+            run (0.2, block);
+            EXPECT_EQ (model().getSlotTable().getPosition (0), stood) << "the position shown while stopped";
+
+            if (c.change == Change::manual)
+                setTrack (T::trackTransport, 1);
+            const auto play = now();
+            transport.setPlaying (true);
+            run (0.3, block);
+
+            // CUE's selected cue is inactive: every start is at frame 0.
+            const auto start = c.change == Change::cue ? 0 : stood;
+            expectFrames (
+                play, now(), [&] (std::int64_t j) { return start + j - play; }, "after the start");
+        }
+}
+
+// While the host plays towards the sync point B waits where it stands. Leaving SYNC then starts it
+// there at once: the switch itself changes whether B plays, which in SYNC asks B to follow the
+// host, and that request must not outlive SYNC either.
+TEST_F (StreamB, LeavingSyncBeforeTheSyncPointStartsBWhereItStood)
+{
+    constexpr int block = 512;
+    prepare (48000.0, block);
+    set (globalSection, 0, 1.0);
+    setTrack (T::trackSync, 2);
+    setTrack (T::cueSyncBoxFrame, 96000);
+    load (positionFileOf (48000.0, 300000, "sync48.wav"));
+
+    transport.setPlaying (true);
+    run (0.5, block);
+    const auto stood = model().getSlotTable().getSourcePosition (0);
+
+    const auto latch = now();
+    setTrack (T::trackSync, 0);
+    run (0.4, block);
+
+    expectFrames (
+        0, latch, [] (std::int64_t) { return std::nullopt; }, "before the sync point");
+    expectFrames (
+        latch, now(), [&] (std::int64_t j) { return stood + j - latch; }, "in LATCH");
+}
+
 TEST_F (StreamB, ManualFollowsPositionRequestsWhateverTheHost)
 {
     prepare (48000.0, 256);
