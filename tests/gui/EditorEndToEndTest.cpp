@@ -784,7 +784,7 @@ TEST_F (EditorEndToEnd, ClearingAStoppedSyncTracksSettingsLeavesBWhereItStood)
     const auto resumedAt = *fileFrameOf (resumed.left[(size_t) first], resumed.right[(size_t) first]);
     EXPECT_GE (resumedAt, stood);
     EXPECT_LT (resumedAt, stood + RealTimeFeeder::block);
-    EXPECT_TRUE (playsConsecutiveFrames (resumed, first));
+    EXPECT_TRUE (playsConsecutiveFrames (resumed.left.data(), resumed.right.data(), first, resumed.size()));
 }
 
 } // namespace korvix::gui
