@@ -3,6 +3,7 @@
 # display number from 100 up (the server's own lock file decides who gets a number, so servers
 # started together never share one) and reports it once it accepts connections (-displayfd).
 # Numbers below 100 stay free: a JUCE program without DISPLAY connects to :0.
+# KORVIDAN_XVFB_ARGS adds arguments of the server's own (such as "-extension MIT-SHM").
 #   tools/xvfb-shard.sh <W>x<H>x<depth> <program> [arguments...]
 set -euo pipefail
 screen="${1:?usage: $0 WxHxD program [arguments...]}"
@@ -13,7 +14,7 @@ trap '[ -n "$server" ] && kill "$server" 2>/dev/null; [ -n "$server" ] && wait "
 display=""
 for number in $(seq 100 199); do
   : >"$work/display"
-  Xvfb ":$number" -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  Xvfb ":$number" -displayfd 3 -screen 0 "$screen" -nolisten tcp ${KORVIDAN_XVFB_ARGS:-} 3>"$work/display" 2>"$work/xvfb.log" &
   server=$!
   for _ in $(seq 1 300); do
     [ -s "$work/display" ] && break

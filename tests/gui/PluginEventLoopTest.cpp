@@ -1,10 +1,11 @@
 // The plug-in's own event loops on X, as the VST2 and VST3 wrappers compile them (the patched copy
-// of the framework's header): the host's idle calls, which run the VST2 editor's events, the
-// host's run loop, which calls the VST3 editor back for each of its descriptors found readable,
-// and the plug-in's message thread. A window that one of the plug-in's windows uncovers on closing
-// (the editor under a menu) repaints without waiting for another X event. The framework waits for
-// the server when it destroys a window, and the server's Expose for the window beneath comes
-// before the reply: Xlib reads it into its queue and the socket has nothing left to read.
+// of the framework's header): the host's idle calls, which run the VST2 editor's events, and the
+// plug-in's message thread. A window that one of the plug-in's windows uncovers on closing (the
+// editor under a menu) repaints without waiting for another X event. The framework waits for the
+// server when it destroys a window, and the server's Expose for the window beneath comes before
+// the reply: Xlib reads it into its queue and the socket has nothing left to read. The VST3
+// editor's loop, the host's run loop, is met through the built plug-in's wrapper in
+// tests/plugin/EditorRunLoopTest.cpp.
 //
 // Also what the host's X error handler hears of the plug-in's requests: Xlib has one handler per
 // process, a plug-in installs none, and a toolkit's ends the host's process at the first error.
@@ -16,9 +17,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
-
-#include <poll.h>
 
 // Last, with Xlib's names (GoogleTest has names of its own that they would clash with), which the
 // framework's window system brings; this file stays out of unity batches for that.
@@ -59,23 +57,6 @@ void handOnXlibsQueue()
         juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (juce::X11Symbols::getInstance()->xConnectionNumber (juce::XWindowSystem::getInstance()->getDisplay()));
 }
 
-// A host's run loop as the VST3 editor meets it: it watches the plug-in's descriptors and calls
-// back, as the wrapper's handler, for each one it finds readable, about every 10 ms.
-void runHostRunLoop (int milliseconds)
-{
-    for (const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds; juce::Time::getMillisecondCounter() < end;)
-    {
-        std::vector<pollfd> watched;
-        for (const auto fd : juce::LinuxEventLoopInternal::getRegisteredFds())
-            watched.push_back ({ fd, POLLIN, 0 });
-        if (::poll (watched.data(), (nfds_t) watched.size(), 10) <= 0)
-            continue;
-        for (const auto& w : watched)
-            if ((w.revents & POLLIN) != 0)
-                juce::dispatchReadableFd (w.fd);
-    }
-}
-
 // The host's X error handler, counting the errors it is handed.
 int hostErrors = 0;
 int countHostError (Display*, XErrorEvent*)
@@ -101,14 +82,11 @@ TEST (PluginEventLoop, AWindowUncoveredByAClosingWindowRepaintsWithNoFurtherXEve
     // Points of the editor's window under the menu and beside it.
     const juce::Point<int> covered { 80, 60 }, uncovered { 10, 10 };
 
-    enum class Loop { hostIdleCalls, hostRunLoop, messageThread };
-    for (const auto kind : { Loop::hostIdleCalls, Loop::hostRunLoop, Loop::messageThread })
+    for (const bool onMessageThread : { false, true })
     {
-        const bool onMessageThread = kind == Loop::messageThread;
-        SCOPED_TRACE (onMessageThread ? "the plug-in's message thread"
-                      : kind == Loop::hostRunLoop ? "the host's run loop" : "the host's idle calls");
-        // Held by both host loops as the wrappers hold it: the plug-in's message thread rests and
-        // the host's thread is the message thread.
+        SCOPED_TRACE (onMessageThread ? "the plug-in's message thread" : "the host's idle calls");
+        // Held for the host's idle calls as the VST2 wrapper holds it: the plug-in's message
+        // thread rests and the host's thread is the message thread.
         auto& loop = hostDrivenLoop();
         juce::SharedResourcePointer<juce::MessageThread> messageThread;
         std::unique_ptr<Pane> editor, menu;
@@ -123,8 +101,6 @@ TEST (PluginEventLoop, AWindowUncoveredByAClosingWindowRepaintsWithNoFurtherXEve
                 juce::Thread::sleep (10);
             }
         };
-        if (kind == Loop::hostRunLoop)
-            run = runHostRunLoop;
         if (onMessageThread)
         {
             messageThread->start();

@@ -7,6 +7,7 @@
 
 #include "common/PositionFile.h"
 #include "plugin/EditorPoints.h"
+#include "plugin/EditorWindows.h"
 #include "plugin/HostToolRunner.h"
 #include "plugin/PluginFixture.h"
 
@@ -116,28 +117,6 @@ bool showsText (const host::ScreenWindow& window, juce::Rectangle<int> area)
             if ((pixels.argb[(size_t) y * (size_t) pixels.width + (size_t) x] & 0xff) > 0xc0)
                 return true;
     return false;
-}
-
-// The plug-in's menus and choosers are windows of their own, found by title: the topmost with
-// that title once one shows, or none.
-std::optional<host::ScreenWindow> waitForWindow (const std::string& title)
-{
-    std::optional<host::ScreenWindow> found;
-    pumpUntil ([&] {
-        for (const auto& window : host::screenWindows())
-            if (window.title == title)
-                found = window;
-        return found.has_value();
-    });
-    return found;
-}
-
-// A popup menu once it takes a click: the framework ignores a release in a menu's first 250 ms.
-std::optional<host::ScreenWindow> waitForMenu()
-{
-    const auto menu = waitForWindow ("menu");
-    host::EditorSnapshot::pump (0.3);
-    return menu;
 }
 
 // A file chooser once it has drawn its path.

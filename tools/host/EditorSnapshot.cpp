@@ -49,7 +49,7 @@ void EditorSnapshot::pump (double seconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (juce::jmax (1, juce::roundToInt (seconds * 1000.0)));
 }
 
-juce::Image EditorSnapshot::grab (juce::String& error)
+juce::Image EditorSnapshot::grab (juce::String& error, juce::Rectangle<int> area)
 {
     auto* peer = editor->getPeer();
     if (peer == nullptr)
@@ -60,7 +60,10 @@ juce::Image EditorSnapshot::grab (juce::String& error)
 
     WindowPixels pixels;
     std::string grabError;
-    if (! grabWindow ((unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle(), pixels, grabError))
+    std::optional<WindowArea> part;
+    if (! area.isEmpty())
+        part = WindowArea { area.getX(), area.getY(), area.getWidth(), area.getHeight() };
+    if (! grabWindow ((unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle(), pixels, grabError, part))
     {
         error = grabError;
         return {};

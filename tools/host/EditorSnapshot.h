@@ -20,8 +20,9 @@ public:
     juce::Rectangle<int> getBounds() const { return editor->getBounds(); }
     juce::AudioProcessorEditor& getEditor() { return *editor; }
 
-    /** The pixels on screen, embedded plug-in windows included. */
-    juce::Image grab (juce::String& error);
+    /** The pixels on screen, embedded plug-in windows included; with an area (in the editor's
+        coordinates, clipped to it), only that part, from its top left. */
+    juce::Image grab (juce::String& error, juce::Rectangle<int> area = {});
 
     static bool writePng (const juce::Image& image, const juce::File& file, juce::String& error);
 

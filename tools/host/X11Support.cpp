@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace korvix::host
@@ -55,7 +56,19 @@ bool isDisplayAvailable()
     return true;
 }
 
-bool grabWindow (unsigned long windowId, WindowPixels& result, std::string& error)
+bool hasXExtension (const char* name)
+{
+    prepareX11();
+    Display* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return false;
+    int opcode = 0, eventBase = 0, errorBase = 0;
+    const bool found = XQueryExtension (display, name, &opcode, &eventBase, &errorBase) != 0;
+    XCloseDisplay (display);
+    return found;
+}
+
+bool grabWindow (unsigned long windowId, WindowPixels& result, std::string& error, std::optional<WindowArea> area)
 {
     prepareX11();
     Display* display = XOpenDisplay (nullptr);
@@ -67,17 +80,34 @@ bool grabWindow (unsigned long windowId, WindowPixels& result, std::string& erro
 
     bool ok = false;
     XWindowAttributes attributes {};
+    XImage* image = nullptr;
     if (XGetWindowAttributes (display, (Window) windowId, &attributes) == 0)
         error = "the window does not exist";
     else if (attributes.map_state != IsViewable)
         error = "the window is not mapped";
     else if (attributes.width <= 0 || attributes.height <= 0)
         error = "the window has no area";
-    else if (XImage* image = XGetImage (display, (Window) windowId, 0, 0, (unsigned) attributes.width,
-                                        (unsigned) attributes.height, AllPlanes, ZPixmap))
+    else
     {
-        result.width = attributes.width;
-        result.height = attributes.height;
+        auto grabbed = area.value_or (WindowArea { 0, 0, attributes.width, attributes.height });
+        const auto right = std::min (grabbed.x + grabbed.width, attributes.width);
+        const auto bottom = std::min (grabbed.y + grabbed.height, attributes.height);
+        grabbed.x = std::max (grabbed.x, 0);
+        grabbed.y = std::max (grabbed.y, 0);
+        grabbed.width = right - grabbed.x;
+        grabbed.height = bottom - grabbed.y;
+        if (grabbed.width <= 0 || grabbed.height <= 0)
+            error = "the area lies outside the window";
+        else if ((image = XGetImage (display, (Window) windowId, grabbed.x, grabbed.y, (unsigned) grabbed.width,
+                                     (unsigned) grabbed.height, AllPlanes, ZPixmap))
+                 == nullptr)
+            error = "XGetImage failed";
+    }
+
+    if (image != nullptr)
+    {
+        result.width = image->width;
+        result.height = image->height;
         result.argb.resize ((size_t) result.width * (size_t) result.height);
 
         for (int y = 0; y < result.height; ++y)
@@ -92,8 +122,6 @@ bool grabWindow (unsigned long windowId, WindowPixels& result, std::string& erro
         XDestroyImage (image);
         ok = true;
     }
-    else
-        error = "XGetImage failed";
 
     XCloseDisplay (display);
     return ok;
