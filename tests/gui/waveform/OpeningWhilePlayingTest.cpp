@@ -98,6 +98,8 @@ TEST_P (OpeningWhilePlaying, LeavesTheReferencePlayingWhereItIs)
         EXPECT_TRUE (playsConsecutiveFrames (heard.left.data(), heard.right.data(), 0, heard.size()));
         const auto first = fileFrameOf (heard.left.front(), heard.right.front());
         EXPECT_TRUE (first && *first > (int64_t) cueFrame) << "B did not play past the cue before the opening";
+        if (c.mode != 2)
+            EXPECT_TRUE (editor->getContent().getWorkspaceController().getWaveform().getCueButton (0).isActive()) << "cue 1 shown as selected";
 
         editor.reset();
         feeder->runFor (0.5);
