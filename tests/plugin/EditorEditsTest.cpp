@@ -15,10 +15,8 @@
 #include "tools/host/X11Input.h"
 #include "tools/host/X11Support.h"
 
-#include <chrono>
 #include <functional>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace korvix::test
@@ -420,23 +418,14 @@ TEST_P (PluginEditorEdits, AReferencePlayingFromItsCuePlaysOnAsTheEditorOpens)
     ASSERT_TRUE (plugin->setParameter ("AB Switch", "text:B", error)) << error;
     plugin->getTransport().setPlaying (true);
 
-    // Blocks of silence at A, no faster than real time so that the streamed reference keeps up;
-    // the output is kept.
+    // Silence at A; the output is kept.
     std::vector<float> left, right;
-    juce::AudioBuffer<float> block (2, plugin->getMaximumBlockSize());
-    auto due = std::chrono::steady_clock::now();
     const auto play = [&] (double seconds) {
-        for (int frames = 0; frames < (int) (seconds * plugin->getSampleRate()); frames += block.getNumSamples())
-        {
-            block.clear();
-            plugin->process (block);
-            left.insert (left.end(), block.getReadPointer (0), block.getReadPointer (0) + block.getNumSamples());
-            right.insert (right.end(), block.getReadPointer (1), block.getReadPointer (1) + block.getNumSamples());
-            due = std::max (due + std::chrono::microseconds ((juce::int64) (block.getNumSamples() * 1.0e6 / plugin->getSampleRate())),
-                            std::chrono::steady_clock::now());
-            std::this_thread::sleep_until (due);
-            host::EditorSnapshot::pump (0.0);
-        }
+        juce::AudioBuffer<float> silence (2, (int) (seconds * plugin->getSampleRate()));
+        silence.clear();
+        const auto heard = renderInRealTime (*plugin, silence);
+        left.insert (left.end(), heard.getReadPointer (0), heard.getReadPointer (0) + heard.getNumSamples());
+        right.insert (right.end(), heard.getReadPointer (1), heard.getReadPointer (1) + heard.getNumSamples());
     };
 
     const auto referencePlays = [&] {

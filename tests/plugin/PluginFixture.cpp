@@ -3,8 +3,15 @@
 #include "tools/host/EditorSnapshot.h"
 #include "tools/host/X11Support.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <thread>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
 
 namespace korvix::test
 {
@@ -17,6 +24,30 @@ const bool x11Prepared = [] {
     return true;
 }();
 } // namespace
+
+juce::AudioBuffer<float> renderInRealTime (host::HostedPlugin& plugin, const juce::AudioBuffer<float>& input)
+{
+    const int blockSize = plugin.getMaximumBlockSize();
+    juce::AudioBuffer<float> output (2, input.getNumSamples());
+    juce::AudioBuffer<float> block (2, blockSize);
+    auto due = std::chrono::steady_clock::now();
+    for (int at = 0; at < input.getNumSamples(); at += blockSize)
+    {
+        const int n = std::min (blockSize, input.getNumSamples() - at);
+        juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), 2, n);
+        for (int ch = 0; ch < 2; ++ch)
+            view.copyFrom (ch, 0, input, ch, at, n);
+        plugin.process (view);
+        for (int ch = 0; ch < 2; ++ch)
+            output.copyFrom (ch, at, view, ch, 0, n);
+
+        due = std::max (due + std::chrono::microseconds ((juce::int64) (n * 1.0e6 / plugin.getSampleRate())),
+                        std::chrono::steady_clock::now());
+        std::this_thread::sleep_until (due);
+        while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+    }
+    return output;
+}
 
 bool pumpUntil (const std::function<bool()>& condition, double seconds)
 {

@@ -43,6 +43,13 @@ struct ScopedSettings
     late); returns the condition. */
 bool pumpUntil (const std::function<bool()>& condition, double seconds = 10.0);
 
+/** Runs a stereo signal through a prepared plug-in in blocks of its prepared size, no faster than
+    real time, the message loop run between blocks, and returns the output. Like an audio device
+    it never catches up after a stall (a loaded machine can hold the thread for a while): a burst
+    of blocks would empty a streamed reference's ring faster than the disk worker refills it, and
+    B would play gaps of silence. */
+juce::AudioBuffer<float> renderInRealTime (host::HostedPlugin& plugin, const juce::AudioBuffer<float>& input);
+
 /** Offset of the first occurrence of the bytes, or -1. */
 int findBytes (const juce::MemoryBlock& block, const char* bytes, int length, int from = 0);
 

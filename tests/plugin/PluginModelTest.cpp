@@ -8,12 +8,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <thread>
-
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace korvix::test
 {
@@ -26,32 +20,6 @@ void setParameter (host::HostedPlugin& plugin, const juce::String& name, const j
 {
     juce::String error;
     ASSERT_TRUE (plugin.setParameter (name, "text:" + text, error)) << error;
-}
-
-// Renders blocks of a signal, no faster than real time so that disk streaming keeps up, and
-// returns the output. Like an audio device, it never catches up after a stall (a loaded machine
-// can hold the thread for a while): a burst of blocks would empty the streamed reference's ring
-// faster than the disk worker refills it, and B would play gaps of silence.
-juce::AudioBuffer<float> render (host::HostedPlugin& plugin, const juce::AudioBuffer<float>& input)
-{
-    juce::AudioBuffer<float> output (2, input.getNumSamples());
-    juce::AudioBuffer<float> block (2, blockSize);
-    auto due = std::chrono::steady_clock::now();
-    for (int at = 0; at < input.getNumSamples(); at += blockSize)
-    {
-        const int n = std::min (blockSize, input.getNumSamples() - at);
-        juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), 2, n);
-        for (int ch = 0; ch < 2; ++ch)
-            view.copyFrom (ch, 0, input, ch, at, n);
-        plugin.process (view);
-        for (int ch = 0; ch < 2; ++ch)
-            output.copyFrom (ch, at, view, ch, 0, n);
-
-        due = std::max (due + std::chrono::microseconds ((juce::int64) (n * 1.0e6 / rate)), std::chrono::steady_clock::now());
-        std::this_thread::sleep_until (due);
-        while (juce::dispatchNextMessageOnSystemQueue (true)) {}
-    }
-    return output;
 }
 
 juce::AudioBuffer<float> sine (double seconds, double dbfs)
@@ -111,9 +79,9 @@ juce::AudioBuffer<float> withoutGaps (const juce::AudioBuffer<float>& buffer, in
 // reference played gaps meanwhile (the match then measures again).
 void renderUntilMatched (host::HostedPlugin& plugin)
 {
-    render (plugin, sine (4.5, -20.0));
+    renderInRealTime (plugin, sine (4.5, -20.0));
     for (int i = 0; i < 100 && stateValue (plugin, "Track0", "Track Gain") == 0.0 && stateValue (plugin, "Global", "A Stream Fader") == 0.0; ++i)
-        render (plugin, sine (0.1, -20.0));
+        renderInRealTime (plugin, sine (0.1, -20.0));
 }
 
 // A 20 s reference file: the same 997 Hz sine as the test's stream A, 6 dB lower.
@@ -151,11 +119,11 @@ void loadReferenceIntoTrack0 (host::HostedPlugin& plugin, const juce::File& refe
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
     for (bool playing = false; ! playing && std::chrono::steady_clock::now() < deadline;)
     {
-        const auto heard = render (plugin, sine (0.1, -20.0));
+        const auto heard = renderInRealTime (plugin, sine (0.1, -20.0));
         playing = heard.getMagnitude (0, heard.getNumSamples() / 2, heard.getNumSamples() / 2) > 0.01f; // after the crossfade
     }
     setParameter (plugin, "AB Switch", "A");
-    render (plugin, sine (0.2, -20.0));
+    renderInRealTime (plugin, sine (0.2, -20.0));
 }
 
 bool isMapped (const char* library)
@@ -174,16 +142,16 @@ TEST_P (PluginModel, ANewSelectedTrackSwitchesToBAndTheSameOneChangesNothing)
     const auto silence = sine (0.05, -200.0);
 
     setParameter (*plugin, "Selected Track", "4");
-    render (*plugin, silence);
+    renderInRealTime (*plugin, silence);
     EXPECT_EQ (stateValue (*plugin, "Global", "Selected Track"), 3.0);
     EXPECT_EQ (stateValue (*plugin, "Global", "AB Switch"), 1.0);
 
     setParameter (*plugin, "AB Switch", "A");
-    render (*plugin, silence);
+    renderInRealTime (*plugin, silence);
     ASSERT_EQ (stateValue (*plugin, "Global", "AB Switch"), 0.0);
 
     setParameter (*plugin, "Selected Track", "4");
-    render (*plugin, silence);
+    renderInRealTime (*plugin, silence);
     EXPECT_EQ (stateValue (*plugin, "Global", "AB Switch"), 0.0);
 }
 
@@ -193,26 +161,26 @@ TEST_P (PluginModel, AStateSavedOnAWithTrack3SelectedRestoresOnA)
     ASSERT_NE (first, nullptr);
     const auto silence = sine (0.05, -200.0);
     setParameter (*first, "Selected Track", "4");
-    render (*first, silence);
+    renderInRealTime (*first, silence);
     setParameter (*first, "AB Switch", "A");
-    render (*first, silence);
+    renderInRealTime (*first, silence);
     const auto saved = first->getState();
 
     auto second = loadPrepared (2, 2, rate, blockSize);
     ASSERT_NE (second, nullptr);
     second->setState (saved);
-    render (*second, silence);
+    renderInRealTime (*second, silence);
     EXPECT_EQ (stateValue (*second, "Global", "Selected Track"), 3.0);
     EXPECT_EQ (stateValue (*second, "Global", "AB Switch"), 0.0) << "the mix, as saved";
 
     // The same blob again, into the instance that has it already.
     second->setState (saved);
-    render (*second, silence);
+    renderInRealTime (*second, silence);
     EXPECT_EQ (stateValue (*second, "Global", "AB Switch"), 0.0);
 
     // Selecting another track afterwards still switches to B.
     setParameter (*second, "Selected Track", "2");
-    render (*second, silence);
+    renderInRealTime (*second, silence);
     EXPECT_EQ (stateValue (*second, "Global", "AB Switch"), 1.0);
 }
 
@@ -263,7 +231,7 @@ TEST_P (PluginModel, LoudnessMatchBringsTheReferenceToTheMixsLoudness)
     EXPECT_EQ (stateValue (*plugin, "Global", "A Stream Fader"), 0.0);
 
     setParameter (*plugin, "AB Switch", "B");
-    const auto heard = withoutGaps (render (*plugin, sine (3.0, -20.0)), (int) (0.5 * rate));
+    const auto heard = withoutGaps (renderInRealTime (*plugin, sine (3.0, -20.0)), (int) (0.5 * rate));
     const double a = integratedLoudness (sine (4.5, -20.0), 0), b = integratedLoudness (heard, 0);
     EXPECT_NEAR (b, a, 0.1) << "A " << a << " LUFS, B " << b << " LUFS";
 }
@@ -311,7 +279,7 @@ TEST_P (PluginModel, FFmpegIsLoadedWithTheFirstFileThatNeedsIt)
     auto plugin = loadPrepared (2, 2, rate, blockSize);
     ASSERT_NE (plugin, nullptr);
     plugin->getTransport().setPlaying (true);
-    render (*plugin, sine (0.2, -20.0));
+    renderInRealTime (*plugin, sine (0.2, -20.0));
     if (! loadedEarlier)
         EXPECT_FALSE (isMapped ("/libavcodec.so"));
 
@@ -326,7 +294,7 @@ TEST_P (PluginModel, FFmpegIsLoadedWithTheFirstFileThatNeedsIt)
     loadReferenceIntoTrack0 (*plugin, mp3);
     EXPECT_TRUE (isMapped ("/libavcodec.so"));
     setParameter (*plugin, "AB Switch", "B");
-    const auto heard = render (*plugin, sine (0.5, -20.0));
+    const auto heard = renderInRealTime (*plugin, sine (0.5, -20.0));
     EXPECT_GT (heard.getMagnitude (0, heard.getNumSamples() / 2, heard.getNumSamples() / 2), 0.01f);
 }
 } // namespace korvix::test

@@ -185,10 +185,8 @@ WaveformController::WaveformController (EditorDelegate* delegate_, juce::Compone
     selectedCueBinding.bind (trackAddress (CP::selectedCue));
     selectedCueBinding.setListener (this);
 
-    const int selected = readSelectedCue();
-    for (int j = 0; j < 3; ++j)
-        if (isCueActive (j))
-            recallCue (selected);
+    if (isAnyOfTheFirstThreeCuesSet())
+        recallCue (readSelectedCue());
 
     opening = false;
 }
@@ -211,6 +209,11 @@ double WaveformController::readTrack (int index) const
 bool WaveformController::isCueActive (int cue) const
 {
     return readTrack (CP::cue1Active + cue) != 0.0;
+}
+
+bool WaveformController::isAnyOfTheFirstThreeCuesSet() const
+{
+    return isCueActive (0) || isCueActive (1) || isCueActive (2);
 }
 
 int WaveformController::readSelectedCue() const
@@ -321,15 +324,10 @@ void WaveformController::applyPlaybackMode (int mode)
     else
     {
         syncMode = false;
-        bool cue3Active = false;
-        for (int j = 0; j < 3; ++j)
-        {
-            cue3Active = isCueActive (j);
-            if (cue3Active && mode == PlaybackMode::cueMode)
-                recallCue (readSelectedCue());
-        }
+        if (mode == PlaybackMode::cueMode && isAnyOfTheFirstThreeCuesSet())
+            recallCue (readSelectedCue());
         // The fifth cue is set up afresh at the next SYNC; its frame, the sync point, stays.
-        if (! cue3Active)
+        if (! isCueActive (2))
             delegate->setValue (trackAddress (CP::cue1Active + 4), 0.0, nullptr);
         setPlaybackModeControls (PlaybackMode::cueMode, true);
         cueEditor.setSyncMode (0);

@@ -113,6 +113,7 @@ private:
     ParameterAddress trackAddress (int index) const { return { trackScope, index }; }
     double readTrack (int index) const;
     bool isCueActive (int cue) const;
+    bool isAnyOfTheFirstThreeCuesSet() const;
     int readSelectedCue() const;
     int readTrackMode() const;
     void switchToTrack (double value);
