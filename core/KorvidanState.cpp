@@ -387,8 +387,12 @@ void Korvidan::setState (const juce::XmlElement& root, const juce::String& path,
 
     // What the host restores is what it knows: nothing of it is reported back as an edit.
     std::optional<SavedStateWatch::Restore> restoring;
+    std::optional<ParameterScope::HostRestore> quietHost;
     if (mode == hostState)
+    {
         restoring.emplace (savedStateWatch);
+        quietHost.emplace();
+    }
 
     juce::XmlElement document (root);
 

@@ -20,6 +20,8 @@ double atomicLoad (const double& slot) noexcept
 constexpr const char* parameterTag = "Parameter";
 }
 
+thread_local int ParameterScope::HostRestore::depth = 0;
+
 ParameterScope::ParameterScope() : ParameterScope ("Default", "Default", true, nullptr) {}
 
 ParameterScope::ParameterScope (std::string name_, juce::String xmlName_, bool saved_,
@@ -195,6 +197,13 @@ void ParameterScope::pushToHost (int index)
         const auto value = (float) atomicLoad (normalised[(size_t) index]);
         if (parameter->getValue() == parameter->convertTo0to1 (parameter->convertFrom0to1 (value)))
             return;
+
+        // The parameter's own setter still tells the tree state, and so the model, of the value.
+        if (HostRestore::isActive())
+        {
+            parameter->setValue (value);
+            return;
+        }
 
         parameter->beginChangeGesture();
         parameter->setValueNotifyingHost (value);

@@ -86,6 +86,23 @@ public:
     // Used by state reading, default restoring and the track moves.
     void assignValue (int index, double plain);
 
+    /** Held on the host's thread while the host restores a state: the host parameters take the
+        restored values, which the host reads back, without a gesture and without a report of a
+        change. A host takes every gesture and reported value as the user's edit (the project
+        marked modified, an undo step, an automation point), and what it restores is what it
+        already knows. What the model's listeners write while the restore runs is part of it. */
+    class HostRestore
+    {
+    public:
+        HostRestore() noexcept { ++depth; }
+        ~HostRestore() { --depth; }
+        static bool isActive() noexcept { return depth > 0; }
+
+    private:
+        static thread_local int depth;
+        JUCE_DECLARE_NON_COPYABLE (HostRestore)
+    };
+
     void addListener (int index, ParameterListener* listener, int kind);
     void removeListener (int index, ParameterListener* listener);
     void flushPendingNotifications();

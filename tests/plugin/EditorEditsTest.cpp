@@ -50,6 +50,31 @@ struct EditSpy : juce::AudioProcessorListener
         }
     }
 
+    // The reports less the VST3 host's own readings of every parameter: after a state or a
+    // notice of changed values the framework's hosting reads each value in turn and tells its
+    // listeners of each, as it does of an edit.
+    juce::StringArray edits() const
+    {
+        const auto& parameters = processor.getParameters();
+        const auto readsAll = [&] (int first) {
+            if (! vst3 || first + parameters.size() > reports.size())
+                return false;
+            for (int i = 0; i < parameters.size(); ++i)
+                if (! reports[first + i].startsWith ("value " + nameOf (i) + " "))
+                    return false;
+            return true;
+        };
+        juce::StringArray result;
+        for (int k = 0; k < reports.size();)
+        {
+            if (readsAll (k))
+                k += parameters.size();
+            else
+                result.add (reports[k++]);
+        }
+        return result;
+    }
+
     juce::AudioProcessor& processor;
     const bool vst3;
     juce::StringArray reports;
@@ -200,6 +225,63 @@ TEST_P (PluginEditorEdits, OpeningTheEditorReportsNothingAndChangesNoCue)
             }
             for (int cue = 1; cue <= 4; ++cue)
                 EXPECT_EQ (stateValue (*plugin, "Track0", "Cue " + juce::String (cue) + " Active"), 0.0) << "cue " << cue;
+        }
+}
+
+// A host restores what it saved: the restore, and the preparing and playing after it, report no
+// gesture and no value (the host would take each as the user's edit: the session marked
+// modified, an undo step), and the host reads the restored values afterwards. Each state is
+// restored over the one before it, so every host parameter named changes both ways.
+TEST_P (PluginEditorEdits, RestoringAStateReportsNoEditAndTheHostReadsTheRestoredValues)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+
+    struct Saved
+    {
+        const char* name;
+        int page, cue; // "Selected Tab" and "Selected Cue", from 0
+        juce::MemoryBlock state;
+    };
+    Saved states[] = { { "the defaults", 0, 0, {} },
+                       { "the Spectrum page", 1, 0, {} },
+                       { "cue 2 selected of cues 1 and 2", 0, 1, {} },
+                       { "the Stereo Image page and cue 2", 3, 1, {} } };
+    for (auto& saved : states)
+    {
+        auto document = stateDocument (plugin->getState());
+        ASSERT_NE (document, nullptr);
+        setInDocument (*document, "Global", "Selected Tab", saved.page);
+        setInDocument (*document, "Global", "Selected Cue", saved.cue);
+        setInDocument (*document, "Track0", "Selected Cue", saved.cue);
+        if (saved.cue != 0)
+            for (const char* name : { "Cue 1", "Cue 2" })
+            {
+                setInDocument (*document, "Track0", (juce::String (name) + " Active").toRawUTF8(), 1.0);
+                setInDocument (*document, "Track0", (juce::String (name) + " Frame").toRawUTF8(), name[4] == '1' ? 4800.0 : 9600.0);
+            }
+        juce::AudioProcessor::copyXmlToBinary (*document, saved.state);
+    }
+
+    const char* const pages[] = { "Playback", "Spectrum", "Correlation", "Stereo Image", "Dynamics", "Loudness" };
+    for (int round = 0; round < 2; ++round)
+        for (const auto& saved : states)
+        {
+            SCOPED_TRACE (juce::String (saved.name) + ", round " + juce::String (round + 1));
+            EditSpy spy (plugin->getInstance(), isVst3());
+            plugin->setState (saved.state);
+            plugin->prepare (48000.0, 512);
+            juce::AudioBuffer<float> silence (2, 4800);
+            silence.clear();
+            renderInRealTime (*plugin, silence);
+            host::EditorSnapshot::pump (0.2);
+            plugin->release();
+
+            EXPECT_TRUE (spy.edits().isEmpty()) << spy.edits().joinIntoString (", ");
+            EXPECT_EQ (plugin->findParameter ("Selected Tab")->getCurrentValueAsText(), pages[saved.page]);
+            EXPECT_EQ (plugin->findParameter ("Selected Cue")->getCurrentValueAsText(), juce::String (saved.cue + 1));
+            EXPECT_EQ (stateValue (*plugin, "Global", "Selected Tab"), saved.page);
+            EXPECT_EQ (stateValue (*plugin, "Global", "Selected Cue"), saved.cue);
         }
 }
 
