@@ -333,6 +333,7 @@ void WaveformController::applyPlaybackMode (int mode)
         cueEditor.setSyncMode (0);
         playButton.setVisible (mode == PlaybackMode::manualMode);
     }
+    bindCueEditor (readSelectedCue());
     cueEditor.updateMarkers();
 }
 
@@ -450,7 +451,17 @@ void WaveformController::selectCue (int cue)
         loopButton.setParameter (trackAddress (CP::cue1Loop + cue));
     }
 
-    if (readTrackMode() != PlaybackMode::syncMode)
+    bindCueEditor (cue);
+}
+
+void WaveformController::bindCueEditor (int selected)
+{
+    // In SYNC the marker is the sync point's whichever cue is selected: entering SYNC selects the
+    // sync cue through the pane's own binding, which does not call the pane back, and an opening
+    // or a switch to a track in SYNC finds the cue the track held before.
+    const bool sync = readTrackMode() == PlaybackMode::syncMode;
+    const int cue = sync ? numCues - 1 : selected;
+    if (! sync)
         cueEditor.bindSelectedCue (trackAddress (CP::selectedCue));
     cueEditor.bindActive (trackAddress (CP::cue1Active + cue));
     cueEditor.bindFrame (trackAddress (CP::cue1Frame + cue));
