@@ -142,6 +142,34 @@ bool showsText (const host::ScreenWindow& window, juce::Rectangle<int> area)
     return false;
 }
 
+// Whether the playback page's detail view draws a waveform along its middle: the views take a
+// reference's waveform some time after its state is restored.
+bool showsWaveform (host::EditorSnapshot& editor)
+{
+    juce::String error;
+    const auto strip = editor.grab (error, { detailWaveform.x - 200, detailWaveform.y - 5, 400, 10 });
+    const auto wave = juce::Colour (0xFFD18952u);
+    for (int y = 0; y < strip.getHeight(); ++y)
+        for (int x = 0; x < strip.getWidth(); ++x)
+        {
+            const auto c = strip.getPixelAt (x, y);
+            if (std::abs (c.getRed() - wave.getRed()) < 16 && std::abs (c.getGreen() - wave.getGreen()) < 16
+                && std::abs (c.getBlue() - wave.getBlue()) < 16)
+                return true;
+        }
+    return false;
+}
+
+// A host parameter's value as the host shows it.
+juce::String hostText (host::HostedPlugin& plugin, const juce::String& name)
+{
+    for (auto* p : plugin.getInstance().getParameters())
+        if (p->getName (100) == name)
+            return p->getCurrentValueAsText();
+    ADD_FAILURE() << "no host parameter " << name;
+    return {};
+}
+
 // A file chooser once it has drawn its path.
 std::optional<host::ScreenWindow> waitForChooser (const std::string& title)
 {
@@ -300,6 +328,61 @@ TEST_P (PluginEditorEdits, AClickOnAControlReportsExactlyItsOwnEdit)
     pumpUntil ([&] { return spy.reports.size() >= 3; }, 5.0);
     host::EditorSnapshot::pump (0.3);
     EXPECT_EQ (spy.reports.joinIntoString (", "), "begin Selected Tab, value Selected Tab 0.4, end Selected Tab");
+}
+
+// Cue 3's button dragged onto the waveform sets cue 3 there and selects it, and the host hears of
+// the selection as of a click: one gesture on "Selected Cue", whose value is then the lit cue's.
+// The next opening lights the same cue and has nothing to tell; it told the host the selection
+// the drag had kept from it.
+TEST_P (PluginEditorEdits, ACueDraggedOntoTheWaveformIsSelectedForTheHostAndTheNextOpeningReportsNothing)
+{
+    const ScratchFolder scratch;
+    const auto reference = scratch.folder.getChildFile ("reference.wav");
+    ASSERT_TRUE (writeWav (reference, noise (2, 96000), 48000.0));
+
+    auto plugin = loadPrepared();
+    ASSERT_NE (plugin, nullptr);
+    plugin->setState (stateWith (*plugin, 0, 0, reference)); // Latch, the playback page
+    ASSERT_EQ (hostText (*plugin, "Selected Cue"), "1");
+    juce::String error;
+    auto editor = host::EditorSnapshot::open (*plugin, error);
+    ASSERT_NE (editor, nullptr) << error;
+    ASSERT_TRUE (pumpUntil ([&] { return showsWaveform (*editor); })) << "the waveform never showed";
+    host::EditorSnapshot::pump (0.3);
+
+    {
+        EditSpy spy (plugin->getInstance(), isVst3());
+        std::string dragError;
+        ASSERT_TRUE (host::dragBetween (
+            thirdCueButton.x, thirdCueButton.y, detailWaveform.x, detailWaveform.y, 12,
+            [] { host::EditorSnapshot::pump (0.025); }, dragError))
+            << dragError;
+        ASSERT_TRUE (pumpUntil ([&] { return stateValue (*plugin, "Track0", "Cue 3 Active") == 1.0; }, 5.0))
+            << "the drop set no cue";
+        host::EditorSnapshot::pump (0.3);
+
+        const auto frame = stateValue (*plugin, "Track0", "Cue 3 Frame");
+        EXPECT_GT (frame, 0.3 * 96000.0) << "not where it was dropped";
+        EXPECT_LT (frame, 0.7 * 96000.0) << "not where it was dropped";
+        EXPECT_EQ (stateValue (*plugin, "Track0", "Selected Cue"), 2.0) << "the track's selected cue";
+        EXPECT_EQ (hostText (*plugin, "Selected Cue"), "3");
+        juce::StringArray gestures;
+        for (const auto& r : spy.reports)
+            if (r.startsWith ("begin "))
+                gestures.add (r);
+        EXPECT_EQ (gestures.joinIntoString (", "), "begin Selected Cue") << spy.reports.joinIntoString (", ");
+    }
+
+    editor.reset();
+    host::EditorSnapshot::pump (0.1);
+    EditSpy spy (plugin->getInstance(), isVst3());
+    editor = host::EditorSnapshot::open (*plugin, error);
+    ASSERT_NE (editor, nullptr) << error;
+    host::EditorSnapshot::pump (0.5);
+    editor.reset();
+    host::EditorSnapshot::pump (0.1);
+    EXPECT_TRUE (spy.reports.isEmpty()) << "opening: " << spy.reports.joinIntoString (", ");
+    EXPECT_EQ (hostText (*plugin, "Selected Cue"), "3");
 }
 
 // Edits that only the plug-in holds reach the host as a change of its state, made as a user makes

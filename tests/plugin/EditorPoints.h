@@ -10,6 +10,7 @@ namespace korvix::test
 const juce::Point<int> firstTrackMenu { 287 + 219 + 6, 620 + 1 + 10 }; // the three lines on the first track's row
 const juce::Point<int> modeBox { 287 + 248 + 30, 547 + 11 };
 const juce::Point<int> firstCueButton { 287 + 325 + 30, 547 + 12 };
+const juce::Point<int> thirdCueButton { 287 + 325 + 2 * 60 + 30, 547 + 12 };
 const juce::Point<int> gainBox { 287 + 90 + 30, 547 + 11 };
 const juce::Point<int> detailWaveform { 287 + 456, 206 + 135 };
 // In Sync: the "PDC" button, and the delay box of the "Manual Align" panel it opens.

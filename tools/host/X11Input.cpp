@@ -55,6 +55,28 @@ bool clickAt (int screenX, int screenY, std::string& error)
     });
 }
 
+bool dragBetween (int fromX, int fromY, int toX, int toY, int steps, const std::function<void()>& settle, std::string& error)
+{
+    return withTestExtension (error, [&] (Display* display) {
+        const auto take = [&] {
+            XSync (display, False);
+            settle();
+        };
+        XTestFakeMotionEvent (display, -1, fromX, fromY, CurrentTime);
+        take();
+        XTestFakeButtonEvent (display, 1, True, CurrentTime);
+        take();
+        for (int i = 1; i <= steps; ++i)
+        {
+            XTestFakeMotionEvent (display, -1, fromX + (toX - fromX) * i / steps, fromY + (toY - fromY) * i / steps, CurrentTime);
+            take();
+        }
+        XTestFakeButtonEvent (display, 1, False, CurrentTime);
+        take();
+        return true;
+    });
+}
+
 bool scrollAt (int screenX, int screenY, int notches, std::string& error)
 {
     return withTestExtension (error, [&] (Display* display) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,11 @@ namespace korvix::host
     as a user's mouse does: whichever window lies under the point gets the press and release,
     embedded plug-in windows included. */
 bool clickAt (int screenX, int screenY, std::string& error);
+
+/** Drags with the left mouse button from one point of the screen to another, as a user's hand
+    does: a press, moves in steps, a release. After each event the server has taken, settle runs
+    (the caller's message loop): a drag and drop follows the pointer through those events. */
+bool dragBetween (int fromX, int fromY, int toX, int toY, int steps, const std::function<void()>& settle, std::string& error);
 
 /** Turns the mouse wheel at a point of the screen by notches, up (positive) or down. */
 bool scrollAt (int screenX, int screenY, int notches, std::string& error);

@@ -333,6 +333,7 @@ void WaveformController::applyPlaybackMode (int mode)
         cueEditor.setSyncMode (0);
         playButton.setVisible (mode == PlaybackMode::manualMode);
     }
+    bindCueEditor (readSelectedCue());
     cueEditor.updateMarkers();
 }
 
@@ -450,7 +451,17 @@ void WaveformController::selectCue (int cue)
         loopButton.setParameter (trackAddress (CP::cue1Loop + cue));
     }
 
-    if (readTrackMode() != PlaybackMode::syncMode)
+    bindCueEditor (cue);
+}
+
+void WaveformController::bindCueEditor (int selected)
+{
+    // In SYNC the marker is the sync point's whichever cue is selected: entering SYNC selects the
+    // sync cue through the pane's own binding, which does not call the pane back, and an opening
+    // or a switch to a track in SYNC finds the cue the track held before.
+    const bool sync = readTrackMode() == PlaybackMode::syncMode;
+    const int cue = sync ? numCues - 1 : selected;
+    if (! sync)
         cueEditor.bindSelectedCue (trackAddress (CP::selectedCue));
     cueEditor.bindActive (trackAddress (CP::cue1Active + cue));
     cueEditor.bindFrame (trackAddress (CP::cue1Frame + cue));
@@ -646,6 +657,10 @@ void WaveformController::cueButtonDropped (CueButton* button, juce::int64 sample
     }
     delegate->setValue (trackAddress (CP::cue1Frame + index), (double) samplePosition, this);
     delegate->setValue (trackAddress (CP::cue1Active + index), 1.0, this);
+    // The drop selects its cue: the host hears of it as of a click, or the next opening, lighting
+    // the selected cue by a click, would tell it then as an edit the user never made.
+    if (index < numCues - 1)
+        delegate->setValue (addresses::selectedCue, (double) index, nullptr);
     activateCue (index, false);
 }
 

@@ -119,6 +119,7 @@ private:
     void switchToTrack (double value);
     void recallCue (int cue);
     void lightCueButton (int cue);
+    void bindCueEditor (int selected);
     bool isReferenceHeard() const;
     void pauseViews();
     void resumeViews();

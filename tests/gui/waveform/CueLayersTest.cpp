@@ -647,6 +647,89 @@ TEST_F (CueLayersInPane, PaneReactionsToTheLayers)
     EXPECT_EQ (read (CP::cue5Frame), 0.0);
 }
 
+// The "s" marker in SYNC is the sync point's from a track's first entry into SYNC on: drawn at the
+// sync cue's column, and dragged it moves "Cue 5 Frame" by as much and leaves cue 1 where it is.
+// Entered from the mode selector with and without cue 1 set, the sync point at the file's start
+// and at 3 s; then on tracks that "Apply To All Tracks" put in SYNC, by a switch and by an opening.
+TEST_F (CueLayersInPane, TheSyncMarkerIsTheSyncPointsHoweverATrackEntersSync)
+{
+    constexpr double userFrame = 500000.0;
+    constexpr int dragColumns = 40;
+    const auto expectSyncMarker = [&] (const std::string& scope, double syncFrame, double cue1Frame) {
+        root().timerCallback (0); // the model's notices of the sync cue it set up reach the pane
+        auto& cueEditor = pane().getCueEditor();
+        auto& detail = pane().getDetailView();
+        const int column = detail.sampleToColumn ((juce::int64) syncFrame);
+        EXPECT_EQ (cueEditor.getCueMarker().column, column);
+        const auto layer = cueEditor.createComponentSnapshot (cueEditor.getLocalBounds(), false);
+        EXPECT_EQ (layer.getPixelAt (column + 1, 135), juce::Colour (CueEditor::cueColour)) << "no marker's stem at the sync point";
+
+        const auto grip = cueEditor.getCueMarker().box.getCentre().toInt();
+        const auto to = grip + juce::Point<int> (dragColumns, 0);
+        cueEditor.mouseDown (cueLayersMouse (cueEditor, grip, grip, false));
+        cueEditor.mouseDrag (cueLayersMouse (cueEditor, to, grip, true));
+        cueEditor.mouseUp (cueLayersMouse (cueEditor, to, grip, true));
+        EXPECT_EQ (getParameter (scope, CP::cue5Frame), (double) detail.columnToSample (column + dragColumns));
+        EXPECT_EQ (getParameter (scope, CP::cue1Frame), cue1Frame);
+    };
+
+    const struct
+    {
+        bool cue1Set;
+        double syncFrame;
+    } firstEntries[] = { { false, 0.0 }, { false, 144000.0 }, { true, 0.0 }, { true, 144000.0 } };
+    for (const auto& c : firstEntries)
+    {
+        SCOPED_TRACE (juce::String (c.cue1Set ? "cue 1 set" : "no user cue") + ", the sync point at " + juce::String (c.syncFrame));
+        // As a track that was never in SYNC: Latch, cue 1 selected.
+        write (CP::trackSync, 0.0);
+        write (CP::selectedCue, 0.0);
+        write (CP::cue1Frame, userFrame);
+        write (CP::cue1Active, c.cue1Set ? 1.0 : 0.0);
+        write (CP::cue5Frame, c.syncFrame);
+        pane().getModeSelector().setSelectedId (3, juce::sendNotificationSync); // SYNC
+        ASSERT_EQ (read (CP::trackSync), 2.0);
+        expectSyncMarker ("Track0", c.syncFrame, userFrame);
+    }
+
+    // Tracks 1 and 2 with cue 1 set and selected, put in SYNC from track 0.
+    for (const int track : { 1, 2 })
+    {
+        const auto scope = korvix::trackScopeName (track);
+        model().getSampleManager().addSample (track, file.getFullPathName());
+        ASSERT_TRUE (pumpUntil ([&] {
+            const auto info = model().getSampleManager().getWaveformInfo (track);
+            return info != nullptr && info->getState() == WaveformInfo::stateReady;
+        }));
+        setParameter (scope, CP::cue1Frame, userFrame);
+        setParameter (scope, CP::cue1Active, 1.0);
+        setParameter (scope, CP::selectedCue, 0.0);
+        setParameter (scope, CP::cue5Frame, 144000.0);
+    }
+    pane().getModeSelector().setSelectedId (pane().getApplyAllItemId(), juce::sendNotificationSync);
+    ASSERT_EQ (getParameter ("Track2", CP::trackSync), 2.0);
+
+    {
+        // As the host selects it: the pane hears of it once. (A click in the editor comes back
+        // from the host as a second notice, whose switch found the sync cue selected by the first.)
+        SCOPED_TRACE ("a switch to a track in SYNC");
+        setParameter ("Global", CP::selectedTrack, 1.0);
+        root().timerCallback (0);
+        ASSERT_EQ (pane().getTrack(), 1);
+        expectSyncMarker ("Track1", 144000.0, userFrame);
+    }
+    {
+        SCOPED_TRACE ("an opening on a track in SYNC");
+        editor.reset();
+        setParameter ("Global", CP::selectedTrack, 2.0);
+        editor = openEditor();
+        root().getWorkspaceController().setPage (0);
+        pump (20);
+        ASSERT_EQ (pane().getTrack(), 2);
+        expectSyncMarker ("Track2", 144000.0, userFrame);
+    }
+}
+
 TEST_F (CueLayersInPane, LoopChangesDarkenBothViewsAndClosingAfterADragIsClean)
 {
     auto& p = pane();
