@@ -171,6 +171,9 @@ public:
     // Cue and sync actions of track 0..15; other tracks and cues are ignored.
     void locateToSelectedCue (int track);
     void setCueAtPlayPosition (int track, int cue);
+    // Takes the cue as the one selected, so that the host's "Selected Cue" set to it next moves
+    // the reference nowhere: a cue dropped on the waveform is selected without being played.
+    void noteSelectedCue (int cue) noexcept { lastSelectedCue = cue; }
     void resetTrackSync (int track);
     void clearTrackCues (int track);
     void clearSyncPoint (int track);

@@ -658,9 +658,13 @@ void WaveformController::cueButtonDropped (CueButton* button, juce::int64 sample
     delegate->setValue (trackAddress (CP::cue1Frame + index), (double) samplePosition, this);
     delegate->setValue (trackAddress (CP::cue1Active + index), 1.0, this);
     // The drop selects its cue: the host hears of it as of a click, or the next opening, lighting
-    // the selected cue by a click, would tell it then as an edit the user never made.
+    // the selected cue by a click, would tell it then as an edit the user never made. Unlike a
+    // click it plays nothing: B stays where it is.
     if (index < numCues - 1)
+    {
+        model->noteSelectedCue (index);
         delegate->setValue (addresses::selectedCue, (double) index, nullptr);
+    }
     activateCue (index, false);
 }
 

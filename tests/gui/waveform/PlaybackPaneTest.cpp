@@ -11,7 +11,9 @@
 #include "tracks/SampleManager.h"
 #include "tracks/SampleSlot.h"
 #include "tracks/SampleSlotTable.h"
+#include "tracks/TransportRestartTrigger.h"
 #include "ui/WorkspaceController.h"
+#include "ui/services/ParameterAddresses.h"
 #include "ui/waveform/PlaylistController.h"
 
 #include <cmath>
@@ -475,6 +477,46 @@ TEST_F (PlaybackPane, ACueDroppedPastItsLoopEndDropsTheLoop)
         EXPECT_EQ (trackValue (0, CP::cue1Frame + 1), (double) position);
         EXPECT_EQ (trackValue (0, CP::cue1Active + 1), 1.0);
         EXPECT_EQ (trackValue (0, CP::selectedCue), 1.0);
+    }
+}
+
+// A cue button dropped on the waveform sets its cue there and selects it, for the host too (its
+// "Selected Cue", as a click tells it), but unlike a click it plays nothing: B stays where it is,
+// the host stopped or playing.
+TEST_F (PlaybackPane, ACueDroppedOnTheWaveformIsSelectedForTheHostAndLeavesBWhereItIs)
+{
+    loadAndWait (0, longFile ("four-seconds.wav", 4 * 48000));
+    open();
+    auto& p = pane();
+    const struct
+    {
+        int mode;
+        bool playing;
+        int cue;
+    } cases[] = { { 0, false, 1 }, { 1, false, 2 }, { 1, true, 3 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.mode == 0 ? "Latch" : "Cue") + (c.playing ? ", the host playing" : ", the host stopped"));
+        setMode (0, c.mode);
+        root().setValue (korvix::addresses::selectedCue, 0.0, nullptr);
+        setCue (0, 0, 4800.0);
+        model().getSlotTable().setPosition (0, 24000);
+        runBlock (c.playing);
+        runBlock (c.playing);
+        const auto before = model().getSlotTable().getPosition (0);
+        // Past the interval within which a second restart of the reference is dropped.
+        if (c.playing)
+            juce::Thread::sleep ((int) korvix::TransportRestartTrigger::minimumIntervalMs + 50);
+
+        p.cueButtonDropped (&p.getCueButton (c.cue), 120000);
+        EXPECT_EQ (root().getValue (korvix::addresses::selectedCue), (float) c.cue);
+        EXPECT_EQ (trackValue (0, CP::selectedCue), (double) c.cue);
+        EXPECT_EQ (trackValue (0, CP::cue1Frame + c.cue), 120000.0);
+
+        runBlock (c.playing);
+        runBlock (c.playing);
+        EXPECT_EQ (model().getSlotTable().getPosition (0), before + (c.playing ? 960 : 0));
+        runBlock (false);
     }
 }
 
