@@ -64,6 +64,18 @@ void Korvidan::onGlobalChanged (int index, double value)
                 // A restored document brings its own "AB Switch", written before the track.
                 if (! isApplyingDocument() && streamKeptForTrack.load (std::memory_order_acquire) != t)
                     setModelValue (*scopes.global, G::abSwitch, 1.0);
+
+                // The host's "Selected Cue" is the selected track's. Left at the previous track's
+                // (the host switched tracks with the editor closed), the editor's next opening,
+                // lighting the track's cue by a click, told the host then, as an edit the user
+                // never made. Taken as selected first, so that it moves nothing here.
+                const int cue = P::toInt (scope->getValue (T::selectedCue));
+                if (! isApplyingDocument() && cue >= 0 && cue < syncCue
+                    && cue != P::toInt (scopes.global->getValue (G::selectedCue)))
+                {
+                    lastSelectedCue = cue;
+                    setModelValue (*scopes.global, G::selectedCue, (double) cue);
+                }
             }
             if (mode == cueMode || mode == syncMode)
                 restartTrigger.noteValue (t);

@@ -385,6 +385,51 @@ TEST_P (PluginEditorEdits, ACueDraggedOntoTheWaveformIsSelectedForTheHostAndTheN
     EXPECT_EQ (hostText (*plugin, "Selected Cue"), "3");
 }
 
+// The host switches to a track whose selected cue is another than the one it holds, the editor
+// closed: the editor's next opening (B silent, so the opening places B at the track's cue)
+// reports nothing. The VST2's host hears at the switch that its "Selected Cue" follows the track;
+// the framework's VST3 wrapper passes on no change a plug-in makes while it applies one of the
+// host's.
+TEST_P (PluginEditorEdits, ATrackSwitchedByTheHostBringsItsCueAndTheNextOpeningReportsNothing)
+{
+    const ScratchFolder scratch;
+    const auto reference = scratch.folder.getChildFile ("reference.wav");
+    ASSERT_TRUE (writeWav (reference, noise (2, 96000), 48000.0));
+
+    auto plugin = loadPrepared();
+    ASSERT_NE (plugin, nullptr);
+    {
+        auto document = stateDocument (stateWith (*plugin, 0, 0, reference));
+        ASSERT_NE (document, nullptr);
+        setInDocument (*document, "Track0", "Cue 3 Active", 1.0);
+        setInDocument (*document, "Track0", "Cue 3 Frame", 48000.0);
+        setInDocument (*document, "Track0", "Selected Cue", 2.0);
+        setInDocument (*document, "Global", "Selected Track", 1.0);
+        juce::MemoryBlock state;
+        juce::AudioProcessor::copyXmlToBinary (*document, state);
+        plugin->setState (state);
+    }
+    ASSERT_EQ (hostText (*plugin, "Selected Cue"), "1");
+
+    juce::String error;
+    ASSERT_TRUE (plugin->setParameter ("Selected Track", "text:1", error)) << error;
+    juce::AudioBuffer<float> silence (2, 4800);
+    silence.clear();
+    renderInRealTime (*plugin, silence);
+    ASSERT_TRUE (pumpUntil ([&] { return stateValue (*plugin, "Global", "Selected Track") == 0.0; }, 5.0));
+    if (! isVst3())
+        EXPECT_TRUE (pumpUntil ([&] { return hostText (*plugin, "Selected Cue") == "3"; }, 2.0)) << hostText (*plugin, "Selected Cue");
+
+    EditSpy spy (plugin->getInstance(), isVst3());
+    auto editor = host::EditorSnapshot::open (*plugin, error);
+    ASSERT_NE (editor, nullptr) << error;
+    host::EditorSnapshot::pump (0.5);
+    editor.reset();
+    host::EditorSnapshot::pump (0.1);
+    EXPECT_TRUE (spy.reports.isEmpty()) << "opening: " << spy.reports.joinIntoString (", ");
+    EXPECT_EQ (stateValue (*plugin, "Track0", "Cue 3 Frame"), 48000.0);
+}
+
 // Edits that only the plug-in holds reach the host as a change of its state, made as a user makes
 // them in the editor, one after another, each from a state where it changes something: nothing
 // is reported before them, and each is reported.
