@@ -1,8 +1,9 @@
 // A raw VST2 host that quits through exit() with the plug-in's editor open, as a DAW does: a
 // thread of its own keeps calling the editor's idle, in a tight loop, while the main thread runs
-// the process's exit handlers, which destroy the plug-in's statics. Whatever an idle call touches
-// once they are gone is touched for certain: an exit handler of the host's, registered before the
-// plug-in is loaded and so run after the plug-in's, lingers as a host's own teardown does.
+// the process's exit handlers, which destroy the plug-in's statics. An exit handler of the host's,
+// registered before the plug-in is loaded and so run after the plug-in's, lingers as a host's own
+// teardown does, so that the idle calls go on well past those destructors: without it a run
+// mostly ends before the editor's next timer.
 //
 // Each run is a process of its own that loads the plug-in afresh. The host fails unless every run
 // ended with the exit code it called (an AddressSanitizer report ends it with another, a crash
@@ -36,7 +37,7 @@ namespace Vst2
 
 namespace
 {
-// The code each child exits with; neither the sanitizers' (1) nor a shell's for a signal.
+// The code each run exits with; neither the sanitizers' (1) nor a shell's for a signal.
 constexpr int calledExitCode = 3;
 
 struct Options
