@@ -1,9 +1,12 @@
 // A raw VST2 host that quits through exit() with the plug-in's editor open, as a DAW does: a
-// thread of its own keeps calling the editor's idle, in a tight loop, while the main thread runs
-// the process's exit handlers, which destroy the plug-in's statics. An exit handler of the host's,
-// registered before the plug-in is loaded and so run after the plug-in's, lingers as a host's own
-// teardown does, so that the idle calls go on well past those destructors: without it a run
-// mostly ends before the editor's next timer.
+// thread of its own keeps calling the editor's idle, in a tight loop, and its audio thread keeps
+// processing, while the main thread runs the process's exit handlers, which destroy the plug-in's
+// statics. An exit handler of the host's, registered before the plug-in is loaded and so run after
+// the plug-in's, lingers as a host's own teardown does, so that those calls go on well past the
+// destructors: without it a run mostly ends before the editor's next timer. A plug-in that calls
+// back into the host meanwhile (its audio callback asks for the time) would reach a host whose own
+// statics are going the same way: a run fails when the host hears from the plug-in while it
+// lingers.
 //
 // Each run is a process of its own that loads the plug-in afresh. The host fails unless every run
 // ended with the exit code it called (an AddressSanitizer report ends it with another, a crash
@@ -22,6 +25,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -48,15 +52,29 @@ struct Options
     int lingerMs = 500;
 };
 
+// The code a run exits with when the plug-in called the host while it lingered.
+constexpr int calledBackExitCode = 4;
+
 int lingerMs = 0;
+std::atomic<bool> lingering { false };
+std::atomic<int> callsWhileLingering { 0 };
 
 void lingerAsAHostsTeardown()
 {
+    lingering = true;
     std::this_thread::sleep_for (std::chrono::milliseconds (lingerMs));
+    if (const int calls = callsWhileLingering.load(); calls > 0)
+    {
+        std::fprintf (stderr, "vst2-exit-host: the plug-in called the host %d times after its statics were destroyed\n", calls);
+        std::fflush (stderr);
+        _exit (calledBackExitCode);
+    }
 }
 
 intptr_t hostCallback (Vst2::AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
 {
+    if (lingering)
+        ++callsWhileLingering;
     return opcode == Vst2::audioMasterVersion ? 2400 : 0;
 }
 
@@ -108,6 +126,18 @@ intptr_t hostCallback (Vst2::AEffect*, int32_t opcode, int32_t, intptr_t, void*,
     std::thread ([effect] {
         for (;;)
             effect->dispatcher (effect, Vst2::effEditIdle, 0, 0, nullptr, 0.0f);
+    }).detach();
+
+    // Blocks of silence about as often as a device asks for them.
+    std::thread ([effect] {
+        static float left[512], right[512], outLeft[512], outRight[512];
+        float* inputs[] = { left, right };
+        float* outputs[] = { outLeft, outRight };
+        for (;;)
+        {
+            effect->processReplacing (effect, inputs, outputs, 512);
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
     }).detach();
 
     std::this_thread::sleep_for (std::chrono::milliseconds (options.idleMs));
