@@ -8,10 +8,10 @@
 #     SCOPE: "unit" (default) builds only what each sanitizer pass runs: under AddressSanitizer
 #     the unit tests and the in-process soak and shut-down runs, which link the plug-in's own
 #     code, and the VST2 with the raw host that exits with its editor open (label "exit"), which
-#     links no framework; under ThreadSanitizer the cases labelled "threads" (suites named "...Threads"), which
-#     run threads against each other, from programs built of only the files holding them. "all"
-#     also builds the plug-in formats and the test host and runs every test under each sanitizer
-#     (or KORVIDAN_SANITIZER_SCOPE=SCOPE).
+#     links no framework; under ThreadSanitizer the cases labelled "threads" (suites named
+#     "...Threads"), which run threads against each other, from programs built of only the files
+#     holding them. "all" also builds the plug-in formats and the test host and runs every test
+#     under each sanitizer (or KORVIDAN_SANITIZER_SCOPE=SCOPE).
 #     The default keeps CI's run within its time limit: the test host's JUCE build and the
 #     formats would add about half again to each sanitizer build (the VST2 alone, on the shared
 #     code the unit tests build anyway, adds one wrapper unit and a link).

@@ -208,12 +208,13 @@ private:
 
 // The fill columns of a curve, (x, top) in drawing order, and where each one's solid part starts
 // (drawBipolarCurve keeps its range's lower edge in the first); shared by every graph, since paint
-// runs only on the message thread and each drawer fills and draws them within its call.
+// runs only on the message thread and each drawer fills and draws them within its call. Never
+// destroyed, as the label lists (GraphPainting.cpp).
 std::vector<float>& sharedCurveSolidTops()
 {
-    static std::vector<float> tops = [] {
-        std::vector<float> v;
-        v.reserve (4096);
+    static auto& tops = *[] {
+        auto* v = new std::vector<float>;
+        v->reserve (4096);
         return v;
     }();
     return tops;
@@ -221,9 +222,9 @@ std::vector<float>& sharedCurveSolidTops()
 
 std::vector<juce::Point<float>>& sharedCurveFillTops()
 {
-    static std::vector<juce::Point<float>> tops = [] {
-        std::vector<juce::Point<float>> v;
-        v.reserve (4096);
+    static auto& tops = *[] {
+        auto* v = new std::vector<juce::Point<float>>;
+        v->reserve (4096);
         return v;
     }();
     return tops;

@@ -28,10 +28,11 @@ float bottomLabelLeft (float x, float width)
 }
 
 // The list's indices along the axis. A grid list comes in its own order (20, 50, 30, ...); thinned
-// in that order, every s-th label missed the decades. Message thread only, like the label lists.
+// in that order, every s-th label missed the decades. Message thread only and never destroyed,
+// like the label lists.
 const std::vector<int>& labelsAlongTheAxis (const SGraphLabelList& list)
 {
-    static std::vector<int> order;
+    static auto& order = *new std::vector<int>;
     order.resize ((size_t) list.labels.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = (int) i;
@@ -106,8 +107,8 @@ void placeBottomStripLabelsInOneRow (const SGraphLabelList& list, int stripWidth
     }
 
     // Every decade, and every s-th label along the axis counted afresh from each decade unless it
-    // would crowd the next decade. Message thread only, like the label lists.
-    static std::vector<float> nextDecadeLeft;
+    // would crowd the next decade. Message thread only and never destroyed, like the label lists.
+    static auto& nextDecadeLeft = *new std::vector<float>;
     nextDecadeLeft.resize ((size_t) count);
     float decadeLeft = std::numeric_limits<float>::infinity();
     for (int k = count - 1; k >= 0; --k)

@@ -188,7 +188,8 @@ double roundToNiceStep (double value, double range)
 
 const NoteNames& defaultNoteNames()
 {
-    static const NoteNames names { " C", "C#", " D", "D#", " E", " F", "F#", " G", "G#", " A", "A#", " B" };
+    // Read by paint: never destroyed, as the graphs' label lists (GraphPainting.cpp).
+    static const auto& names = *new NoteNames { " C", "C#", " D", "D#", " E", " F", "F#", " G", "G#", " A", "A#", " B" };
     return names;
 }
 

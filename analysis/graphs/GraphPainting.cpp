@@ -13,31 +13,33 @@ constexpr int sharedLabelRoom = 100;
 constexpr float axisLabelFontHeight = 11.0f;
 
 // Shared by every graph of the process: paint runs only on the message thread and fills and
-// draws the lists within one call, so one pair with reserved room serves all.
+// draws the lists within one call, so one pair with reserved room serves all. Like every list a
+// paint keeps, never destroyed: a host's thread may go on painting an open editor while the
+// process exits, after the destructors of statics built since the editor opened.
 SGraphLabelList& sharedRightStripLabels()
 {
-    static SGraphLabelList list (sharedLabelRoom);
+    static auto& list = *new SGraphLabelList (sharedLabelRoom);
     return list;
 }
 
 SGraphLabelList& sharedBottomStripLabels()
 {
-    static SGraphLabelList list (sharedLabelRoom);
+    static auto& list = *new SGraphLabelList (sharedLabelRoom);
     return list;
 }
 
 // The second strip's list of the split layout.
 SGraphLabelList& sharedSecondStripLabels()
 {
-    static SGraphLabelList list (sharedLabelRoom);
+    static auto& list = *new SGraphLabelList (sharedLabelRoom);
     return list;
 }
 
 std::vector<SPlacedGraphLabel>& sharedPlacedLabels()
 {
-    static std::vector<SPlacedGraphLabel> placed = [] {
-        std::vector<SPlacedGraphLabel> v;
-        v.reserve ((size_t) sharedLabelRoom);
+    static auto& placed = *[] {
+        auto* v = new std::vector<SPlacedGraphLabel>;
+        v->reserve ((size_t) sharedLabelRoom);
         return v;
     }();
     return placed;

@@ -105,7 +105,8 @@ bool textNeedsSystemFont (const char* utf8)
 void drawTextWithSystemFont (juce::Graphics& g, const juce::String& text, float fontHeight, juce::Colour colour,
                              juce::Justification justification, juce::Rectangle<float> area)
 {
-    static const juce::String ellipsis = juce::String::charToString ((juce::juce_wchar) 0x2026);
+    // Never destroyed: a host's thread may go on painting an open editor while the process exits.
+    static const auto& ellipsis = *new juce::String (juce::String::charToString ((juce::juce_wchar) 0x2026));
 
     const juce::Font font (juce::Font::getDefaultSansSerifFontName(), fontHeight, juce::Font::plain);
     const float ellipsisWidth = font.getStringWidthFloat (ellipsis);

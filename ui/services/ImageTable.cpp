@@ -213,7 +213,7 @@ const juce::Image& ImageTable::get (int id) const
         entries[id] = marked (decodeEmbeddedImage (file->second));
         undecoded.erase (file);
     }
-    static const juce::Image none;
+    static const auto& none = *new juce::Image(); // never destroyed: painting may outlast the statics at exit
     const auto it = entries.find (id);
     return it != entries.end() ? it->second : none;
 }

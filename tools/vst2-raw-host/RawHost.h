@@ -1,0 +1,67 @@
+#pragma once
+
+// What the raw VST2 hosts share: they link no framework, load the plug-in as a host does and
+// call it from threads as hosts do, each run in a process of its own.
+
+#include <cstdint>
+#include <string>
+
+namespace Vst2
+{
+#include "pluginterfaces/vst2.x/aeffectx.h"
+}
+
+namespace korvix::rawhost
+{
+// Ends a run: the plug-in did not load or a step of the host's own failed.
+[[noreturn]] void fail (const std::string& what);
+
+// The loaded plug-in, opened, at 48 kHz, 512 frames, resumed.
+struct Plugin
+{
+    Vst2::AEffect* effect = nullptr;
+
+    intptr_t dispatch (int opcode, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f, int index = 0) const
+    {
+        return effect->dispatcher (effect, opcode, index, value, ptr, opt);
+    }
+
+    // The index of the host parameter of that name; fails the run when there is none.
+    int parameterIndex (const std::string& name) const;
+};
+
+Plugin loadPlugin (const std::string& path, Vst2::audioMasterCallback callback);
+
+// A window of the host's at the screen's top left, mapped, for the editor to open in.
+unsigned long openHostWindow (int width, int height);
+
+// Opens the editor in the window; fails the run when it does not open.
+void openEditor (const Plugin& plugin, unsigned long window);
+
+// The runs: this program started again (its arguments, the environment variable set to the
+// run's name), each in a process of its own that the plug-in writes its settings and log beside.
+// A run that outlasts the time given is killed.
+struct RunEnd
+{
+    bool timedOut = false;
+    int exitCode = -1; // -1 when a signal ended it
+    int signal = 0;
+
+    std::string describe() const;
+};
+
+class Runs
+{
+public:
+    // The name of this process's run, or empty in the parent.
+    static std::string current();
+
+    Runs();
+    ~Runs();
+
+    RunEnd run (char** argv, const std::string& name, int timeoutSeconds = 120);
+
+private:
+    std::string folder;
+};
+} // namespace korvix::rawhost
