@@ -7,11 +7,11 @@
 #     LIST: "address,thread" (default), "address", "thread" or "none" (or KORVIDAN_SANITIZERS=LIST).
 #     SCOPE: "unit" (default) builds only what each sanitizer pass runs: under AddressSanitizer
 #     the unit tests and the in-process soak and shut-down runs, which link the plug-in's own
-#     code, and the VST2 with the raw host that exits with its editor open (label "exit"), which
-#     links no framework; under ThreadSanitizer the cases labelled "threads" (suites named
-#     "...Threads"), which run threads against each other, from programs built of only the files
-#     holding them. "all" also builds the plug-in formats and the test host and runs every test
-#     under each sanitizer (or KORVIDAN_SANITIZER_SCOPE=SCOPE).
+#     code, and the VST2 with the raw hosts that exit with its editor open and close it with one
+#     of its windows open (label "exit"), which link no framework; under ThreadSanitizer the cases
+#     labelled "threads" (suites named "...Threads"), which run threads against each other, from
+#     programs built of only the files holding them. "all" also builds the plug-in formats and the
+#     test host and runs every test under each sanitizer (or KORVIDAN_SANITIZER_SCOPE=SCOPE).
 #     The default keeps CI's run within its time limit: the test host's JUCE build and the
 #     formats would add about half again to each sanitizer build (the VST2 alone, on the shared
 #     code the unit tests build anyway, adds one wrapper unit and a link).
@@ -49,7 +49,7 @@ bash "$root/tools/install-deps.sh"
 test_jobs="${KORVIDAN_TEST_JOBS:-$(nproc)}"
 # What each sanitizer pass builds and runs in the unit scope: the programs holding the cases,
 # and a label regex (with an exclusion regex) choosing them.
-address_targets="korvidan_core_tests korvidan_analysis_tests korvidan_tracks_tests korvidan_ui_tests korvidan_gui_tests korvidan_soak_tests Korvidan_VST korvidan-vst2-exit-host"
+address_targets="korvidan_core_tests korvidan_analysis_tests korvidan_tracks_tests korvidan_ui_tests korvidan_gui_tests korvidan_soak_tests Korvidan_VST korvidan-vst2-exit-host korvidan-vst2-close-host"
 address_labels='^(core|analysis|tracks|ui|gui|soak|exit)$'
 address_exclude='^soak\.Formats/'
 thread_targets="korvidan_core_tests korvidan_analysis_tests korvidan_tracks_tests"

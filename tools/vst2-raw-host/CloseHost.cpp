@@ -1,0 +1,306 @@
+// A raw VST2 host that closes the plug-in while one of its windows is open, as a DAW does when
+// the user removes it, closes the session or quits: the editor is open in a window of the host's
+// and idled, a window of the plug-in's is opened by the user's clicks (or by itself), the host
+// stops idling the editor, then sends effEditClose and effClose from its main thread.
+//
+// The cases: the window (the chooser of a playlist row's "Load Audio File...", the question box
+// of "Open Default Preset" when there is none, the missing-files window of a restored state whose
+// file is gone) times the thread that idled the editor (a thread of the host's own, as Ardour's
+// VST2 event loop, or the closing thread itself, as Qtractor's GUI thread). A run fails when the
+// close does not return (the run is killed), the process crashes, or a window of the plug-in is
+// still on screen after the close.
+//
+//   korvidan-vst2-close-host PLUGIN.so [--runs N]
+//
+// Runs every case N times. Needs an X server ($DISPLAY) without a window manager, whose
+// top-level windows are then the host's and the plug-in's own; tools/xvfb-shard.sh gives it one.
+
+#include "tools/vst2-raw-host/RawHost.h"
+
+#include "tools/host/X11Input.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using namespace korvix::rawhost;
+using korvix::host::ScreenWindow;
+using Clock = std::chrono::steady_clock;
+
+intptr_t hostCallback (Vst2::AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
+{
+    return opcode == Vst2::audioMasterVersion ? 2400 : 0;
+}
+
+// Where a user clicks in the editor, opened at the screen's top left: the three lines at the end
+// of the first track's row, and the preset menu's box.
+constexpr int firstTrackMenuX = 287 + 219 + 6, firstTrackMenuY = 620 + 1 + 10;
+constexpr int presetBoxX = 84 + 61, presetBoxY = 20 + 11;
+// The framework's popup menus: a 2-pixel border and rows 22 pixels high; a separator is 8.
+int menuRowCentre (int rows, int separators)
+{
+    return 2 + 22 * rows + 8 * separators + 11;
+}
+
+constexpr const char* missingFile = "/nonexistent-korvidan-reference/reference.wav";
+
+// Who idles the editor: a thread of the host's own, or the thread that waits (and later closes).
+class Idler
+{
+public:
+    Idler (const Plugin& p, bool onOwnThread) : plugin (p)
+    {
+        if (onOwnThread)
+            thread = std::thread ([this] {
+                while (! stopping)
+                {
+                    plugin.dispatch (Vst2::effEditIdle);
+                    std::this_thread::sleep_for (std::chrono::milliseconds (5));
+                }
+            });
+    }
+
+    ~Idler() { stop(); }
+
+    // Idles (on this thread, unless the host's own does) until the condition holds or time is up.
+    bool waitFor (const std::function<bool()>& condition, double seconds = 20.0)
+    {
+        const auto giveUp = Clock::now() + std::chrono::milliseconds ((int) (seconds * 1000.0));
+        while (! condition())
+        {
+            if (Clock::now() > giveUp)
+                return false;
+            pause (0.02);
+        }
+        return true;
+    }
+
+    void pause (double seconds)
+    {
+        const auto until = Clock::now() + std::chrono::milliseconds ((int) (seconds * 1000.0));
+        while (Clock::now() < until)
+        {
+            if (! thread.joinable())
+                plugin.dispatch (Vst2::effEditIdle);
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
+    }
+
+    void stop()
+    {
+        stopping = true;
+        if (thread.joinable())
+            thread.join();
+    }
+
+private:
+    Plugin plugin;
+    std::atomic<bool> stopping { false };
+    std::thread thread;
+};
+
+// The mapped windows other than the host's.
+std::vector<ScreenWindow> pluginWindows (unsigned long hostWindow)
+{
+    auto windows = korvix::host::screenWindows();
+    windows.erase (std::remove_if (windows.begin(), windows.end(), [&] (const ScreenWindow& w) { return w.id == hostWindow; }),
+                   windows.end());
+    return windows;
+}
+
+std::optional<ScreenWindow> findWindow (const std::string& title)
+{
+    for (const auto& window : korvix::host::screenWindows())
+        if (window.title == title)
+            return window;
+    return std::nullopt;
+}
+
+void click (int x, int y)
+{
+    std::string error;
+    if (! korvix::host::clickAt (x, y, error))
+        fail ("no click: " + error);
+}
+
+// Waits for a window of that title; fails the run when none shows.
+ScreenWindow waitForWindow (Idler& idler, const std::string& title)
+{
+    std::optional<ScreenWindow> found;
+    if (! idler.waitFor ([&] { return (found = findWindow (title)).has_value(); }))
+        fail ("the window \"" + title + "\" never showed");
+    // Shown and painted; a menu ignores a release in its first 250 ms.
+    idler.pause (0.4);
+    return *found;
+}
+
+// The host's state block with the first track's file gone: "VC2!", the text's length, the text.
+std::vector<char> stateWithMissingFile (const Plugin& plugin)
+{
+    void* data = nullptr;
+    const auto size = plugin.dispatch (Vst2::effGetChunk, 0, &data);
+    if (data == nullptr || size <= 8)
+        fail ("no state");
+    std::string text (static_cast<const char*> (data) + 8, (size_t) size - 8);
+    text.resize (std::strlen (text.c_str()));
+
+    const std::string sample = std::string ("<Sample index=\"0\" path=\"") + missingFile + "\"/>";
+    const auto at = text.find ("<SampleManager");
+    const auto end = at == std::string::npos ? at : text.find ('>', at);
+    if (end == std::string::npos)
+        fail ("the state has no track list");
+    if (text[end - 1] == '/')
+        text.replace (end - 1, 2, ">" + sample + "</SampleManager>");
+    else
+        text.insert (end + 1, sample);
+
+    std::vector<char> block { 'V', 'C', '2', '!' };
+    const auto length = (uint32_t) text.size() + 1;
+    for (int i = 0; i < 4; ++i)
+        block.push_back ((char) ((length >> (8 * i)) & 0xff));
+    block.insert (block.end(), text.c_str(), text.c_str() + length);
+    return block;
+}
+
+struct Case
+{
+    std::string name;
+    bool idledOnOwnThread;
+    // Before the editor opens.
+    std::function<void (const Plugin&)> prepare;
+    // Opens the window; returns its title.
+    std::function<std::string (Idler&)> openWindow;
+};
+
+void noPreparation (const Plugin&) {}
+
+void restoreStateWithMissingFile (const Plugin& plugin)
+{
+    auto block = stateWithMissingFile (plugin);
+    plugin.dispatch (Vst2::effSetChunk, (intptr_t) block.size(), block.data());
+}
+
+std::string openChooser (Idler& idler)
+{
+    click (firstTrackMenuX, firstTrackMenuY);
+    const auto menu = waitForWindow (idler, "menu");
+    click (menu.x + 100, menu.y + menuRowCentre (0, 0)); // "Load Audio File..."
+    return waitForWindow (idler, "Load Audio File").title;
+}
+
+std::string openQuestionBox (Idler& idler)
+{
+    click (presetBoxX, presetBoxY);
+    const auto menu = waitForWindow (idler, "menu");
+    // "New Preset", "Open Preset...", "Save Preset", "Save Preset As...", "Presets", then
+    // "Open Default Preset", two separators down.
+    click (menu.x + 60, menu.y + menuRowCentre (5, 2));
+    return waitForWindow (idler, "ZARVO Korvidan").title;
+}
+
+std::string waitForMissingFilesWindow (Idler& idler)
+{
+    return waitForWindow (idler, "Korvidan: 1 file(s) could not be found").title;
+}
+
+std::vector<Case> cases()
+{
+    std::vector<Case> list;
+    for (const bool ownThread : { true, false })
+    {
+        const std::string idled = ownThread ? ", idled from a thread of the host's" : ", idled from the closing thread";
+        list.push_back ({ "the chooser" + idled, ownThread, noPreparation, openChooser });
+        list.push_back ({ "a question box" + idled, ownThread, noPreparation, openQuestionBox });
+        list.push_back ({ "the missing-files window" + idled, ownThread, restoreStateWithMissingFile, waitForMissingFilesWindow });
+    }
+    return list;
+}
+
+std::string describe (const std::vector<ScreenWindow>& windows)
+{
+    std::string text;
+    for (const auto& w : windows)
+        text += (text.empty() ? "\"" : ", \"") + w.title + "\" " + std::to_string (w.width) + "x" + std::to_string (w.height);
+    return text;
+}
+
+// One run: the case's window open, then the close. Exits 0 when the close returned, nothing of
+// the plug-in's is left on screen, and nothing crashed half a second on.
+[[noreturn]] void runCase (const Case& c, const std::string& pluginPath)
+{
+    const auto hostWindow = openHostWindow (1200, 800);
+    const auto plugin = loadPlugin (pluginPath, &hostCallback);
+    c.prepare (plugin);
+    openEditor (plugin, hostWindow);
+
+    {
+        Idler idler (plugin, c.idledOnOwnThread);
+        idler.pause (0.5);
+        const auto title = c.openWindow (idler);
+        std::fprintf (stderr, "\"%s\" open; closing\n", title.c_str());
+    }
+
+    const auto start = Clock::now();
+    plugin.dispatch (Vst2::effEditClose);
+    plugin.dispatch (Vst2::effMainsChanged, 0);
+    plugin.dispatch (Vst2::effClose);
+    const auto seconds = std::chrono::duration<double> (Clock::now() - start).count();
+    std::fprintf (stderr, "closed in %.2f s\n", seconds);
+
+    if (const auto left = pluginWindows (hostWindow); ! left.empty())
+        fail ("left on screen after the close: " + describe (left));
+    // A window left to a message loop would be painted, or fail, meanwhile.
+    std::this_thread::sleep_for (std::chrono::milliseconds (500));
+    if (const auto left = pluginWindows (hostWindow); ! left.empty())
+        fail ("on screen half a second after the close: " + describe (left));
+    std::fflush (stderr);
+    _exit (0);
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    int numRuns = 1;
+    if (argc == 4 && std::string (argv[2]) == "--runs")
+        numRuns = std::atoi (argv[3]);
+    if ((argc != 2 && argc != 4) || numRuns < 1)
+    {
+        std::fprintf (stderr, "usage: %s PLUGIN.so [--runs N]\n", argv[0]);
+        return 2;
+    }
+
+    const auto all = cases();
+    if (const auto name = Runs::current(); ! name.empty())
+    {
+        for (const auto& c : all)
+            if (name == c.name)
+                runCase (c, argv[1]);
+        fail ("no case \"" + name + "\"");
+    }
+
+    Runs runs;
+    int failures = 0, total = 0;
+    for (const auto& c : all)
+    {
+        for (int run = 1; run <= numRuns; ++run, ++total)
+        {
+            const auto end = runs.run (argv, c.name, 20);
+            if (end.exitCode == 0)
+                continue;
+            ++failures;
+            std::fprintf (stderr, "%s, run %d of %d: %s\n", c.name.c_str(), run, numRuns, end.describe().c_str());
+        }
+    }
+    std::printf ("%d of %d runs closed\n", total - failures, total);
+    return failures == 0 ? 0 : 1;
+}
