@@ -20,7 +20,6 @@
 #include "tools/host/X11Input.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -53,61 +52,6 @@ int menuRowCentre (int rows, int separators)
 }
 
 constexpr const char* missingFile = "/nonexistent-korvidan-reference/reference.wav";
-
-// Who idles the editor: a thread of the host's own, or the thread that waits (and later closes).
-class Idler
-{
-public:
-    Idler (const Plugin& p, bool onOwnThread) : plugin (p)
-    {
-        if (onOwnThread)
-            thread = std::thread ([this] {
-                while (! stopping)
-                {
-                    plugin.dispatch (Vst2::effEditIdle);
-                    std::this_thread::sleep_for (std::chrono::milliseconds (5));
-                }
-            });
-    }
-
-    ~Idler() { stop(); }
-
-    // Idles (on this thread, unless the host's own does) until the condition holds or time is up.
-    bool waitFor (const std::function<bool()>& condition, double seconds = 20.0)
-    {
-        const auto giveUp = Clock::now() + std::chrono::milliseconds ((int) (seconds * 1000.0));
-        while (! condition())
-        {
-            if (Clock::now() > giveUp)
-                return false;
-            pause (0.02);
-        }
-        return true;
-    }
-
-    void pause (double seconds)
-    {
-        const auto until = Clock::now() + std::chrono::milliseconds ((int) (seconds * 1000.0));
-        while (Clock::now() < until)
-        {
-            if (! thread.joinable())
-                plugin.dispatch (Vst2::effEditIdle);
-            std::this_thread::sleep_for (std::chrono::milliseconds (5));
-        }
-    }
-
-    void stop()
-    {
-        stopping = true;
-        if (thread.joinable())
-            thread.join();
-    }
-
-private:
-    Plugin plugin;
-    std::atomic<bool> stopping { false };
-    std::thread thread;
-};
 
 // The mapped windows other than the host's.
 std::vector<ScreenWindow> pluginWindows (unsigned long hostWindow)
@@ -175,7 +119,7 @@ std::vector<char> stateWithMissingFile (const Plugin& plugin)
 struct Case
 {
     std::string name;
-    bool idledOnOwnThread;
+    Idler::From idledFrom;
     // Before the editor opens.
     std::function<void (const Plugin&)> prepare;
     // Opens the window; returns its title.
@@ -216,12 +160,12 @@ std::string waitForMissingFilesWindow (Idler& idler)
 std::vector<Case> cases()
 {
     std::vector<Case> list;
-    for (const bool ownThread : { true, false })
+    for (const auto from : { Idler::From::ownThread, Idler::From::waitingThread })
     {
-        const std::string idled = ownThread ? ", idled from a thread of the host's" : ", idled from the closing thread";
-        list.push_back ({ "the chooser" + idled, ownThread, noPreparation, openChooser });
-        list.push_back ({ "a question box" + idled, ownThread, noPreparation, openQuestionBox });
-        list.push_back ({ "the missing-files window" + idled, ownThread, restoreStateWithMissingFile, waitForMissingFilesWindow });
+        const std::string idled = from == Idler::From::ownThread ? ", idled from a thread of the host's" : ", idled from the closing thread";
+        list.push_back ({ "the chooser" + idled, from, noPreparation, openChooser });
+        list.push_back ({ "a question box" + idled, from, noPreparation, openQuestionBox });
+        list.push_back ({ "the missing-files window" + idled, from, restoreStateWithMissingFile, waitForMissingFilesWindow });
     }
     return list;
 }
@@ -244,7 +188,7 @@ std::string describe (const std::vector<ScreenWindow>& windows)
     openEditor (plugin, hostWindow);
 
     {
-        Idler idler (plugin, c.idledOnOwnThread);
+        Idler idler (plugin, c.idledFrom);
         idler.pause (0.5);
         const auto title = c.openWindow (idler);
         std::fprintf (stderr, "\"%s\" open; closing\n", title.c_str());

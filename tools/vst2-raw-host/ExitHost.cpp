@@ -137,28 +137,11 @@ intptr_t hostCallback (Vst2::AEffect*, int32_t opcode, int32_t, intptr_t, void*,
     return opcode == Vst2::audioMasterVersion ? 2400 : 0;
 }
 
-// The editor's idle from a thread of the host's, in a tight loop, until told to stop.
-class IdleThread
+// The editor's idle from a thread of the host's, in a tight loop; runs into the exit unless stopped.
+Idler* idleInATightLoop (const Plugin& plugin)
 {
-public:
-    explicit IdleThread (const Plugin& p) : plugin (p), thread ([this] {
-                                                while (! stopping)
-                                                    plugin.dispatch (Vst2::effEditIdle);
-                                            })
-    {
-    }
-
-    void stop()
-    {
-        stopping = true;
-        thread.join();
-    }
-
-private:
-    Plugin plugin;
-    std::atomic<bool> stopping { false };
-    std::thread thread;
-};
+    return new Idler (plugin, Idler::From::ownThread, std::chrono::milliseconds (0));
+}
 
 // Each analysis page, through the host parameter that selects it, for a while; the spectrum's
 // last, which paints the most and keeps painting into the exit.
@@ -182,26 +165,26 @@ struct Case
 const Case cases[] = {
     { "editor open", [] (const Plugin& plugin, unsigned long window, const Options& options) {
          openEditor (plugin, window);
-         new IdleThread (plugin); // runs into the exit
+         idleInATightLoop (plugin);
          std::this_thread::sleep_for (std::chrono::milliseconds (options.idleMs));
      } },
     { "each analysis page shown after the host made a static", [] (const Plugin& plugin, unsigned long window, const Options& options) {
          openEditor (plugin, window);
-         new IdleThread (plugin);
+         idleInATightLoop (plugin);
          std::this_thread::sleep_for (std::chrono::milliseconds (options.idleMs));
          std::atexit (lingerAsAHostsStatic);
          showEachAnalysisPage (plugin, options.idleMs);
      } },
     { "a second opening after the host made a static", [] (const Plugin& plugin, unsigned long window, const Options& options) {
          openEditor (plugin, window);
-         auto* idle = new IdleThread (plugin);
+         auto* idle = idleInATightLoop (plugin);
          showEachAnalysisPage (plugin, options.idleMs);
          idle->stop();
          plugin.dispatch (Vst2::effEditClose);
 
          std::atexit (lingerAsAHostsStatic);
          openEditor (plugin, window);
-         new IdleThread (plugin);
+         idleInATightLoop (plugin);
          std::this_thread::sleep_for (std::chrono::milliseconds (options.idleMs));
      } },
 };

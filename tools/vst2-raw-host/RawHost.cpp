@@ -85,6 +85,55 @@ void openEditor (const Plugin& plugin, unsigned long window)
 }
 
 //==============================================================================
+Idler::Idler (const Plugin& p, From from, std::chrono::milliseconds g) : plugin (p), gap (g)
+{
+    if (from == From::ownThread)
+        thread = std::thread ([this] {
+            while (! stopping)
+            {
+                plugin.dispatch (Vst2::effEditIdle);
+                if (gap.count() > 0)
+                    std::this_thread::sleep_for (gap);
+            }
+        });
+}
+
+Idler::~Idler()
+{
+    stop();
+}
+
+bool Idler::waitFor (const std::function<bool()>& condition, double seconds)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds ((int) (seconds * 1000.0));
+    while (! condition())
+    {
+        if (std::chrono::steady_clock::now() > giveUp)
+            return false;
+        pause (0.02);
+    }
+    return true;
+}
+
+void Idler::pause (double seconds)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds ((int) (seconds * 1000.0));
+    while (std::chrono::steady_clock::now() < until)
+    {
+        if (! thread.joinable())
+            plugin.dispatch (Vst2::effEditIdle);
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
+}
+
+void Idler::stop()
+{
+    stopping = true;
+    if (thread.joinable())
+        thread.join();
+}
+
+//==============================================================================
 std::string RunEnd::describe() const
 {
     if (timedOut)

@@ -3,8 +3,12 @@
 // What the raw VST2 hosts share: they link no framework, load the plug-in as a host does and
 // call it from threads as hosts do, each run in a process of its own.
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <thread>
 
 namespace Vst2
 {
@@ -37,6 +41,33 @@ unsigned long openHostWindow (int width, int height);
 
 // Opens the editor in the window; fails the run when it does not open.
 void openEditor (const Plugin& plugin, unsigned long window);
+
+// The editor's idle as a host calls it: from a thread of the host's own, with a gap between calls
+// (none: a tight loop), or from the thread that waits here.
+class Idler
+{
+public:
+    enum class From
+    {
+        ownThread,
+        waitingThread
+    };
+
+    Idler (const Plugin& plugin, From from, std::chrono::milliseconds gap = std::chrono::milliseconds (5));
+    ~Idler();
+
+    // Idles (on this thread, unless the host's own does) until the condition holds or time is up.
+    bool waitFor (const std::function<bool()>& condition, double seconds = 20.0);
+    void pause (double seconds);
+    // No more idle calls once this returns.
+    void stop();
+
+private:
+    Plugin plugin;
+    std::chrono::milliseconds gap;
+    std::atomic<bool> stopping { false };
+    std::thread thread;
+};
 
 // The runs: this program started again (its arguments, the environment variable set to the
 // run's name), each in a process of its own that the plug-in writes its settings and log beside.
