@@ -35,9 +35,9 @@ void SampleSlot::setSample (const std::shared_ptr<SampleInfo>& newSample) noexce
     else
         memoryVoice->setSample (sample);
 
-    // A voice starts a new file at its top; in SYNC it belongs where the host is.
-    if (getPlayMode() == syncMode)
-        raiseResync();
+    // A voice starts a new file at its top; in SYNC it belongs where the host is. The mode may
+    // become SYNC later in this block, so the first render decides.
+    alignNewFile = true;
 }
 
 bool SampleSlot::makeStorageResident() noexcept
@@ -81,6 +81,11 @@ void SampleSlot::requestHostAlignment (std::int64_t filePosition) noexcept
 {
     hostAlignment = filePosition;
     pendingPosition.store (filePosition, std::memory_order_release);
+}
+
+std::int64_t SampleSlot::hostTarget() const noexcept
+{
+    return CallbackParameters::toInt64 ((double) convertHostPosition (hostPosition) + (double) getOffset());
 }
 
 void SampleSlot::setPlayMode (int mode) noexcept
@@ -175,7 +180,7 @@ bool SampleSlot::examineRequest (double nowMs) noexcept
 
 std::optional<std::int64_t> SampleSlot::takeSeekTarget() noexcept
 {
-    if (! hasPendingPosition() && ! resyncRaised)
+    if (! hasPendingPosition() && ! resyncRaised && ! alignNewFile)
         return std::nullopt;
 
     return takeSeekTarget (juce::Time::getMillisecondCounterHiRes());
@@ -185,12 +190,23 @@ std::optional<std::int64_t> SampleSlot::takeSeekTarget (double nowMs) noexcept
 {
     const bool sync = getPlayMode() == syncMode;
     resyncRaised = resyncRaised && sync;
+    alignNewFile = alignNewFile && sync;
 
     if (const auto pending = pendingPosition.exchange (noRequest, std::memory_order_acq_rel); pending != noRequest)
     {
+        const bool fromHost = sync && pending == hostAlignment;
+        hostAlignment = noRequest;
+
         if (examineRequest (nowMs))
         {
             resyncRaised = false;
+            alignNewFile = false;
+
+            // An alignment plays where the host is now: asked for in an earlier block (the slot
+            // had no file yet, or no playable one), its frame was the host's place back then.
+            if (fromHost)
+                return hostTarget();
+
             return sync ? CallbackParameters::toInt64 ((double) pending + (double) getOffset()) : pending;
         }
 
@@ -198,8 +214,16 @@ std::optional<std::int64_t> SampleSlot::takeSeekTarget (double nowMs) noexcept
         // playhead) would leave B out of step until the transport stops: it is re-synced instead,
         // at the host position of the block in which the spacing lets it go. A dropped seek of the
         // user's stays dropped: a double click on the waveform must not snap B back to the host.
-        if (sync && pending == hostAlignment)
+        if (fromHost)
             resyncRaised = true;
+    }
+
+    if (alignNewFile)
+    {
+        alignNewFile = false;
+        resyncRaised = false;
+        lastRequestTime = nowMs;
+        return hostTarget();
     }
 
     // A dropped request still counts as examined, so the re-sync waits a full interval after it.
@@ -208,7 +232,7 @@ std::optional<std::int64_t> SampleSlot::takeSeekTarget (double nowMs) noexcept
 
     resyncRaised = false;
     lastRequestTime = nowMs;
-    return CallbackParameters::toInt64 ((double) convertHostPosition (hostPosition) + (double) getOffset());
+    return hostTarget();
 }
 
 void SampleSlot::setLoopRegion (const LoopRegion& region) noexcept

@@ -133,6 +133,8 @@ private:
 
     // A SYNC request to play where the host is; audio thread.
     void requestHostAlignment (std::int64_t filePosition) noexcept;
+    // Where the host is now, in the file's frames with the offset: what an alignment plays.
+    std::int64_t hostTarget() const noexcept;
     // Leaving SYNC: a request to play where the host is, still pending, no longer applies.
     void dropHostAlignment() noexcept;
 
@@ -150,9 +152,13 @@ private:
     std::atomic<std::int64_t> pendingPosition { noRequest };
     double lastRequestTime = 0.0;
     bool resyncRaised = false;
+    // A new file: its voice starts at the file's top, which in SYNC is no place of the host's, so
+    // the first block it renders in SYNC aligns it whatever the spacing (a first block in another
+    // mode plays the top). Audio thread only.
+    bool alignNewFile = false;
 
-    // The last alignment with the host asked for, to tell it from a seek of the user's (which
-    // the message thread writes) when the spacing drops it. Audio thread only.
+    // The alignment with the host still pending, to tell it from a seek of the user's (which the
+    // message thread writes). Audio thread only.
     std::int64_t hostAlignment = noRequest;
 
     // Disk tasks write into the streaming voice, so it never moves.

@@ -109,6 +109,59 @@ ScopedSettings::~ScopedSettings()
     settingsFile().deleteFile();
 }
 
+juce::MemoryBlock withDocument (const juce::MemoryBlock& block, const std::string& text)
+{
+    const int at = findBytes (block, "VC2!", 4);
+    const auto count = (int) juce::ByteOrder::littleEndianInt (static_cast<const char*> (block.getData()) + at + 4);
+    const int end = at + 8 + count + 1;
+
+    juce::MemoryBlock chunk;
+    {
+        juce::MemoryOutputStream out (chunk, false);
+        out.write ("VC2!", 4);
+        out.writeInt ((int) text.size());
+        out.write (text.data(), text.size());
+        out.writeByte (0);
+    }
+
+    juce::MemoryBlock result (block.getData(), (size_t) at);
+    result.append (chunk.getData(), chunk.getSize());
+    result.append (static_cast<const char*> (block.getData()) + end, block.getSize() - (size_t) end);
+
+    constexpr int vstwHeader = 16, bankHeader = 160;
+    if (at == vstwHeader + bankHeader)
+    {
+        auto* bytes = static_cast<char*> (result.getData());
+        const auto bigEndian = [] (char* where, juce::uint32 value) {
+            value = juce::ByteOrder::swapIfLittleEndian (value);
+            std::memcpy (where, &value, 4);
+        };
+        bigEndian (bytes + vstwHeader + 4, (juce::uint32) (bankHeader - 8 + chunk.getSize()));
+        bigEndian (bytes + vstwHeader + 156, (juce::uint32) chunk.getSize());
+    }
+    return result;
+}
+
+juce::MemoryBlock withDocument (const juce::MemoryBlock& block, const juce::XmlElement& document)
+{
+    return withDocument (block, document.toString (juce::XmlElement::TextFormat().singleLine()).toStdString());
+}
+
+juce::XmlElement* scopeOf (juce::XmlElement& document, const juce::String& scope)
+{
+    auto* manager = document.getChildByName ("ParameterManager");
+    return manager == nullptr ? nullptr : manager->getChildByName (scope);
+}
+
+juce::XmlElement* parameterOf (juce::XmlElement& document, const juce::String& scope, const juce::String& name)
+{
+    if (auto* element = scopeOf (document, scope))
+        for (auto* parameter : element->getChildIterator())
+            if (parameter->getStringAttribute ("name") == name)
+                return parameter;
+    return nullptr;
+}
+
 std::unique_ptr<juce::XmlElement> stateDocument (const juce::MemoryBlock& block)
 {
     const int at = findBytes (block, "VC2!", 4);
@@ -123,13 +176,9 @@ std::unique_ptr<juce::XmlElement> stateDocument (const juce::MemoryBlock& block)
 
 double stateValue (host::HostedPlugin& plugin, const juce::String& scope, const juce::String& name)
 {
-    const auto document = stateDocument (plugin.getState());
-    if (document != nullptr)
-        if (auto* manager = document->getChildByName ("ParameterManager"))
-            if (auto* element = manager->getChildByName (scope))
-                for (auto* p : element->getChildWithTagNameIterator ("Parameter"))
-                    if (p->getStringAttribute ("name") == name)
-                        return p->getDoubleAttribute ("mapped");
+    if (const auto document = stateDocument (plugin.getState()))
+        if (auto* parameter = parameterOf (*document, scope, name))
+            return parameter->getDoubleAttribute ("mapped");
     ADD_FAILURE() << "no " << scope << " \"" << name << "\" in the state";
     return std::nan ("");
 }

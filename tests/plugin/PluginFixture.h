@@ -56,6 +56,16 @@ int findBytes (const juce::MemoryBlock& block, const char* bytes, int length, in
 /** The plug-in's document inside a state block of either format, or null. */
 std::unique_ptr<juce::XmlElement> stateDocument (const juce::MemoryBlock& block);
 
+/** The block with another document in place of its own. The VST3 wrapper wraps the plug-in's
+    block in a VST2-compatible bank whose two size fields follow the new length. */
+juce::MemoryBlock withDocument (const juce::MemoryBlock& block, const std::string& text);
+juce::MemoryBlock withDocument (const juce::MemoryBlock& block, const juce::XmlElement& document);
+
+/** A scope's element in a state document, and one parameter's element in it by name; null when
+    there is none. */
+juce::XmlElement* scopeOf (juce::XmlElement& document, const juce::String& scope);
+juce::XmlElement* parameterOf (juce::XmlElement& document, const juce::String& scope, const juce::String& name);
+
 /** A parameter's value in the plug-in's state, by scope element and parameter name; NaN, and a
     failure of the test, when the state has no such parameter. */
 double stateValue (host::HostedPlugin& plugin, const juce::String& scope, const juce::String& name);

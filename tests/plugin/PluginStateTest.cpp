@@ -3,7 +3,9 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace korvix::test
@@ -37,46 +39,6 @@ juce::MemoryBlock withSize (const juce::MemoryBlock& block, int size)
     return juce::MemoryBlock (block.getData(), (size_t) size);
 }
 
-/** The block with another document text in place of its own. The VST3 wrapper wraps the
-    plug-in's block in a VST2-compatible bank whose two size fields follow the new length. */
-juce::MemoryBlock withDocument (const juce::MemoryBlock& block, const std::string& text)
-{
-    const int at = findBytes (block, magic, 4);
-    const auto count = (int) readLittleEndian32 (block, at + 4);
-    const int end = at + 8 + count + 1;
-
-    juce::MemoryBlock chunk;
-    {
-        juce::MemoryOutputStream out (chunk, false);
-        out.write (magic, 4);
-        out.writeInt ((int) text.size());
-        out.write (text.data(), text.size());
-        out.writeByte (0);
-    }
-
-    juce::MemoryBlock result (block.getData(), (size_t) at);
-    result.append (chunk.getData(), chunk.getSize());
-    result.append (static_cast<const char*> (block.getData()) + end, block.getSize() - (size_t) end);
-
-    constexpr int vstwHeader = 16, bankHeader = 160;
-    if (at == vstwHeader + bankHeader)
-    {
-        auto* bytes = static_cast<char*> (result.getData());
-        const auto bigEndian = [] (char* where, juce::uint32 value) {
-            value = juce::ByteOrder::swapIfLittleEndian (value);
-            std::memcpy (where, &value, 4);
-        };
-        bigEndian (bytes + vstwHeader + 4, (juce::uint32) (bankHeader - 8 + chunk.getSize()));
-        bigEndian (bytes + vstwHeader + 156, (juce::uint32) chunk.getSize());
-    }
-    return result;
-}
-
-juce::MemoryBlock withDocument (const juce::MemoryBlock& block, const juce::XmlElement& document)
-{
-    return withDocument (block, document.toString (juce::XmlElement::TextFormat().singleLine()).toStdString());
-}
-
 /** Same elements, attributes and texts; attributes that both read as numbers are compared as
     numbers (the writer may spell one value in more than one way). */
 void expectSameDocument (const juce::XmlElement& a, const juce::XmlElement& b, const juce::String& where = {})
@@ -98,21 +60,6 @@ void expectSameDocument (const juce::XmlElement& a, const juce::XmlElement& b, c
     ASSERT_EQ (a.getNumChildElements(), b.getNumChildElements()) << here;
     for (int i = 0; i < a.getNumChildElements(); ++i)
         expectSameDocument (*a.getChildElement (i), *b.getChildElement (i), here);
-}
-
-juce::XmlElement* scopeOf (juce::XmlElement& document, const juce::String& scope)
-{
-    auto* manager = document.getChildByName ("ParameterManager");
-    return manager == nullptr ? nullptr : manager->getChildByName (scope);
-}
-
-juce::XmlElement* parameterOf (juce::XmlElement& document, const juce::String& scope, const juce::String& name)
-{
-    if (auto* element = scopeOf (document, scope))
-        for (auto* parameter : element->getChildIterator())
-            if (parameter->getStringAttribute ("name") == name)
-                return parameter;
-    return nullptr;
 }
 
 constexpr int referenceFrames = 4800;
@@ -153,6 +100,24 @@ float peakWhilePlaying (host::HostedPlugin& plugin, int blocks, int from)
             juce::Thread::sleep (1);
     }
     return peak;
+}
+
+/** The state block with the file in track 0 and "AB Switch" on B; `edit` changes the document
+    further. */
+juce::MemoryBlock withReferenceAsB (const juce::MemoryBlock& block, const juce::String& path,
+                                    const std::function<void (juce::XmlElement&)>& edit = {})
+{
+    auto document = stateDocument (block);
+    EXPECT_NE (document, nullptr);
+    if (document == nullptr)
+        return block;
+    auto* sample = document->getChildByName ("SampleManager")->createNewChildElement ("Sample");
+    sample->setAttribute ("index", 0);
+    sample->setAttribute ("path", path);
+    parameterOf (*document, "Global", "AB Switch")->setAttribute ("mapped", 1.0);
+    if (edit)
+        edit (*document);
+    return withDocument (block, *document);
 }
 
 std::vector<std::pair<juce::String, juce::String>> samplesOf (const juce::XmlElement& document)
@@ -467,16 +432,94 @@ TEST_P (PluginState, RestoredTrackPlaysAsB)
 
     auto plugin = loadPrepared (2, 2, 48000.0, 512);
     ASSERT_NE (plugin, nullptr);
-    auto document = stateDocument (plugin->getState());
-    ASSERT_NE (document, nullptr);
-    auto* sample = document->getChildByName ("SampleManager")->createNewChildElement ("Sample");
-    sample->setAttribute ("index", 0);
-    sample->setAttribute ("path", wav);
-    parameterOf (*document, "Global", "AB Switch")->setAttribute ("mapped", 1.0);
-    plugin->setState (withDocument (plugin->getState(), *document));
+    plugin->setState (withReferenceAsB (plugin->getState(), wav));
 
     plugin->getTransport().setPlaying (true);
     EXPECT_GT (peakWhilePlaying (*plugin, 150, 100), 0.4f) << "B is silent after the restore";
+}
+
+namespace
+{
+/** A 48 kHz WAV of deterministic stereo noise at 24 bits: one clear alignment with any excerpt. */
+juce::File writeNoiseFile (const juce::File& file, const juce::AudioBuffer<float>& signal)
+{
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 48000.0, 2, 24, {}, 0));
+    EXPECT_NE (writer, nullptr);
+    if (writer != nullptr)
+        writer->writeFromAudioSampleBuffer (signal, 0, signal.getNumSamples());
+    return file;
+}
+
+struct Match
+{
+    int frame = -1;
+    double correlation = 0.0;
+};
+
+/** The frame of `reference` (left channel) from which `excerpt` best matches it, by normalised
+    cross-correlation over the frames first..last. */
+Match bestMatch (const float* excerpt, int length, const juce::AudioBuffer<float>& reference, int first, int last)
+{
+    const float* ref = reference.getReadPointer (0);
+    first = std::max (first, 0);
+    last = std::min (last, reference.getNumSamples() - length);
+    double excerptEnergy = 0.0;
+    for (int i = 0; i < length; ++i)
+        excerptEnergy += (double) excerpt[i] * excerpt[i];
+
+    Match best;
+    for (int at = first; at <= last; ++at)
+    {
+        double dot = 0.0, energy = 0.0;
+        for (int i = 0; i < length; ++i)
+        {
+            dot += (double) excerpt[i] * ref[at + i];
+            energy += (double) ref[at + i] * ref[at + i];
+        }
+        const double r = energy > 0.0 && excerptEnergy > 0.0 ? dot / std::sqrt (energy * excerptEnergy) : 0.0;
+        if (r > best.correlation)
+            best = { at, r };
+    }
+    return best;
+}
+} // namespace
+
+// A host may restore a state while it plays (a preset recalled on the fly): a SYNC track that was
+// empty when the transport started plays its new reference where the host is, not from where the
+// host started.
+TEST_P (PluginState, AReferenceRestoredWhilePlayingInSyncPlaysWhereTheHostIs)
+{
+    constexpr double rate = 48000.0;
+    const auto signal = noise (2, 8 * (int) rate, 7);
+    const auto wav = writeNoiseFile (configFolder().getChildFile ("refs/sync-noise.wav"), signal).getFullPathName();
+
+    // Empty tracks start in SYNC.
+    const ScopedSettings settings ({ { "Track Sync", "2" } });
+    auto plugin = loadPrepared (2, 2, rate, 512);
+    ASSERT_NE (plugin, nullptr);
+    const int latency = plugin->getInstance().getLatencySamples();
+
+    const auto state = withReferenceAsB (plugin->getState(), wav, [] (juce::XmlElement& document) {
+        parameterOf (document, "Track0", "Track Sync")->setAttribute ("mapped", 2.0);
+    });
+
+    // Three seconds of play from the timeline's zero, then the restore, without a stop.
+    plugin->getTransport().setPlaying (true);
+    const int before = 3 * (int) rate, after = (int) (1.75 * rate);
+    renderInRealTime (*plugin, juce::AudioBuffer<float> (2, before));
+    plugin->setState (state);
+    auto output = renderInRealTime (*plugin, juce::AudioBuffer<float> (2, after));
+
+    // 1.5 s after the restore, output frame j plays file frame (its host frame) - latency; a B
+    // that started where the host started would lag by the whole three seconds.
+    const int from = (int) (1.5 * rate);
+    const int expected = before + from - latency;
+    const auto match = bestMatch (output.getReadPointer (0, from), 2048, signal, expected - 4 * (int) rate, expected + (int) rate / 2);
+    EXPECT_GT (match.correlation, 0.99) << "B plays the reference";
+    EXPECT_EQ (match.frame, expected) << "B is " << (expected - match.frame) << " frames behind the host";
 }
 
 // A cue far past the end of its file, from a damaged state, is silence: the framework's readers
@@ -495,15 +538,11 @@ TEST_P (PluginState, ACueFarPastTheEndOfItsFilePlaysSilence)
 
         // Every cue is read ahead from the disk; SYNC plays from "Cue 5 Frame" at the sync point.
         const auto state = [&] (int mode) {
-            auto document = stateDocument (block);
-            auto* sample = document->getChildByName ("SampleManager")->createNewChildElement ("Sample");
-            sample->setAttribute ("index", 0);
-            sample->setAttribute ("path", path);
-            parameterOf (*document, "Global", "AB Switch")->setAttribute ("mapped", 1.0);
-            parameterOf (*document, "Track0", "Track Sync")->setAttribute ("mapped", mode);
-            parameterOf (*document, "Track0", "Cue 1 Frame")->setAttribute ("mapped", far);
-            parameterOf (*document, "Track0", "Cue 5 Frame")->setAttribute ("mapped", far);
-            return withDocument (block, *document);
+            return withReferenceAsB (block, path, [&] (juce::XmlElement& document) {
+                parameterOf (document, "Track0", "Track Sync")->setAttribute ("mapped", mode);
+                parameterOf (document, "Track0", "Cue 1 Frame")->setAttribute ("mapped", far);
+                parameterOf (document, "Track0", "Cue 5 Frame")->setAttribute ("mapped", far);
+            });
         };
 
         plugin->getTransport().setPlaying (true);

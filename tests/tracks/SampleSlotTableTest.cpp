@@ -55,17 +55,19 @@ protected:
     void setTrack (int track, int index, double value) { set (trackScopeName (track), index, value); }
     void select (double track) { set (globalSection, 4, track); }
 
-    // A whole-file record, read at once.
-    std::shared_ptr<SampleInfo> load (const juce::File& file)
+    // A whole-file record, read at once; reporting loaded unless told otherwise.
+    std::shared_ptr<SampleInfo> load (const juce::File& file, bool loaded = true)
     {
         auto sample = std::make_shared<SampleInfo> (nextId++, file.getFullPathName(), 0, tasks.getBufferSeconds());
         auto* buffer = sample->getBuffer();
         EXPECT_TRUE (buffer != nullptr && sample->read (*buffer, 0, 0, sample->getLength()));
-        sample->setLoaded();
+        if (loaded)
+            sample->setLoaded();
         return sample;
     }
 
-    // One host block: hand the records over, sync to the host, render. Returns both channels.
+    // One host block: hand the records over (a track's record only once it reports loaded, as
+    // the audio callback does), sync to the host, render. Returns both channels.
     struct Block
     {
         std::vector<float> left, right;
@@ -74,7 +76,10 @@ protected:
     Block block (int n, bool playing, std::int64_t hostPosition, bool restart = false)
     {
         for (int t = 0; t < 16; ++t)
-            table->setSample (t, samples[(size_t) t]);
+        {
+            const auto& sample = samples[(size_t) t];
+            table->setSample (t, sample != nullptr && sample->isLoaded() ? sample : nullptr);
+        }
         table->syncToHost (playing, hostPosition);
         out.clear (0, n);
         table->process (out, restart, n);
@@ -306,6 +311,82 @@ TEST_F (SlotTable, ANewFileInThePlayingSyncTrackStartsWhereTheHostIs)
     samples[0] = load (positionFile (hostRate, "slot48000.wav"));
     play (host, 512, 512);
     EXPECT_EQ (table->getSourcePosition (0), host);
+}
+
+// In SYNC, B plays where the host is however late its file comes: an alignment asked for before
+// the slot could play (at the start, at a relocation, on entering SYNC) is the host's place when
+// it is applied, and a new file is aligned in its first block whatever the spacing of requests.
+TEST_F (SlotTable, ASyncFileThatComesLatePlaysWhereTheHostIs)
+{
+    enum class Late
+    {
+        handedOver,      // the track was empty when the host started
+        loaded,          // its record was there, reporting loaded only later
+        enteringSync,    // a LATCH track switched to SYNC as its new record loads
+        afterRelocation, // another file dropped on the playing track right after a relocation
+        withItAtOnce,    // a LATCH track switched to SYNC as a new file comes, right after a seek
+    };
+    struct Case
+    {
+        const char* what;
+        Late late;
+        double fileRate;
+        int blocks; // played before the file can play
+    };
+    const Case cases[] = {
+        { "handed over after one block", Late::handedOver, hostRate, 1 },
+        { "handed over after a second", Late::handedOver, hostRate, 94 },
+        { "handed over after a second, at twice the host's rate", Late::handedOver, 96000, 94 },
+        { "loaded after one block", Late::loaded, hostRate, 1 },
+        { "loaded after a second", Late::loaded, hostRate, 94 },
+        { "entering SYNC, loaded after one block", Late::enteringSync, hostRate, 1 },
+        { "entering SYNC, loaded after a second", Late::enteringSync, 96000, 94 },
+        { "dropped right after a relocation", Late::afterRelocation, hostRate, 0 },
+        { "entering SYNC with a new file right after a seek", Late::withItAtOnce, hostRate, 0 },
+    };
+
+    // A track of its own for each case.
+    for (int t = 0; t < (int) std::size (cases); ++t)
+    {
+        const auto& c = cases[t];
+        SCOPED_TRACE (c.what);
+        const auto file = positionFile (c.fileRate, "slot" + juce::String (c.fileRate) + ".wav");
+        auto& record = samples[(size_t) t];
+        select (t);
+        std::int64_t host = 30000;
+
+        if (c.late != Late::handedOver && c.late != Late::loaded)
+        {
+            record = load (positionFile (44100, "slot44100.wav"));
+            setTrack (t, T::trackSync, c.late == Late::afterRelocation ? 2 : 0);
+            play (host, 4096, 512);
+        }
+
+        if (c.late == Late::afterRelocation || c.late == Late::withItAtOnce)
+        {
+            if (c.late == Late::afterRelocation)
+                host += 48000;
+            else
+                table->setPosition (t, 1000);
+            play (host, 512, 512);
+            record = load (file);
+            setTrack (t, T::trackSync, 2);
+        }
+        else
+        {
+            setTrack (t, T::trackSync, 2);
+            record = c.late == Late::handedOver ? nullptr : load (file, false);
+            play (host, 512 * c.blocks, 512);
+            if (c.late == Late::handedOver)
+                record = load (file);
+            record->setLoaded();
+        }
+
+        const auto heard = play (host, 512, 512);
+        EXPECT_EQ (table->getSourcePosition (t), table->getSlot (t)->convertHostPosition (host));
+        if (c.fileRate == hostRate)
+            EXPECT_EQ (fixtures::frameOf (heard.back(), base), host - 1) << "the block's last frame";
+    }
 }
 
 TEST_F (SlotTable, HostFramesBecomeFileFramesExactly)
