@@ -9,9 +9,7 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 namespace korvix::host
 {
-namespace
-{
-Steinberg::Vst::IComponent* componentOf (juce::AudioPluginInstance& instance)
+Steinberg::Vst::IComponent* vst3ComponentOf (juce::AudioPluginInstance& instance)
 {
     struct Visitor : juce::ExtensionsVisitor
     {
@@ -21,11 +19,10 @@ Steinberg::Vst::IComponent* componentOf (juce::AudioPluginInstance& instance)
     instance.getExtensions (visitor);
     return visitor.component;
 }
-} // namespace
 
 std::optional<juce::StringArray> queryVst3ProgramNames (juce::AudioPluginInstance& instance)
 {
-    Steinberg::FUnknownPtr<Steinberg::Vst::IUnitInfo> units (componentOf (instance));
+    Steinberg::FUnknownPtr<Steinberg::Vst::IUnitInfo> units (vst3ComponentOf (instance));
     if (units == nullptr)
         return std::nullopt;
 
@@ -47,7 +44,7 @@ std::optional<juce::StringArray> queryVst3ProgramNames (juce::AudioPluginInstanc
 
 std::optional<int> queryVst3Latency (juce::AudioPluginInstance& instance)
 {
-    auto* component = componentOf (instance);
+    auto* component = vst3ComponentOf (instance);
     if (component == nullptr)
         return std::nullopt;
 

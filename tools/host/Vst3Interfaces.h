@@ -6,6 +6,9 @@
 
 namespace korvix::host
 {
+/** The audio component of a hosted VST3 plug-in; null for other formats. */
+Steinberg::Vst::IComponent* vst3ComponentOf (juce::AudioPluginInstance& instance);
+
 /** The latency a hosted VST3 plug-in reports right now, asked from its audio processor as a
     DAW asks after activating it. JUCE's hosting reads it before activation and only learns of
     the plug-in's change later through a message. Empty for other formats. */
