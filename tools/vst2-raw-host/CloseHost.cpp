@@ -8,7 +8,7 @@
 // file is gone) times the thread that idled the editor (a thread of the host's own, as Ardour's
 // VST2 event loop, or the closing thread itself, as Qtractor's GUI thread). A run fails when the
 // close does not return (the run is killed), the process crashes, or a window of the plug-in is
-// still on screen after the close.
+// still on screen after the editor's close or after the plug-in's.
 //
 //   korvidan-vst2-close-host PLUGIN.so [--runs N]
 //
@@ -178,6 +178,14 @@ std::string describe (const std::vector<ScreenWindow>& windows)
     return text;
 }
 
+double secondsSince (Clock::time_point start)
+{
+    return std::chrono::duration<double> (Clock::now() - start).count();
+}
+
+// A box or a menu goes once the plug-in's own message loop runs again after the editor's close.
+constexpr double windowsGoWithin = 1.0;
+
 // One run: the case's window open, then the close. Exits 0 when the close returned, nothing of
 // the plug-in's is left on screen, and nothing crashed half a second on.
 [[noreturn]] void runCase (const Case& c, const std::string& pluginPath)
@@ -196,10 +204,21 @@ std::string describe (const std::vector<ScreenWindow>& windows)
 
     const auto start = Clock::now();
     plugin.dispatch (Vst2::effEditClose);
+    std::fprintf (stderr, "editor closed in %.2f s\n", secondsSince (start));
+
+    // A host may keep the instance once its editor is closed (Qtractor does at the editor
+    // window's close button): the windows the editor opened go with it.
+    std::vector<ScreenWindow> left;
+    while (! (left = pluginWindows (hostWindow)).empty() && secondsSince (start) < windowsGoWithin)
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    if (! left.empty())
+        fail ("on screen after the editor's close: " + describe (left));
+    std::fprintf (stderr, "windows gone %.2f s after the editor's close\n", secondsSince (start));
+
+    const auto closing = Clock::now();
     plugin.dispatch (Vst2::effMainsChanged, 0);
     plugin.dispatch (Vst2::effClose);
-    const auto seconds = std::chrono::duration<double> (Clock::now() - start).count();
-    std::fprintf (stderr, "closed in %.2f s\n", seconds);
+    std::fprintf (stderr, "closed in %.2f s\n", secondsSince (closing));
 
     if (const auto left = pluginWindows (hostWindow); ! left.empty())
         fail ("left on screen after the close: " + describe (left));
