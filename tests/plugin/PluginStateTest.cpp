@@ -1,4 +1,5 @@
 #include "common/Documents.h"
+#include "plugin/HostToolRunner.h"
 #include "plugin/PluginFixture.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -440,19 +441,6 @@ TEST_P (PluginState, RestoredTrackPlaysAsB)
 
 namespace
 {
-/** A 48 kHz WAV of deterministic stereo noise at 24 bits: one clear alignment with any excerpt. */
-juce::File writeNoiseFile (const juce::File& file, const juce::AudioBuffer<float>& signal)
-{
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 48000.0, 2, 24, {}, 0));
-    EXPECT_NE (writer, nullptr);
-    if (writer != nullptr)
-        writer->writeFromAudioSampleBuffer (signal, 0, signal.getNumSamples());
-    return file;
-}
-
 struct Match
 {
     int frame = -1;
@@ -493,8 +481,12 @@ Match bestMatch (const float* excerpt, int length, const juce::AudioBuffer<float
 TEST_P (PluginState, AReferenceRestoredWhilePlayingInSyncPlaysWhereTheHostIs)
 {
     constexpr double rate = 48000.0;
+    // Noise: one clear alignment with any excerpt.
     const auto signal = noise (2, 8 * (int) rate, 7);
-    const auto wav = writeNoiseFile (configFolder().getChildFile ("refs/sync-noise.wav"), signal).getFullPathName();
+    const auto file = configFolder().getChildFile ("refs/sync-noise.wav");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (writeWav (file, signal, rate));
+    const auto wav = file.getFullPathName();
 
     // Empty tracks start in SYNC.
     const ScopedSettings settings ({ { "Track Sync", "2" } });

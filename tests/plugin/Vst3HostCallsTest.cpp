@@ -11,7 +11,6 @@
 #include <dlfcn.h>
 
 #include <atomic>
-#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -21,6 +20,7 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wnon-virtual-dtor", "-Wzero-as-null-point
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/ivstmessage.h>
+#include <public.sdk/source/common/memorystream.h>
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 namespace korvix::test
@@ -28,65 +28,6 @@ namespace korvix::test
 namespace
 {
 using namespace Steinberg;
-
-// The host's objects live on the test's stack: their reference counts are not theirs to end.
-#define KORVIDAN_STACK_REFS                                  \
-    uint32 PLUGIN_API addRef() override { return 1; }        \
-    uint32 PLUGIN_API release() override { return 1; }
-
-// A state block as the stream a host hands over.
-class ByteStream final : public IBStream
-{
-public:
-    explicit ByteStream (const juce::MemoryBlock& block) : bytes (block) {}
-
-    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
-    {
-        if (FUnknownPrivate::iidEqual (iid, FUnknown::iid) || FUnknownPrivate::iidEqual (iid, IBStream::iid))
-        {
-            *obj = this;
-            return kResultOk;
-        }
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    KORVIDAN_STACK_REFS
-
-    tresult PLUGIN_API read (void* buffer, int32 numBytes, int32* numBytesRead) override
-    {
-        const auto n = (int32) std::clamp<int64> ((int64) bytes.getSize() - at, 0, std::max (numBytes, 0));
-        std::memcpy (buffer, static_cast<const char*> (bytes.getData()) + at, (size_t) n);
-        at += n;
-        if (numBytesRead != nullptr)
-            *numBytesRead = n;
-        return kResultOk;
-    }
-
-    tresult PLUGIN_API write (void*, int32, int32*) override { return kNotImplemented; }
-
-    tresult PLUGIN_API seek (int64 pos, int32 mode, int64* result) override
-    {
-        const int64 base = mode == kIBSeekSet ? 0 : mode == kIBSeekCur ? at : (int64) bytes.getSize();
-        if (base + pos < 0 || base + pos > (int64) bytes.getSize())
-            return kInvalidArgument;
-        at = base + pos;
-        if (result != nullptr)
-            *result = at;
-        return kResultOk;
-    }
-
-    tresult PLUGIN_API tell (int64* pos) override
-    {
-        if (pos == nullptr)
-            return kInvalidArgument;
-        *pos = at;
-        return kResultOk;
-    }
-
-private:
-    juce::MemoryBlock bytes;
-    int64 at = 0;
-};
 
 // A host that holds a lock across setComponentState which its restartComponent takes too: a
 // restart from another thread waits for the lock, one from inside the host's own call would wait
@@ -104,7 +45,9 @@ public:
         *obj = nullptr;
         return kNoInterface;
     }
-    KORVIDAN_STACK_REFS
+    // Lives on the test's stack: the reference count is not its to end.
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
 
     tresult PLUGIN_API beginEdit (Vst::ParamID) override { return kResultOk; }
     tresult PLUGIN_API performEdit (Vst::ParamID, Vst::ParamValue) override { return kResultOk; }
@@ -139,8 +82,6 @@ private:
     std::mutex lock;
     std::atomic<std::thread::id> holder {};
 };
-
-#undef KORVIDAN_STACK_REFS
 
 // The binary inside the VST3 bundle, as the framework's hosting loaded it.
 juce::File vst3Binary()
@@ -199,7 +140,10 @@ TEST (Vst3HostCalls, RestoredValuesAreToldAfterTheHostsCallReturns)
     controller->setComponentHandler (&handler);
     EXPECT_EQ (normalisedValueOf (*controller, "AB Switch"), 0.0);
 
-    ByteStream forComponent (state), forController (state);
+    // The SDK's stream over bytes of its caller's, one read each.
+    auto componentBytes = state, controllerBytes = state;
+    MemoryStream forComponent (componentBytes.getData(), (TSize) componentBytes.getSize());
+    MemoryStream forController (controllerBytes.getData(), (TSize) controllerBytes.getSize());
     EXPECT_EQ (component->setState (&forComponent), kResultOk);
     handler.restore ([&] { controller->setComponentState (&forController); });
 
