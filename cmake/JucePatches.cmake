@@ -1,9 +1,10 @@
 # Mends faults in the framework's code that our plug-in compiles: the patches in
 # cmake/juce-patches/ (each saying what it mends and why) are applied at configure time to a copy
-# of the few files of juce_audio_plugin_client and juce_gui_basics they touch; everything else
-# still comes from the framework's folder. The plug-in's VST3 and VST2 targets compile the
-# wrappers' copy (both include the patched message thread), and every target that links
-# juce_gui_basics compiles its copy; configuring fails if a patch no longer applies.
+# of the few files of juce_audio_plugin_client, juce_gui_basics and juce_core they touch;
+# everything else still comes from the framework's folder. The plug-in's VST3 and VST2 targets
+# compile the wrappers' copy (both include the patched message thread), and every target that
+# links juce_gui_basics or juce_core compiles its copy; configuring fails if a patch no longer
+# applies.
 #
 # The copy is staged and then moved in file by file only where it differs, so a re-configure
 # leaves its files' times alone and recompiles nothing.
@@ -18,9 +19,12 @@ set(_juce_client "${JUCE_MODULES_DIR}/juce_audio_plugin_client")
 set(_juce_patch_files juce_audio_plugin_client_VST3.cpp VST3/juce_VST3_Wrapper.cpp
                       juce_audio_plugin_client_VST2.cpp VST/juce_VST_Wrapper.cpp
                       utility/juce_LinuxMessageThread.h)
-set(_juce_gui "${JUCE_MODULES_DIR}/juce_gui_basics")
-set(_juce_gui_patch_files native/juce_linux_Windowing.cpp windows/juce_VBlankAttachement.cpp
-                          windows/juce_ComponentPeer.cpp native/x11/juce_linux_XWindowSystem.cpp)
+# The modules compiled as one unit that includes their files by relative path, and the files
+# patched in each.
+set(_juce_unit_modules juce_gui_basics juce_core)
+set(_juce_gui_basics_patch_files native/juce_linux_Windowing.cpp windows/juce_VBlankAttachement.cpp
+                                 windows/juce_ComponentPeer.cpp native/x11/juce_linux_XWindowSystem.cpp)
+set(_juce_core_patch_files native/juce_linux_SystemStats.cpp misc/juce_ConsoleApplication.cpp)
 file(GLOB _juce_patches "${CMAKE_CURRENT_LIST_DIR}/juce-patches/*.patch")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_juce_patches})
 
@@ -30,9 +34,11 @@ foreach(_file IN LISTS _juce_patch_files)
     get_filename_component(_dir "${_juce_stage}/juce_audio_plugin_client/${_file}" DIRECTORY)
     file(COPY "${_juce_client}/${_file}" DESTINATION "${_dir}")
 endforeach()
-foreach(_file IN LISTS _juce_gui_patch_files)
-    get_filename_component(_dir "${_juce_stage}/juce_gui_basics/${_file}" DIRECTORY)
-    file(COPY "${_juce_gui}/${_file}" DESTINATION "${_dir}")
+foreach(_module IN LISTS _juce_unit_modules)
+    foreach(_file IN LISTS _${_module}_patch_files)
+        get_filename_component(_dir "${_juce_stage}/${_module}/${_file}" DIRECTORY)
+        file(COPY "${JUCE_MODULES_DIR}/${_module}/${_file}" DESTINATION "${_dir}")
+    endforeach()
 endforeach()
 
 foreach(_patch IN LISTS _juce_patches)
@@ -61,22 +67,24 @@ foreach(_file IN LISTS _juce_patch_files)
     file(COPY_FILE "${_juce_stage}/juce_audio_plugin_client/${_file}"
                    "${KORVIDAN_PATCHED_JUCE_DIR}/juce_audio_plugin_client/${_file}" ONLY_IF_DIFFERENT)
 endforeach()
-# Likewise a folder of the GUI module that held no patched file before is one link to the
+# Likewise a folder of a unit module that held no patched file before is one link to the
 # framework's folder in older build folders.
-foreach(_file IN LISTS _juce_gui_patch_files)
-    get_filename_component(_dir "${_file}" DIRECTORY)
-    while(NOT _dir STREQUAL "")
-        if(IS_SYMLINK "${KORVIDAN_PATCHED_JUCE_DIR}/juce_gui_basics/${_dir}")
-            file(REMOVE "${KORVIDAN_PATCHED_JUCE_DIR}/juce_gui_basics/${_dir}")
-        endif()
-        get_filename_component(_dir "${_dir}" DIRECTORY)
-    endwhile()
-endforeach()
-foreach(_file IN LISTS _juce_gui_patch_files)
-    get_filename_component(_dir "${KORVIDAN_PATCHED_JUCE_DIR}/juce_gui_basics/${_file}" DIRECTORY)
-    file(MAKE_DIRECTORY "${_dir}")
-    file(COPY_FILE "${_juce_stage}/juce_gui_basics/${_file}"
-                   "${KORVIDAN_PATCHED_JUCE_DIR}/juce_gui_basics/${_file}" ONLY_IF_DIFFERENT)
+foreach(_module IN LISTS _juce_unit_modules)
+    foreach(_file IN LISTS _${_module}_patch_files)
+        get_filename_component(_dir "${_file}" DIRECTORY)
+        while(NOT _dir STREQUAL "")
+            if(IS_SYMLINK "${KORVIDAN_PATCHED_JUCE_DIR}/${_module}/${_dir}")
+                file(REMOVE "${KORVIDAN_PATCHED_JUCE_DIR}/${_module}/${_dir}")
+            endif()
+            get_filename_component(_dir "${_dir}" DIRECTORY)
+        endwhile()
+    endforeach()
+    foreach(_file IN LISTS _${_module}_patch_files)
+        get_filename_component(_dir "${KORVIDAN_PATCHED_JUCE_DIR}/${_module}/${_file}" DIRECTORY)
+        file(MAKE_DIRECTORY "${_dir}")
+        file(COPY_FILE "${_juce_stage}/${_module}/${_file}"
+                       "${KORVIDAN_PATCHED_JUCE_DIR}/${_module}/${_file}" ONLY_IF_DIFFERENT)
+    endforeach()
 endforeach()
 file(REMOVE_RECURSE "${_juce_stage}")
 # The wrappers include the module's shared headers by relative path ("../utility/..."): the ones
@@ -111,35 +119,36 @@ foreach(_format VST3 VST)
                                  "${KORVIDAN_PATCHED_JUCE_DIR}/juce_audio_plugin_client/${_unit}")
 endforeach()
 
-# juce_gui_basics compiles as one unit that includes the module's files by relative path: the
-# copy is the patched files plus links to everything else of the module, folder by folder along
-# each patched file's path, and the module's target compiles the copy's unit.
-set(_gui_copy "${KORVIDAN_PATCHED_JUCE_DIR}/juce_gui_basics")
-set(_gui_real_dirs "")
-foreach(_file IN LISTS _juce_gui_patch_files)
-    get_filename_component(_dir "${_file}" DIRECTORY)
-    while(NOT _dir STREQUAL "")
-        list(APPEND _gui_real_dirs "${_dir}")
-        get_filename_component(_dir "${_dir}" DIRECTORY)
-    endwhile()
-endforeach()
-foreach(_dir IN ITEMS "" ${_gui_real_dirs})
-    set(_from "${_juce_gui}")
-    set(_to "${_gui_copy}")
-    if(NOT _dir STREQUAL "")
-        set(_from "${_from}/${_dir}")
-        set(_to "${_to}/${_dir}")
-    endif()
-    file(GLOB _entries RELATIVE "${_from}" "${_from}/*")
-    foreach(_entry IN LISTS _entries)
-        set(_path "${_entry}")
-        if(NOT _dir STREQUAL "")
-            set(_path "${_dir}/${_entry}")
-        endif()
-        if(NOT _path IN_LIST _juce_gui_patch_files AND NOT _path IN_LIST _gui_real_dirs AND NOT IS_SYMLINK "${_to}/${_entry}")
-            file(CREATE_LINK "${_from}/${_entry}" "${_to}/${_entry}" SYMBOLIC)
-        endif()
+# juce_gui_basics and juce_core each compile as one unit that includes the module's files by
+# relative path: the copy is the patched files plus links to everything else of the module, folder
+# by folder along each patched file's path, and the module's target compiles the copy's unit.
+foreach(_module IN LISTS _juce_unit_modules)
+    set(_real_dirs "")
+    foreach(_file IN LISTS _${_module}_patch_files)
+        get_filename_component(_dir "${_file}" DIRECTORY)
+        while(NOT _dir STREQUAL "")
+            list(APPEND _real_dirs "${_dir}")
+            get_filename_component(_dir "${_dir}" DIRECTORY)
+        endwhile()
     endforeach()
+    foreach(_dir IN ITEMS "" ${_real_dirs})
+        set(_from "${JUCE_MODULES_DIR}/${_module}")
+        set(_to "${KORVIDAN_PATCHED_JUCE_DIR}/${_module}")
+        if(NOT _dir STREQUAL "")
+            set(_from "${_from}/${_dir}")
+            set(_to "${_to}/${_dir}")
+        endif()
+        file(GLOB _entries RELATIVE "${_from}" "${_from}/*")
+        foreach(_entry IN LISTS _entries)
+            set(_path "${_entry}")
+            if(NOT _dir STREQUAL "")
+                set(_path "${_dir}/${_entry}")
+            endif()
+            if(NOT _path IN_LIST _${_module}_patch_files AND NOT _path IN_LIST _real_dirs AND NOT IS_SYMLINK "${_to}/${_entry}")
+                file(CREATE_LINK "${_from}/${_entry}" "${_to}/${_entry}" SYMBOLIC)
+            endif()
+        endforeach()
+    endforeach()
+    korvidan_compile_copied_unit(${_module} "${JUCE_MODULES_DIR}/${_module}/${_module}.cpp"
+                                 "${KORVIDAN_PATCHED_JUCE_DIR}/${_module}/${_module}.cpp")
 endforeach()
-
-korvidan_compile_copied_unit(juce_gui_basics "${_juce_gui}/juce_gui_basics.cpp" "${_gui_copy}/juce_gui_basics.cpp")

@@ -1,6 +1,5 @@
 #include "core/ParameterManager.h"
 
-#include <iostream>
 #include <stdexcept>
 
 namespace korvix
@@ -21,7 +20,7 @@ int trackIndexFromName (const std::string& name)
     }
     catch (const std::logic_error& e) // invalid_argument, out_of_range
     {
-        std::cout << e.what();
+        juce::Logger::writeToLog (e.what());
         return 0;
     }
 }

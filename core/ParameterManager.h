@@ -14,7 +14,7 @@ class PreferenceManager;
 // "Track" followed by the decimal index: the scope of one reference track.
 std::string trackScopeName (int index);
 
-// The track index of a scope name; a malformed name gives 0 (the conversion's message goes to stdout).
+// The track index of a scope name; a malformed name gives 0 (the conversion's message goes to the log).
 int trackIndexFromName (const std::string& name);
 
 // Owns every parameter scope and forwards operations addressed by {scope, index}.

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
-#include <iostream>
 
 namespace korvix
 {
@@ -200,7 +199,7 @@ void LoudnessManager::timerCallback()
 {
     if (handlerErrorPending.load())
     {
-        std::cerr << handlerError.data() << std::endl;
+        juce::Logger::writeToLog (handlerError.data());
         handlerErrorPending.store (false);
     }
 

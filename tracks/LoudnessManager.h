@@ -109,7 +109,7 @@ private:
     std::atomic<bool> measuring { false };            // 13
 
     std::atomic<int> pendingNotice { noNotice };
-    // A handler's error text, copied on the audio thread and written out by the timer.
+    // A handler's error text, copied on the audio thread and logged by the timer.
     std::atomic<bool> handlerErrorPending { false };
     std::array<char, 256> handlerError {};
     NoticeDisplay noticeDisplay;

@@ -9,7 +9,6 @@
 #include <taglib/wavfile.h>
 
 #include <algorithm>
-#include <iostream>
 
 namespace korvix
 {
@@ -125,7 +124,7 @@ int SampleManager::loadSample (int track, const juce::String& path)
     }
     catch (const std::exception& e)
     {
-        std::cerr << e.what() << std::endl;
+        log (e.what());
         return fileUnreadable;
     }
 

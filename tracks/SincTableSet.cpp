@@ -1,9 +1,10 @@
 #include "tracks/SincTableSet.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <iostream>
 #include <new>
 
 #if defined(__linux__)
@@ -215,7 +216,7 @@ int SincTableSet::reportMisses() const
     const int misses = unreportedMisses.exchange (0, std::memory_order_relaxed);
 
     for (int i = 0; i < misses; ++i)
-        std::cout << "Sinc Key Not Found!" << std::endl;
+        juce::Logger::writeToLog ("Sinc Key Not Found!");
 
     return misses;
 }

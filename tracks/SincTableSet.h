@@ -77,7 +77,7 @@ public:
     // find() plus an immediate report of any miss; for callers off the audio thread.
     const SincKernelTable& getTable (float fromRate, float toRate) const;
 
-    // Writes "Sinc Key Not Found!" once per miss counted since the last call; returns how many.
+    // Logs "Sinc Key Not Found!" once per miss counted since the last call; returns how many.
     int reportMisses() const;
 
 private:

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ParameterTestSupport.h"
+#include "common/LogCapture.h"
 #include "core/ParameterBinding.h"
 #include "core/ParameterManager.h"
 
@@ -56,13 +57,17 @@ TEST (TrackScopeNames, ConvertBothWays)
         { "Track99999999999", 0, true },
     };
 
+    // The conversion's message goes to the log, never to a standard stream (a host that loads
+    // the plug-in with RTLD_DEEPBIND crashes at a write to std::cout).
     for (const auto& c : cases)
     {
+        const LogCapture log;
         ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
         EXPECT_EQ (trackIndexFromName (c.name), c.index) << c.name;
-        const auto out = ::testing::internal::GetCapturedStdout();
-        EXPECT_EQ (! out.empty(), c.message) << c.name;
-        EXPECT_EQ (out.find ('\n'), std::string::npos);
+        EXPECT_EQ (::testing::internal::GetCapturedStderr(), "") << c.name;
+        EXPECT_EQ (::testing::internal::GetCapturedStdout(), "") << c.name;
+        EXPECT_EQ (log.lines().size(), c.message ? 1 : 0) << c.name;
     }
 }
 

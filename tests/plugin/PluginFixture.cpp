@@ -66,6 +66,14 @@ juce::File pluginFile (PluginFormat format)
     return juce::File (format == PluginFormat::vst3 ? KORVIDAN_TEST_VST3_PATH : KORVIDAN_TEST_VST2_PATH);
 }
 
+juce::File pluginBinary (PluginFormat format)
+{
+    const auto file = pluginFile (format);
+    if (format == PluginFormat::vst2)
+        return file;
+    return file.getChildFile ("Contents/x86_64-linux").getChildFile (file.getFileNameWithoutExtension() + ".so");
+}
+
 juce::String wrapperName (PluginFormat format)
 {
     return format == PluginFormat::vst3 ? "VST3" : "VST";
@@ -145,6 +153,22 @@ juce::MemoryBlock withDocument (const juce::MemoryBlock& block, const std::strin
 juce::MemoryBlock withDocument (const juce::MemoryBlock& block, const juce::XmlElement& document)
 {
     return withDocument (block, document.toString (juce::XmlElement::TextFormat().singleLine()).toStdString());
+}
+
+juce::MemoryBlock withReferenceAsB (const juce::MemoryBlock& block, const juce::String& path,
+                                    const std::function<void (juce::XmlElement&)>& edit)
+{
+    auto document = stateDocument (block);
+    EXPECT_NE (document, nullptr);
+    if (document == nullptr)
+        return block;
+    auto* sample = document->getChildByName ("SampleManager")->createNewChildElement ("Sample");
+    sample->setAttribute ("index", 0);
+    sample->setAttribute ("path", path);
+    parameterOf (*document, "Global", "AB Switch")->setAttribute ("mapped", 1.0);
+    if (edit)
+        edit (*document);
+    return withDocument (block, *document);
 }
 
 juce::XmlElement* scopeOf (juce::XmlElement& document, const juce::String& scope)

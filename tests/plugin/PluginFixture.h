@@ -21,6 +21,8 @@ enum class PluginFormat
 };
 
 juce::File pluginFile (PluginFormat);
+/** The shared object a host loads: the VST2's file, or the binary inside the VST3 bundle. */
+juce::File pluginBinary (PluginFormat);
 /** The wrapper name the plug-in logs for this format ("VST3" or "VST"). */
 juce::String wrapperName (PluginFormat);
 std::string formatLabel (const ::testing::TestParamInfo<PluginFormat>&);
@@ -60,6 +62,11 @@ std::unique_ptr<juce::XmlElement> stateDocument (const juce::MemoryBlock& block)
     block in a VST2-compatible bank whose two size fields follow the new length. */
 juce::MemoryBlock withDocument (const juce::MemoryBlock& block, const std::string& text);
 juce::MemoryBlock withDocument (const juce::MemoryBlock& block, const juce::XmlElement& document);
+
+/** The state block with the file in track 0 and "AB Switch" on B; `edit` changes the document
+    further. */
+juce::MemoryBlock withReferenceAsB (const juce::MemoryBlock& block, const juce::String& path,
+                                    const std::function<void (juce::XmlElement&)>& edit = {});
 
 /** A scope's element in a state document, and one parameter's element in it by name; null when
     there is none. */

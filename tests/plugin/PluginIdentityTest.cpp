@@ -3,12 +3,65 @@
 #include "tools/host/PluginReport.h"
 #include "tools/host/Vst3Interfaces.h"
 
+#include <elf.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace korvix::test
 {
+namespace
+{
+// The names of the dynamic symbols the shared object takes from other objects.
+std::vector<std::string> importedSymbols (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes) || bytes.getSize() < sizeof (Elf64_Ehdr)
+        || std::memcmp (bytes.getData(), ELFMAG, SELFMAG) != 0)
+    {
+        ADD_FAILURE() << "not an ELF file: " << file.getFullPathName();
+        return {};
+    }
+    const auto* base = static_cast<const char*> (bytes.getData());
+    const auto& header = *reinterpret_cast<const Elf64_Ehdr*> (base);
+    const auto* sections = reinterpret_cast<const Elf64_Shdr*> (base + header.e_shoff);
+
+    std::vector<std::string> names;
+    for (int i = 0; i < header.e_shnum; ++i)
+    {
+        if (sections[i].sh_type != SHT_DYNSYM)
+            continue;
+        const char* strings = base + sections[sections[i].sh_link].sh_offset;
+        const auto* symbols = reinterpret_cast<const Elf64_Sym*> (base + sections[i].sh_offset);
+        for (size_t s = 0; s < sections[i].sh_size / sizeof (Elf64_Sym); ++s)
+            if (symbols[s].st_shndx == SHN_UNDEF && symbols[s].st_name != 0)
+                names.emplace_back (strings + symbols[s].st_name);
+    }
+    return names;
+}
+} // namespace
+
 using PluginIdentity = PluginTest;
 KORVIDAN_FOR_BOTH_FORMATS (PluginIdentity);
+
+// A host that loads the plug-in with RTLD_DEEPBIND (Audacity does) and uses the standard streams
+// itself constructs only its own copies of them: the plug-in's references would bind to
+// libstdc++'s objects, never constructed, and its first write would crash the host.
+TEST_P (PluginIdentity, ImportsNoStandardStreamObject)
+{
+    const auto imports = importedSymbols (pluginBinary (GetParam()));
+    ASSERT_FALSE (imports.empty());
+    const std::pair<const char*, const char*> streams[] = {
+        { "_ZSt3cin", "std::cin" },     { "_ZSt4cout", "std::cout" },   { "_ZSt4cerr", "std::cerr" },
+        { "_ZSt4clog", "std::clog" },   { "_ZSt4wcin", "std::wcin" },   { "_ZSt5wcout", "std::wcout" },
+        { "_ZSt5wcerr", "std::wcerr" }, { "_ZSt5wclog", "std::wclog" },
+    };
+    for (const auto& [symbol, name] : streams)
+        EXPECT_EQ (std::count (imports.begin(), imports.end(), symbol), 0) << name;
+}
 
 TEST_P (PluginIdentity, NameManufacturerVersionAndKind)
 {

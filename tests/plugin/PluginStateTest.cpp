@@ -103,24 +103,6 @@ float peakWhilePlaying (host::HostedPlugin& plugin, int blocks, int from)
     return peak;
 }
 
-/** The state block with the file in track 0 and "AB Switch" on B; `edit` changes the document
-    further. */
-juce::MemoryBlock withReferenceAsB (const juce::MemoryBlock& block, const juce::String& path,
-                                    const std::function<void (juce::XmlElement&)>& edit = {})
-{
-    auto document = stateDocument (block);
-    EXPECT_NE (document, nullptr);
-    if (document == nullptr)
-        return block;
-    auto* sample = document->getChildByName ("SampleManager")->createNewChildElement ("Sample");
-    sample->setAttribute ("index", 0);
-    sample->setAttribute ("path", path);
-    parameterOf (*document, "Global", "AB Switch")->setAttribute ("mapped", 1.0);
-    if (edit)
-        edit (*document);
-    return withDocument (block, *document);
-}
-
 std::vector<std::pair<juce::String, juce::String>> samplesOf (const juce::XmlElement& document)
 {
     std::vector<std::pair<juce::String, juce::String>> list;

@@ -83,13 +83,6 @@ private:
     std::atomic<std::thread::id> holder {};
 };
 
-// The binary inside the VST3 bundle, as the framework's hosting loaded it.
-juce::File vst3Binary()
-{
-    const auto bundle = pluginFile (PluginFormat::vst3);
-    return bundle.getChildFile ("Contents/x86_64-linux").getChildFile (bundle.getFileNameWithoutExtension() + ".so");
-}
-
 double normalisedValueOf (Vst::IEditController& controller, const juce::String& title)
 {
     for (int32 i = 0; i < controller.getParameterCount(); ++i)
@@ -120,7 +113,7 @@ TEST (Vst3HostCalls, RestoredValuesAreToldAfterTheHostsCallReturns)
     parameterOf (*document, "Global", "AB Switch")->setAttribute ("mapped", 1.0);
     const auto state = withDocument (block, *document);
 
-    void* module = dlopen (vst3Binary().getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_NOLOAD);
+    void* module = dlopen (pluginBinary (PluginFormat::vst3).getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_NOLOAD);
     ASSERT_NE (module, nullptr) << dlerror();
     using GetFactory = IPluginFactory* (PLUGIN_API*) ();
     auto* factory = reinterpret_cast<GetFactory> (dlsym (module, "GetPluginFactory")) ();

@@ -2,6 +2,7 @@
 
 #include "analysis/Analyzer.h"
 #include "common/EngineTestSupport.h"
+#include "common/LogCapture.h"
 #include "core/Audio.h"
 #include "tracks/LoudnessManager.h"
 
@@ -47,22 +48,6 @@ void pumpUntilThenSettle (Condition condition)
     while (! condition() && juce::Time::getMillisecondCounterHiRes() < end)
         pumpFor (5);
     pumpFor (250);
-}
-
-// What the message loop writes to standard error, waited for and settled as above.
-std::string pumpForStandardError()
-{
-    std::string text;
-    const auto captured = [&] (int milliseconds) {
-        testing::internal::CaptureStderr();
-        pumpFor (milliseconds);
-        text += testing::internal::GetCapturedStderr();
-    };
-    const auto end = juce::Time::getMillisecondCounterHiRes() + 10000.0;
-    while (text.empty() && juce::Time::getMillisecondCounterHiRes() < end)
-        captured (5);
-    captured (250);
-    return text;
 }
 
 // A manager on the two engines of an analyzer, with a recording handler and notice display.
@@ -257,14 +242,7 @@ TEST (LoudnessManager, WithoutAScreenTheNoticeGoesToTheLog)
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
         GTEST_SKIP() << "a display is attached: the notice would open a real message box";
 
-    struct Capture : juce::Logger
-    {
-        void logMessage (const juce::String& message) override { lines.add (message); }
-        juce::StringArray lines;
-    } capture;
-    auto* previous = juce::Logger::getCurrentLogger();
-    juce::Logger::setCurrentLogger (&capture);
-
+    korvix::test::LogCapture capture;
     {
         // The default display, as in the plug-in; it crashed laying out a message box.
         korvix::Analyzer analyzer (48000.0);
@@ -276,35 +254,40 @@ TEST (LoudnessManager, WithoutAScreenTheNoticeGoesToTheLog)
         manager.tick (512);
         manager.measurementFailed (engines[0]);
         manager.measurementFailed (engines[1]);
-        pumpUntilThenSettle ([&] { return ! capture.lines.isEmpty(); });
+        pumpUntilThenSettle ([&] { return ! capture.lines().isEmpty(); });
     }
 
-    juce::Logger::setCurrentLogger (previous);
-    EXPECT_TRUE (capture.lines.contains ("Loudness Matching: Matching Failed")) << capture.lines.joinIntoString ("|");
+    EXPECT_TRUE (capture.lines().contains ("Loudness Matching: Matching Failed")) << capture.lines().joinIntoString ("|");
 }
 
-TEST (LoudnessManager, AHandlersErrorIsWrittenToStandardErrorLater)
+TEST (LoudnessManager, AHandlersErrorIsLoggedLater)
 {
     Fixture f;
     f.manager.setHandler ([] (float, float) { throw std::runtime_error ("gain refused"); });
     f.manager.start (LoudnessManager::matchBToA);
     f.manager.tick (512);
 
+    korvix::test::LogCapture log;
     testing::internal::CaptureStderr();
     f.manager.measurementFinished (f.engine (0), -20.0);
     f.manager.measurementFinished (f.engine (1), -20.0);
-    const auto atOnce = testing::internal::GetCapturedStderr();
-    EXPECT_EQ (atOnce, "");
+    EXPECT_TRUE (log.lines().isEmpty()) << "logged on the audio thread";
 
-    EXPECT_EQ (pumpForStandardError(), "gain refused\n");
+    pumpUntilThenSettle ([&] { return ! log.lines().isEmpty(); });
+    EXPECT_EQ (log.lines(), juce::StringArray ({ "gain refused" }));
     EXPECT_TRUE (f.notices.isEmpty());
 
+    log.clear();
     f.manager.setHandler (nullptr);
     f.manager.start (LoudnessManager::matchBToA);
     f.manager.tick (512);
     f.manager.measurementFinished (f.engine (0), -20.0);
     f.manager.measurementFinished (f.engine (1), -20.0);
-    EXPECT_EQ (pumpForStandardError(), "bad_function_call\n");
+    pumpUntilThenSettle ([&] { return ! log.lines().isEmpty(); });
+    EXPECT_EQ (log.lines(), juce::StringArray ({ "bad_function_call" }));
+    // Nothing to a standard stream: a host that loads the plug-in with RTLD_DEEPBIND crashes at
+    // a write to std::cerr.
+    EXPECT_EQ (testing::internal::GetCapturedStderr(), "");
 }
 
 TEST (LoudnessManager, TwoTonesSixDecibelsApartAreMatchedThroughTheEngines)

@@ -1,5 +1,7 @@
 #include "tracks/SincResampler.h"
 
+#include "common/LogCapture.h"
+
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
@@ -75,17 +77,16 @@ TEST (SincTableSet, KeysAndLookups)
         EXPECT_EQ (found.exact, c.exact) << c.from << " -> " << c.to;
     }
 
-    // find() never prints (it runs on the audio thread); misses are written later, one line each.
-    testing::internal::CaptureStdout();
+    // find() never logs (it runs on the audio thread); misses are logged later, one line each.
+    korvix::test::LogCapture log;
     const int reported = set.reportMisses();
-    const auto text = testing::internal::GetCapturedStdout();
     EXPECT_EQ (reported, 2);
-    EXPECT_EQ (text, "Sinc Key Not Found!\nSinc Key Not Found!\n");
+    EXPECT_EQ (log.lines(), juce::StringArray ({ "Sinc Key Not Found!", "Sinc Key Not Found!" }));
 
-    testing::internal::CaptureStdout();
+    log.clear();
     EXPECT_NEAR (set.getTable (44100, 32000).getCutoff(), 0.2386185, 2e-7);
     EXPECT_NEAR (set.getTable (32000, 44100).getCutoff(), 0.4384615, 2e-7);
-    EXPECT_EQ (testing::internal::GetCapturedStdout(), "Sinc Key Not Found!\n");
+    EXPECT_EQ (log.lines(), juce::StringArray ({ "Sinc Key Not Found!" }));
 
     EXPECT_EQ (keyOf (44100, 96000), keyOf (48000, 192000));
 }

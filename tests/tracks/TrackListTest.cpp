@@ -1,5 +1,7 @@
 #include "TrackFixtures.h"
 
+#include "common/LogCapture.h"
+
 #include "tracks/DiskTaskManager.h"
 #include "tracks/SampleManager.h"
 
@@ -198,12 +200,6 @@ TEST_F (TrackListTest, ArchiveNeverOverwritesATracksOwnFile)
 
 TEST_F (TrackListTest, FailedArchiveCopiesAreLoggedAndTouchNoOriginal)
 {
-    struct Capture : juce::Logger
-    {
-        void logMessage (const juce::String& message) override { lines.add (message); }
-        juce::StringArray lines;
-    } capture;
-
     const auto source = wavAt (root.getChildFile ("takes/mix.wav"), 1);
     const auto bytes = bytesOf (source);
     manager.addSample (0, source.getFullPathName());
@@ -213,16 +209,17 @@ TEST_F (TrackListTest, FailedArchiveCopiesAreLoggedAndTouchNoOriginal)
     ASSERT_TRUE (folder.replaceWithText ("not a folder"));
 
     juce::XmlElement xml ("Korvidan");
-    auto* previous = juce::Logger::getCurrentLogger();
-    juce::Logger::setCurrentLogger (&capture);
-    manager.writeArchive (xml, folder);
-    juce::Logger::setCurrentLogger (previous);
+    const auto logged = [&] {
+        korvix::test::LogCapture capture;
+        manager.writeArchive (xml, folder);
+        return capture.lines();
+    }();
 
     EXPECT_EQ (listed (xml, "SampleManagerArchive"), (TrackList { { 0, "mix.wav" } }));
     EXPECT_EQ (bytesOf (source), bytes);
     EXPECT_EQ (folder.loadFileAsString(), "not a folder");
-    EXPECT_TRUE (std::any_of (capture.lines.begin(), capture.lines.end(), [&] (const juce::String& line) { return line.contains ("copy failed") && line.contains (source.getFullPathName()); }))
-        << capture.lines.joinIntoString ("\n");
+    EXPECT_TRUE (std::any_of (logged.begin(), logged.end(), [&] (const juce::String& line) { return line.contains ("copy failed") && line.contains (source.getFullPathName()); }))
+        << logged.joinIntoString ("\n");
 }
 
 TEST_F (TrackListTest, ArchivePathsNeverLeaveTheFolder)

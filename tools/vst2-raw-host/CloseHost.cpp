@@ -15,9 +15,7 @@
 // Runs every case N times. Needs an X server ($DISPLAY) without a window manager, whose
 // top-level windows are then the host's and the plug-in's own; tools/xvfb-shard.sh gives it one.
 
-#include "tools/vst2-raw-host/RawHost.h"
-
-#include "tools/host/X11Input.h"
+#include "tools/vst2-raw-host/EditorClicks.h"
 
 #include <algorithm>
 #include <chrono>
@@ -25,7 +23,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,16 +38,6 @@ intptr_t hostCallback (Vst2::AEffect*, int32_t opcode, int32_t, intptr_t, void*,
     return opcode == Vst2::audioMasterVersion ? 2400 : 0;
 }
 
-// Where a user clicks in the editor, opened at the screen's top left: the three lines at the end
-// of the first track's row, and the preset menu's box.
-constexpr int firstTrackMenuX = 287 + 219 + 6, firstTrackMenuY = 620 + 1 + 10;
-constexpr int presetBoxX = 84 + 61, presetBoxY = 20 + 11;
-// The framework's popup menus: a 2-pixel border and rows 22 pixels high; a separator is 8.
-int menuRowCentre (int rows, int separators)
-{
-    return 2 + 22 * rows + 8 * separators + 11;
-}
-
 constexpr const char* missingFile = "/nonexistent-korvidan-reference/reference.wav";
 
 // The mapped windows other than the host's.
@@ -60,32 +47,6 @@ std::vector<ScreenWindow> pluginWindows (unsigned long hostWindow)
     windows.erase (std::remove_if (windows.begin(), windows.end(), [&] (const ScreenWindow& w) { return w.id == hostWindow; }),
                    windows.end());
     return windows;
-}
-
-std::optional<ScreenWindow> findWindow (const std::string& title)
-{
-    for (const auto& window : korvix::host::screenWindows())
-        if (window.title == title)
-            return window;
-    return std::nullopt;
-}
-
-void click (int x, int y)
-{
-    std::string error;
-    if (! korvix::host::clickAt (x, y, error))
-        fail ("no click: " + error);
-}
-
-// Waits for a window of that title; fails the run when none shows.
-ScreenWindow waitForWindow (Idler& idler, const std::string& title)
-{
-    std::optional<ScreenWindow> found;
-    if (! idler.waitFor ([&] { return (found = findWindow (title)).has_value(); }))
-        fail ("the window \"" + title + "\" never showed");
-    // Shown and painted; a menu ignores a release in its first 250 ms.
-    idler.pause (0.4);
-    return *found;
 }
 
 // The host's state block with the first track's file gone: "VC2!", the text's length, the text.
@@ -132,24 +93,6 @@ void restoreStateWithMissingFile (const Plugin& plugin)
 {
     auto block = stateWithMissingFile (plugin);
     plugin.dispatch (Vst2::effSetChunk, (intptr_t) block.size(), block.data());
-}
-
-std::string openChooser (Idler& idler)
-{
-    click (firstTrackMenuX, firstTrackMenuY);
-    const auto menu = waitForWindow (idler, "menu");
-    click (menu.x + 100, menu.y + menuRowCentre (0, 0)); // "Load Audio File..."
-    return waitForWindow (idler, "Load Audio File").title;
-}
-
-std::string openQuestionBox (Idler& idler)
-{
-    click (presetBoxX, presetBoxY);
-    const auto menu = waitForWindow (idler, "menu");
-    // "New Preset", "Open Preset...", "Save Preset", "Save Preset As...", "Presets", then
-    // "Open Default Preset", two separators down.
-    click (menu.x + 60, menu.y + menuRowCentre (5, 2));
-    return waitForWindow (idler, "ZARVO Korvidan").title;
 }
 
 std::string waitForMissingFilesWindow (Idler& idler)

@@ -42,9 +42,9 @@ int Plugin::parameterIndex (const std::string& name) const
     fail ("no host parameter \"" + name + "\"");
 }
 
-Plugin loadPlugin (const std::string& path, Vst2::audioMasterCallback callback)
+Plugin loadPlugin (const std::string& path, Vst2::audioMasterCallback callback, bool deepBind)
 {
-    auto* library = dlopen (path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    auto* library = dlopen (path.c_str(), RTLD_NOW | RTLD_LOCAL | (deepBind ? RTLD_DEEPBIND : 0));
     if (library == nullptr)
         fail (dlerror());
     using Entry = Vst2::AEffect* (*) (Vst2::audioMasterCallback);

@@ -34,7 +34,9 @@ struct Plugin
     int parameterIndex (const std::string& name) const;
 };
 
-Plugin loadPlugin (const std::string& path, Vst2::audioMasterCallback callback);
+// deepBind: the plug-in's own dependencies ahead of the process's symbols (RTLD_DEEPBIND), as
+// Audacity loads VST2 plug-ins.
+Plugin loadPlugin (const std::string& path, Vst2::audioMasterCallback callback, bool deepBind = false);
 
 // A window of the host's at the screen's top left, mapped, for the editor to open in.
 unsigned long openHostWindow (int width, int height);
