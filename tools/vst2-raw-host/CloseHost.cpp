@@ -10,6 +10,11 @@
 // close does not return (the run is killed), the process crashes, or a window of the plug-in is
 // still on screen after the editor's close or after the plug-in's.
 //
+// Two more cases close the plug-in on a thread of the host's while the thread that idles the
+// editor waits for that close, without idling, as MusE closes a plug-in in its audio callback while
+// its GUI thread waits: the closed instance's own editor open (no effEditClose comes), or the
+// editor of another instance. A run fails when the close does not return.
+//
 //   korvidan-vst2-close-host PLUGIN.so [--runs N]
 //
 // Runs every case N times. Needs an X server ($DISPLAY) without a window manager, whose
@@ -172,6 +177,54 @@ constexpr double windowsGoWithin = 1.0;
     std::fflush (stderr);
     _exit (0);
 }
+
+struct WaitingCase
+{
+    std::string name;
+    bool ownEditorOpen;
+};
+
+std::vector<WaitingCase> waitingCases()
+{
+    return { { "closed on another thread while the idling thread waits, its editor open", true },
+             { "closed on another thread while the idling thread waits, another's editor open", false } };
+}
+
+[[noreturn]] void runWaitingCase (const WaitingCase& c, const std::string& pluginPath)
+{
+    const auto hostWindow = openHostWindow (1200, 800);
+    const auto shown = loadPlugin (pluginPath, &hostCallback);
+    const auto closed = c.ownEditorOpen ? shown : loadPlugin (pluginPath, &hostCallback);
+    openEditor (shown, hostWindow);
+    {
+        // Idled from this thread, which then runs the plug-in's messages.
+        Idler idler (shown, Idler::From::waitingThread);
+        idler.pause (0.5);
+    }
+
+    const auto start = Clock::now();
+    std::thread closer ([&] {
+        closed.dispatch (Vst2::effMainsChanged, 0);
+        closed.dispatch (Vst2::effClose);
+    });
+    closer.join();
+    std::fprintf (stderr, "closed on another thread in %.2f s\n", secondsSince (start));
+
+    if (! c.ownEditorOpen)
+    {
+        // The other instance's editor goes on, then goes as usual.
+        Idler idler (shown, Idler::From::waitingThread);
+        idler.pause (0.3);
+        shown.dispatch (Vst2::effEditClose);
+        shown.dispatch (Vst2::effMainsChanged, 0);
+        shown.dispatch (Vst2::effClose);
+    }
+    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    if (const auto left = pluginWindows (hostWindow); ! left.empty())
+        fail ("left on screen after the close: " + describe (left));
+    std::fflush (stderr);
+    _exit (0);
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -186,25 +239,35 @@ int main (int argc, char** argv)
     }
 
     const auto all = cases();
+    const auto waiting = waitingCases();
     if (const auto name = Runs::current(); ! name.empty())
     {
         for (const auto& c : all)
             if (name == c.name)
                 runCase (c, argv[1]);
+        for (const auto& c : waiting)
+            if (name == c.name)
+                runWaitingCase (c, argv[1]);
         fail ("no case \"" + name + "\"");
     }
 
+    std::vector<std::string> names;
+    for (const auto& c : all)
+        names.push_back (c.name);
+    for (const auto& c : waiting)
+        names.push_back (c.name);
+
     Runs runs;
     int failures = 0, total = 0;
-    for (const auto& c : all)
+    for (const auto& name : names)
     {
         for (int run = 1; run <= numRuns; ++run, ++total)
         {
-            const auto end = runs.run (argv, c.name, 20);
+            const auto end = runs.run (argv, name, 20);
             if (end.exitCode == 0)
                 continue;
             ++failures;
-            std::fprintf (stderr, "%s, run %d of %d: %s\n", c.name.c_str(), run, numRuns, end.describe().c_str());
+            std::fprintf (stderr, "%s, run %d of %d: %s\n", name.c_str(), run, numRuns, end.describe().c_str());
         }
     }
     std::printf ("%d of %d runs closed\n", total - failures, total);
