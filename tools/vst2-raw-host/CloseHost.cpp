@@ -229,14 +229,9 @@ std::vector<WaitingCase> waitingCases()
 
 int main (int argc, char** argv)
 {
-    int numRuns = 1;
-    if (argc == 4 && std::string (argv[2]) == "--runs")
-        numRuns = std::atoi (argv[3]);
-    if ((argc != 2 && argc != 4) || numRuns < 1)
-    {
-        std::fprintf (stderr, "usage: %s PLUGIN.so [--runs N]\n", argv[0]);
+    const int numRuns = runCount (argc, argv);
+    if (numRuns == 0)
         return 2;
-    }
 
     const auto all = cases();
     const auto waiting = waitingCases();
@@ -258,18 +253,8 @@ int main (int argc, char** argv)
         names.push_back (c.name);
 
     Runs runs;
-    int failures = 0, total = 0;
-    for (const auto& name : names)
-    {
-        for (int run = 1; run <= numRuns; ++run, ++total)
-        {
-            const auto end = runs.run (argv, name, 20);
-            if (end.exitCode == 0)
-                continue;
-            ++failures;
-            std::fprintf (stderr, "%s, run %d of %d: %s\n", name.c_str(), run, numRuns, end.describe().c_str());
-        }
-    }
+    const int total = (int) names.size() * numRuns;
+    const int failures = runs.runEach (argv, names, numRuns, 20);
     std::printf ("%d of %d runs closed\n", total - failures, total);
     return failures == 0 ? 0 : 1;
 }

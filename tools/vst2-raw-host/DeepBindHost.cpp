@@ -115,14 +115,9 @@ std::vector<Case> cases()
 
 int main (int argc, char** argv)
 {
-    int numRuns = 1;
-    if (argc == 4 && std::string (argv[2]) == "--runs")
-        numRuns = std::atoi (argv[3]);
-    if ((argc != 2 && argc != 4) || numRuns < 1)
-    {
-        std::cerr << "usage: " << argv[0] << " PLUGIN.so [--runs N]" << std::endl;
+    const int numRuns = runCount (argc, argv);
+    if (numRuns == 0)
         return 2;
-    }
 
     const auto all = cases();
     if (const auto name = Runs::current(); ! name.empty())
@@ -133,19 +128,12 @@ int main (int argc, char** argv)
         fail ("no case \"" + name + "\"");
     }
 
-    Runs runs;
-    int failures = 0, total = 0;
+    std::vector<std::string> names;
     for (const auto& c : all)
-    {
-        for (int run = 1; run <= numRuns; ++run, ++total)
-        {
-            const auto end = runs.run (argv, c.name, 60);
-            if (end.exitCode == 0)
-                continue;
-            ++failures;
-            std::cout << c.name << ", run " << run << " of " << numRuns << ": " << end.describe() << std::endl;
-        }
-    }
+        names.push_back (c.name);
+    Runs runs;
+    const int total = (int) names.size() * numRuns;
+    const int failures = runs.runEach (argv, names, numRuns, 60);
     std::cout << total - failures << " of " << total << " runs went on after the click" << std::endl;
     return failures == 0 ? 0 : 1;
 }

@@ -143,6 +143,19 @@ std::string RunEnd::describe() const
     return "exit code " + std::to_string (exitCode);
 }
 
+int runCount (int argc, char** argv)
+{
+    int numRuns = 1;
+    if (argc == 4 && std::string (argv[2]) == "--runs")
+        numRuns = std::atoi (argv[3]);
+    if ((argc != 2 && argc != 4) || numRuns < 1)
+    {
+        std::fprintf (stderr, "usage: %s PLUGIN.so [--runs N]\n", argv[0]);
+        return 0;
+    }
+    return numRuns;
+}
+
 std::string Runs::current()
 {
     const char* name = getenv (runVariable);
@@ -202,5 +215,22 @@ RunEnd Runs::run (char** argv, const std::string& name, int timeoutSeconds)
     else if (WIFSIGNALED (status))
         end.signal = WTERMSIG (status);
     return end;
+}
+
+int Runs::runEach (char** argv, const std::vector<std::string>& names, int numRuns, int timeoutSeconds)
+{
+    int failures = 0;
+    for (const auto& name : names)
+    {
+        for (int i = 1; i <= numRuns; ++i)
+        {
+            const auto end = run (argv, name, timeoutSeconds);
+            if (end.exitCode == 0)
+                continue;
+            ++failures;
+            std::fprintf (stderr, "%s, run %d of %d: %s\n", name.c_str(), i, numRuns, end.describe().c_str());
+        }
+    }
+    return failures;
 }
 } // namespace korvix::rawhost

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace Vst2
 {
@@ -71,6 +72,9 @@ private:
     std::thread thread;
 };
 
+// N of the arguments "PLUGIN.so [--runs N]", 1 without; 0, with the usage told, for others.
+int runCount (int argc, char** argv);
+
 // The runs: this program started again (its arguments, the environment variable set to the
 // run's name), each in a process of its own that the plug-in writes its settings and log beside.
 // A run that outlasts the time given is killed.
@@ -93,6 +97,10 @@ public:
     ~Runs();
 
     RunEnd run (char** argv, const std::string& name, int timeoutSeconds = 120);
+
+    // Runs each case N times, telling each failed run on the standard error; returns how many
+    // failed.
+    int runEach (char** argv, const std::vector<std::string>& names, int numRuns, int timeoutSeconds);
 
 private:
     std::string folder;
