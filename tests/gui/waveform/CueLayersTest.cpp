@@ -570,10 +570,7 @@ protected:
     CueLayersInPane() : file (writeCueLayersFile (temp.folder))
     {
         model().getSampleManager().addSample (0, file.getFullPathName());
-        EXPECT_TRUE (pumpUntil ([&] {
-            const auto info = model().getSampleManager().getWaveformInfo (0);
-            return info != nullptr && info->getState() == WaveformInfo::stateReady;
-        }));
+        EXPECT_TRUE (pumpUntil ([&] { return isLoadedAndDrawn (0); }));
         editor = openEditor();
         root().getWorkspaceController().setPage (0);
         pump (20);
@@ -584,6 +581,14 @@ protected:
         if (editor != nullptr && editor->isOnDesktop())
             editor->removeFromDesktop();
         editor.reset();
+    }
+
+    // The file's record and its overview come by separate paths, in either order; a cue is set
+    // up only on a loaded record.
+    bool isLoadedAndDrawn (int track)
+    {
+        const auto info = model().getSampleManager().getWaveformInfo (track);
+        return model().getSampleManager().isSampleReady (track) && info != nullptr && info->getState() == WaveformInfo::stateReady;
     }
 
     KorvidanAudioProcessorEditorComponent& root() { return editor->getContent(); }
@@ -697,10 +702,7 @@ TEST_F (CueLayersInPane, TheSyncMarkerIsTheSyncPointsHoweverATrackEntersSync)
     {
         const auto scope = korvix::trackScopeName (track);
         model().getSampleManager().addSample (track, file.getFullPathName());
-        ASSERT_TRUE (pumpUntil ([&] {
-            const auto info = model().getSampleManager().getWaveformInfo (track);
-            return info != nullptr && info->getState() == WaveformInfo::stateReady;
-        }));
+        ASSERT_TRUE (pumpUntil ([&] { return isLoadedAndDrawn (track); }));
         setParameter (scope, CP::cue1Frame, userFrame);
         setParameter (scope, CP::cue1Active, 1.0);
         setParameter (scope, CP::selectedCue, 0.0);
